@@ -1,0 +1,8 @@
+#include "game/Game.h"
+
+namespace zendrak {
+
+// Placeholder until the champions table lands.
+void Game::runChampions() {}
+
+} // namespace zendrak

@@ -1,0 +1,295 @@
+#include "console/Console.h"
+
+#include "console/Numbers.h"
+
+namespace zendrak {
+
+namespace {
+
+constexpr const char* kIllegal = "Illegal function call";
+constexpr int kBeepFrequency = 800;
+constexpr double kBeepTicks = 4.55; // a quarter of a second
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+} // namespace
+
+Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock)
+    : keys_(keys), display_(display), clock_(clock),
+      tones_(clock, speaker, [this] { display_.show(screen_); }) {}
+
+void Console::clearScreen() { screen_.clear(); }
+
+void Console::moveCursor(int row, int col) {
+    if (!inRange(row, 1, kRows) || !inRange(col, 1, kCols)) {
+        fail(kIllegal);
+    }
+    screen_.moveCursor(row, col);
+}
+
+void Console::hideCursor() { screen_.setCursorVisible(false); }
+
+void Console::setColor(int fg) {
+    if (!inRange(fg, 0, 31)) {
+        fail(kIllegal);
+    }
+    screen_.setForeground(fg);
+}
+
+void Console::setColor(int fg, int bg) {
+    if (!inRange(fg, 0, 31) || !inRange(bg, 0, 15)) {
+        fail(kIllegal);
+    }
+    screen_.setForeground(fg);
+    screen_.setBackground(bg);
+}
+
+void Console::setColor(int fg, int bg, int border) {
+    if (!inRange(fg, 0, 31) || !inRange(bg, 0, 15) || !inRange(border, 0, 15)) {
+        fail(kIllegal);
+    }
+    screen_.setForeground(fg);
+    screen_.setBackground(bg);
+    screen_.setBorder(border);
+}
+
+void Console::putText(std::string_view text) { screen_.putText(text); }
+
+void Console::putLine(std::string_view text) {
+    screen_.putText(text);
+    screen_.lineEnd();
+}
+
+void Console::putSpaces(int n) {
+    if (n < 0) {
+        n = 0;
+    }
+    for (int i = 0; i < n % kCols; ++i) {
+        screen_.putChar(' ');
+    }
+}
+
+void Console::putNumber(std::int32_t value) { screen_.putText(numberText(value) + " "); }
+
+void Console::putNumber(double value) { screen_.putText(numberText(value) + " "); }
+
+void Console::putNumberUsing(std::string_view pattern, double value) {
+    for (const char c : fieldText(pattern, value)) {
+        screen_.putChar(static_cast<std::uint8_t>(c));
+    }
+    screen_.lineEnd();
+}
+
+int Console::cellChar(int row, int col) {
+    if (!inRange(row, 1, kRows) || !inRange(col, 1, kCols)) {
+        fail(kIllegal);
+    }
+    const int code = screen_.cell(row, col).code;
+    return code == 0 ? 32 : code;
+}
+
+std::string Console::pollKey() {
+    display_.show(screen_);
+    return keys_.nextKey().value_or(std::string());
+}
+
+std::string Console::waitKey() {
+    display_.show(screen_);
+    return keys_.waitKey();
+}
+
+void Console::playTone(int frequency, double ticks) {
+    if (!inRange(frequency, 37, 32767) || !(ticks >= 0 && ticks < 65536)) {
+        fail(kIllegal);
+    }
+    tones_.play(frequency, ticks);
+}
+
+void Console::setSoundBackground() { tones_.setBackground(); }
+
+float Console::randomUnit() {
+    randomState_ = (randomState_ * 16598013u + 12820163u) & 0xFFFFFFu;
+    return static_cast<float>(randomState_) / 16777216.0f;
+}
+
+void Console::pause(Nanos duration) {
+    display_.show(screen_);
+    clock_.sleepUntil(clock_.now() + duration);
+}
+
+void Console::endProgram() {
+    tones_.silence();
+    throw ProgramEnd{0, {}};
+}
+
+void Console::fail(std::string_view message) {
+    tones_.silence();
+    screen_.setCursorVisible(false);
+    if (screen_.cursorCol() != 1) {
+        screen_.lineEnd();
+    }
+    screen_.putText(message);
+    screen_.lineEnd();
+    screen_.putText("Hit any key to return to system");
+    // A key pressed before the report must not dismiss it unread.
+    keys_.dropWaiting();
+    waitKey();
+    throw ProgramEnd{1, std::string(message)};
+}
+
+void Console::breakLine() {
+    keys_.dropWaiting();
+    screen_.setCursorVisible(false);
+    screen_.putText("*Break*");
+    screen_.lineEnd();
+    screen_.putText("Hit any key to return to system");
+    waitKey();
+    throw ProgramEnd{1, "*Break*"};
+}
+
+// Edits one line at the cursor: characters are inserted at the edit point, Backspace and
+// Delete remove, Left, Right, Home and End move, Esc empties the line, Enter accepts it.
+std::string Console::readLine() {
+    std::string line;
+    std::size_t at = 0; // edit point, 0..line.size()
+    int startRow = screen_.cursorRow();
+    const int startCol = screen_.cursorCol();
+    std::size_t shown = 0; // characters on screen after the last redraw
+
+    // Redraws the line from its start and blanks what a shorter line left behind. Echoed text
+    // wraps like any other, and on row 24 a wrap scrolls the start of the line up with it.
+    auto redraw = [&] {
+        const std::uint64_t before = screen_.scrolls();
+        screen_.moveCursor(startRow, startCol);
+        for (const char c : line) {
+            screen_.putChar(static_cast<std::uint8_t>(c));
+        }
+        for (std::size_t i = line.size(); i < shown; ++i) {
+            screen_.putChar(' ');
+        }
+        shown = line.size();
+        startRow -= static_cast<int>(screen_.scrolls() - before);
+        // The cursor goes to the edit point; behind a line that fills its last row it stands
+        // in column 81 of that row, as after any text that ends in column 80.
+        const int offset = startCol - 1 + static_cast<int>(at);
+        int row = startRow + offset / kCols;
+        int col = offset % kCols + 1;
+        if (at > 0 && col == 1 && at == line.size()) {
+            --row;
+            col = kCols + 1;
+        }
+        screen_.moveCursor(row < 1 ? 1 : (row > kRows ? kRows : row), col);
+    };
+
+    screen_.setCursorVisible(true);
+    for (;;) {
+        const std::string key = waitKey();
+        if (key.size() == 2 && key[0] == '\0') {
+            switch (static_cast<unsigned char>(key[1])) {
+            case 0: // Ctrl+Break
+                breakLine();
+            case 75: // Left
+                at = at > 0 ? at - 1 : 0;
+                break;
+            case 77: // Right
+                at = at < line.size() ? at + 1 : at;
+                break;
+            case 71: // Home
+                at = 0;
+                break;
+            case 79: // End
+                at = line.size();
+                break;
+            case 83: // Delete
+                if (at < line.size()) {
+                    line.erase(at, 1);
+                }
+                break;
+            default:
+                continue;
+            }
+            redraw();
+            continue;
+        }
+        if (key.size() != 1) {
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(key[0]);
+        if (c == 13) {
+            break;
+        }
+        if (c == 3) {
+            breakLine();
+        }
+        if (c == 8 || c == 127) {
+            if (at > 0) {
+                line.erase(--at, 1);
+            }
+        } else if (c == 27) {
+            line.clear();
+            at = 0;
+        } else if (c < 32) {
+            continue; // other controls are not part of a name
+        } else if (line.size() >= kMaxLineLength) {
+            tones_.play(kBeepFrequency, kBeepTicks);
+            continue;
+        } else {
+            line.insert(at++, 1, static_cast<char>(c));
+        }
+        redraw();
+    }
+    screen_.setCursorVisible(false);
+    // The cursor leaves from the end of the line, wherever the edit point stood.
+    at = line.size();
+    redraw();
+    screen_.lineEnd();
+    return line;
+}
+
+namespace {
+
+// Takes a line apart as a single string answer: true and the answer when it is one.
+bool parseAnswer(const std::string& line, std::string& answer) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    std::size_t rest;
+    if (i < line.size() && line[i] == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        if (close == std::string::npos) {
+            answer = line.substr(i + 1);
+            return true;
+        }
+        answer = line.substr(i + 1, close - i - 1);
+        rest = close + 1;
+    } else {
+        const std::size_t comma = line.find(',', i);
+        std::size_t end = comma == std::string::npos ? line.size() : comma;
+        rest = end;
+        while (end > i && line[end - 1] == ' ') {
+            --end;
+        }
+        answer = line.substr(i, end - i);
+    }
+    return line.find_first_not_of(' ', rest) == std::string::npos;
+}
+
+} // namespace
+
+std::string Console::inputLine(std::string_view prompt) {
+    for (;;) {
+        screen_.putText(prompt);
+        screen_.putText("? ");
+        const std::string line = readLine();
+        std::string answer;
+        if (parseAnswer(line, answer)) {
+            return answer;
+        }
+        screen_.lineEnd();
+        screen_.putText("Redo from start");
+        screen_.lineEnd();
+    }
+}
+
+} // namespace zendrak

@@ -1,0 +1,40 @@
+#include "console/Numbers.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace zendrak {
+
+std::string numberText(std::int32_t value) {
+    const std::int64_t v = value;
+    const std::string digits = std::to_string(v < 0 ? -v : v);
+    return (v < 0 ? "-" : " ") + digits;
+}
+
+std::string numberText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e16) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", std::fabs(value));
+        return (value < 0 ? "-" : " ") + std::string(buf);
+    }
+    // No score of the game is fractional or that large; give a readable form all the same.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.16G", std::fabs(value));
+    return (value < 0 ? "-" : " ") + std::string(buf);
+}
+
+std::string fieldText(std::string_view pattern, double value) {
+    const std::size_t width = pattern.size();
+    const double rounded = std::round(value); // halves go away from zero
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.0f", std::fabs(rounded));
+    std::string text = (rounded < 0 ? "-" : "") + std::string(buf);
+    if (text.size() <= width) {
+        return std::string(width - text.size(), ' ') + text;
+    }
+    return "%" + text;
+}
+
+int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+} // namespace zendrak

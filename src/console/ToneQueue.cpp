@@ -1,0 +1,53 @@
+#include "console/ToneQueue.h"
+
+#include <utility>
+
+namespace zendrak {
+
+ToneQueue::ToneQueue(Clock& clock, Speaker& speaker, std::function<void()> beforeWait)
+    : clock_(clock), speaker_(speaker), beforeWait_(std::move(beforeWait)) {}
+
+void ToneQueue::waitUntil(Nanos deadline) {
+    if (clock_.now() >= deadline) {
+        return;
+    }
+    if (beforeWait_) {
+        beforeWait_();
+    }
+    clock_.sleepUntil(deadline);
+}
+
+std::size_t ToneQueue::waiting() {
+    const Nanos now = clock_.now();
+    while (!starts_.empty() && starts_.front() <= now) {
+        starts_.pop_front();
+    }
+    return starts_.size();
+}
+
+void ToneQueue::play(int frequency, double ticks) {
+    if (!background_) {
+        // A caller woken late still starts its tone where the last one ended.
+        waitUntil(end());
+    } else if (waiting() >= kMaxWaitingTones) {
+        waitUntil(starts_.front());
+    }
+    const Nanos now = clock_.now();
+    double start = chainEnd_;
+    if (static_cast<double>(now) > start) {
+        start = static_cast<double>(now);
+    }
+    chainEnd_ = start + ticks * kNanosPerTick;
+    const auto startNs = static_cast<Nanos>(start);
+    waiting();
+    starts_.push_back(startNs);
+    speaker_.play(frequency, startNs, static_cast<Nanos>(chainEnd_));
+}
+
+void ToneQueue::silence() {
+    speaker_.silence();
+    starts_.clear();
+    chainEnd_ = static_cast<double>(clock_.now());
+}
+
+} // namespace zendrak

@@ -1,0 +1,73 @@
+#pragma once
+// The game: one GameState and the console it plays on. Each operation is a member without
+// arguments, defined in the folder of its part of the game (game/, playfield/, tick/,
+// weapons/, gunloss/, help/, champions/).
+
+#include "console/Console.h"
+#include "game/GameState.h"
+
+namespace zendrak {
+
+class ChampsFile;
+
+class Game {
+  public:
+    // champs: the champions file; when null the game uses the file CHAMPS in the current
+    // directory.
+    explicit Game(Console& console, ChampsFile* champs = nullptr);
+
+    GameState state;
+
+    // game/: start-up screens and the three loops
+    [[noreturn]] void runProgram();
+    [[noreturn]] void quitProgram(bool clearFirst);
+    void showOpeningNotice();
+    void askSpeed();
+    void askName();
+    [[noreturn]] void playGames();
+    void startLevel(); // the level-start values of the level loop
+
+    // playfield/: level set-up and pause
+    void setUpLevel();
+    void resetLevel(); // the level reset, where the set-up starts again after the pause
+    void seedMissiles();
+    void drawPlayfield();
+    void levelPause();
+
+    // tick/
+    TickResult runTick();
+    void advanceFlightTimers();
+    void moveFlyingObjects();
+    bool moveMissiles();
+    void respawnMissile();
+    void paceDelay(double n);
+
+    // weapons/
+    void fireBeam();
+    void resolveHit();
+    void launchEscapePods();
+    void raiseShield();
+    void dropStealthBomb();
+    void reseedMissiles();
+    void awardBonusGun();
+
+    // gunloss/
+    void loseGun();
+
+    // help/
+    void showHelpPages();
+
+    // champions/
+    void runChampions();
+
+    Console& console() { return con_; }
+
+  private:
+    Console& con_;
+    ChampsFile* champs_;
+    // Members private to one folder go below, each under its folder's name.
+    // playfield/
+    bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
+};
+
+} // namespace zendrak

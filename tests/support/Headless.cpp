@@ -1,0 +1,80 @@
+#include "support/Headless.h"
+
+#include <sstream>
+
+#include "console/terminal/Cp437.h"
+
+namespace zendrak::test {
+
+void ScriptedKeys::type(std::string_view text) {
+    for (const char c : text) {
+        push(std::string(1, c));
+    }
+}
+
+std::optional<std::string> ScriptedKeys::nextKey() {
+    ++polls;
+    if (entries_.empty()) {
+        return std::nullopt;
+    }
+    Entry& front = entries_.front();
+    if (front.idle > 0) {
+        if (--front.idle == 0) {
+            entries_.pop_front();
+        }
+        return std::nullopt;
+    }
+    std::string key = std::move(front.key);
+    entries_.pop_front();
+    return key;
+}
+
+std::string ScriptedKeys::waitKey() {
+    ++waits;
+    while (!entries_.empty() && entries_.front().idle > 0) {
+        entries_.pop_front();
+    }
+    if (entries_.empty()) {
+        throw ScriptExhausted{};
+    }
+    std::string key = std::move(entries_.front().key);
+    entries_.pop_front();
+    return key;
+}
+
+void ScriptedKeys::dropWaiting() {
+    ++drops;
+    while (!entries_.empty() && !entries_.front().afterDrop) {
+        entries_.pop_front();
+    }
+}
+
+std::string dump(const Screen& screen) {
+    std::ostringstream out;
+    out << "\n     ";
+    for (int col = 1; col <= kCols; ++col) {
+        out << (col % 10 == 0 ? static_cast<char>('0' + (col / 10) % 10) : ' ');
+    }
+    out << "\n";
+    for (int row = 1; row <= kRows; ++row) {
+        out << (row < 10 ? " " : "") << row << " | ";
+        for (int col = 1; col <= kCols; ++col) {
+            out << glyphUtf8(screen.cell(row, col).code);
+        }
+        out << " |\n";
+    }
+    out << "cursor (" << screen.cursorRow() << ", " << screen.cursorCol() << ")\n";
+    return out.str();
+}
+
+std::string textAt(const Screen& screen, int row, int col, int length) {
+    std::string out;
+    for (int c = col; c < col + length && c <= kCols; ++c) {
+        out += static_cast<char>(screen.cell(row, c).code);
+    }
+    return out;
+}
+
+std::string rowText(const Screen& screen, int row) { return textAt(screen, row, 1, kCols); }
+
+} // namespace zendrak::test

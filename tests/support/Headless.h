@@ -1,0 +1,103 @@
+#pragma once
+// The real Console on a headless machine: scripted keys, a display that counts its frames, a
+// speaker that records its tones, and a clock that moves only when something waits on it.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "game/Game.h"
+
+namespace zendrak::test {
+
+class FakeClock : public Clock {
+  public:
+    Nanos now() override { return now_; }
+    void sleepUntil(Nanos deadline) override {
+        ++sleeps;
+        if (deadline > now_) {
+            now_ = deadline;
+        }
+    }
+    void advance(Nanos by) { now_ += by; }
+    int sleeps = 0;
+
+  private:
+    Nanos now_ = 0;
+};
+
+// Thrown when the game waits for a key that the script does not hold: the end of a scripted
+// run.
+struct ScriptExhausted {};
+
+// Keys in the order the player presses them. Each entry is either a key or a number of polls
+// that find no key, so a script can say on which tick each key arrives (a tick polls once).
+class ScriptedKeys : public KeySource {
+  public:
+    void push(std::string key) { entries_.push_back({std::move(key), 0, false}); }
+    // Each character of text as one key.
+    void type(std::string_view text);
+    // n polls that find no key.
+    void idle(int n) { entries_.push_back({{}, n, false}); }
+    // A key pressed after the console drops the waiting keys (for the failure report).
+    void pushAfterDrop(std::string key) { entries_.push_back({std::move(key), 0, true}); }
+
+    std::optional<std::string> nextKey() override;
+    std::string waitKey() override;
+    void dropWaiting() override;
+
+    std::size_t left() const { return entries_.size(); }
+    int polls = 0;   // nextKey calls
+    int waits = 0;   // waitKey calls
+    int drops = 0;   // dropWaiting calls
+
+  private:
+    struct Entry {
+        std::string key;
+        int idle;
+        bool afterDrop;
+    };
+    std::deque<Entry> entries_;
+};
+
+class RecordingDisplay : public Display {
+  public:
+    void show(const Screen&) override { ++frames; }
+    int frames = 0;
+};
+
+struct PlayedTone {
+    int frequency;
+    Nanos start;
+    Nanos end;
+};
+
+class RecordingSpeaker : public Speaker {
+  public:
+    void play(int frequency, Nanos start, Nanos end) override {
+        tones.push_back({frequency, start, end});
+    }
+    void silence() override { ++silences; }
+    std::vector<PlayedTone> tones;
+    int silences = 0;
+};
+
+struct Headless {
+    FakeClock clock;
+    ScriptedKeys keys;
+    RecordingDisplay display;
+    RecordingSpeaker speaker;
+    Console console{keys, display, speaker, clock};
+};
+
+// The screen as the player reads it, one line a row with its number, and the cursor; every
+// failing screen test prints it.
+std::string dump(const Screen& screen);
+// The bytes of cells (row, col) .. (row, col + length - 1).
+std::string textAt(const Screen& screen, int row, int col, int length);
+// A whole row's 80 bytes.
+std::string rowText(const Screen& screen, int row);
+
+} // namespace zendrak::test
