@@ -1,7 +1,9 @@
 #include "console/speaker/Speaker.h"
 
+#include "console/SystemClock.h"
+
 namespace zendrak {
 
-std::unique_ptr<Speaker> makeSpeaker(Clock&) { return std::make_unique<SilentSpeaker>(); }
+Sound openSound() { return {std::make_unique<SilentSpeaker>(), std::make_unique<SystemClock>()}; }
 
 } // namespace zendrak
