@@ -26,16 +26,17 @@ std::size_t ToneQueue::waiting() {
 }
 
 void ToneQueue::play(int frequency, double ticks) {
+    // The time of the call decides where the tone goes: a caller that has to wait and wakes
+    // late still starts its tone exactly where the one before it ends.
+    const Nanos called = clock_.now();
     if (!background_) {
-        // A caller woken late still starts its tone where the last one ended.
         waitUntil(end());
     } else if (waiting() >= kMaxWaitingTones) {
         waitUntil(starts_.front());
     }
-    const Nanos now = clock_.now();
     double start = chainEnd_;
-    if (static_cast<double>(now) > start) {
-        start = static_cast<double>(now);
+    if (static_cast<double>(called) > start) {
+        start = static_cast<double>(called);
     }
     chainEnd_ = start + ticks * kNanosPerTick;
     const auto startNs = static_cast<Nanos>(start);

@@ -1,0 +1,184 @@
+// The name line: editing, echo, the 255-character limit, and how the answer is taken apart.
+
+#include <gtest/gtest.h>
+
+#include "support/Headless.h"
+
+namespace zendrak::test {
+namespace {
+
+struct Typed {
+    std::string line;  // keys as typed, Enter added
+    std::string answer;
+    int redos;         // "Redo from start" before the answer
+};
+
+std::string answerFor(Headless& h, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        h.keys.type(line);
+        h.keys.push("\r");
+    }
+    h.console.moveCursor(10, 25);
+    return h.console.inputLine("Enter your name ");
+}
+
+int redoCount(const Screen& screen) {
+    int n = 0;
+    for (int row = 1; row <= kRows; ++row) {
+        if (rowText(screen, row).find("Redo from start") != std::string::npos) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST(InputLine, AnswersTakenFromTheLine) {
+    const Typed cases[] = {
+        {"  two words  ", "two words", 0},
+        {"\t lead", "lead", 0},
+        {"", "", 0},
+        {"   ", "", 0},
+        {"\"two, words\"", "two, words", 0},
+        {"  \"quoted\"   ", "quoted", 0},
+        {"\"unclosed, text", "unclosed, text", 0},
+        {"\"a\"b", "", 1},
+        {"two, words", "", 1},
+        {"trailing,", "", 1},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE("typed [" + c.line + "]");
+        Headless h;
+        std::vector<std::string> lines{c.line};
+        if (c.redos > 0) {
+            lines.push_back("again");
+        }
+        const std::string answer = answerFor(h, lines);
+        EXPECT_EQ(answer, c.redos > 0 ? "again" : c.answer) << dump(h.console.screen());
+        EXPECT_EQ(redoCount(h.console.screen()), c.redos) << dump(h.console.screen());
+    }
+}
+
+TEST(InputLine, PromptEchoAndLineEnd) {
+    Headless h;
+    h.console.setColor(15, 1);
+    h.console.moveCursor(24, 25);
+    h.keys.type("Ann");
+    h.keys.push("\r");
+    EXPECT_EQ(h.console.inputLine("Enter your name "), "Ann");
+    const Screen& s = h.console.screen();
+    // The line end after Enter on row 24 moves rows 1..24 up once.
+    EXPECT_EQ(textAt(s, 23, 25, 21), "Enter your name ? Ann") << dump(s);
+    EXPECT_EQ(s.cell(23, 43).fg, 15) << "echo in the current colour";
+    EXPECT_EQ(s.cursorRow(), 24);
+    EXPECT_EQ(s.cursorCol(), 1);
+    EXPECT_FALSE(s.cursorVisible());
+}
+
+TEST(InputLine, CursorShowsOnlyWhileTheLineIsEdited) {
+    struct SeeCursor : KeySource {
+        Screen* screen = nullptr;
+        const Console* con = nullptr;
+        std::vector<bool> seen;
+        std::string keys = "ab\r";
+        std::optional<std::string> nextKey() override { return waitKey(); }
+        std::string waitKey() override {
+            seen.push_back(con->screen().cursorVisible());
+            std::string k(1, keys.front());
+            keys.erase(0, 1);
+            return k;
+        }
+        void dropWaiting() override {}
+    } keys;
+    FakeClock clock;
+    RecordingDisplay display;
+    RecordingSpeaker speaker;
+    Console con(keys, display, speaker, clock);
+    keys.con = &con;
+    EXPECT_FALSE(con.screen().cursorVisible());
+    con.moveCursor(5, 1);
+    EXPECT_EQ(con.inputLine("Q "), "ab");
+    EXPECT_EQ(keys.seen, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(con.screen().cursorVisible());
+}
+
+TEST(InputLine, EditingKeys) {
+    Headless h;
+    const std::string left("\0K", 2), right("\0M", 2), home("\0G", 2), end("\0O", 2),
+        del("\0S", 2);
+    h.keys.type("ace");
+    h.keys.push(left);
+    h.keys.push("\b");          // "ae"
+    h.keys.push(home);
+    h.keys.push(del);           // "e"
+    h.keys.type("b");           // "be"
+    h.keys.push(end);
+    h.keys.type("st");          // "best"
+    h.keys.push(left);
+    h.keys.push(left);
+    h.keys.push(right);
+    h.keys.type("a");           // "besat"
+    h.keys.push("\r");
+    h.console.moveCursor(3, 1);
+    EXPECT_EQ(h.console.inputLine(""), "besat");
+    EXPECT_EQ(textAt(h.console.screen(), 3, 1, 9), "? besat  ") << dump(h.console.screen());
+
+    Headless esc;
+    esc.keys.type("wrong");
+    esc.keys.push("\x1b");
+    esc.keys.type("ok");
+    esc.keys.push("\r");
+    esc.console.moveCursor(3, 1);
+    EXPECT_EQ(esc.console.inputLine(""), "ok");
+    EXPECT_EQ(textAt(esc.console.screen(), 3, 1, 9), "? ok     ")
+        << "Esc empties the line on screen too" << dump(esc.console.screen());
+}
+
+TEST(InputLine, TheTwoHundredFiftySixthCharacterIsRefusedWithABeep) {
+    Headless h;
+    h.keys.type(std::string(256, 'n'));
+    h.keys.push("\r");
+    h.console.moveCursor(1, 1);
+    const std::string answer = h.console.inputLine("");
+    EXPECT_EQ(answer, std::string(255, 'n'));
+    ASSERT_EQ(h.speaker.tones.size(), 1u) << "one beep";
+    // The echoed line wraps like any text: "? " and 255 characters end on row 4.
+    EXPECT_EQ(textAt(h.console.screen(), 4, 1, 18), std::string(17, 'n') + " ")
+        << dump(h.console.screen());
+}
+
+TEST(InputLine, LongLineOnRow24ScrollsAndKeepsItsStart) {
+    Headless h;
+    h.console.moveCursor(24, 25);
+    h.keys.type(std::string(60, 'k'));
+    h.keys.push("\b");
+    h.keys.push("\r");
+    EXPECT_EQ(h.console.inputLine("Enter your name "), std::string(59, 'k'));
+    const Screen& s = h.console.screen();
+    // The echo wrapped once and Enter's line end scrolled again.
+    EXPECT_EQ(textAt(s, 22, 25, 18), "Enter your name ? ") << dump(s);
+    EXPECT_EQ(textAt(s, 23, 1, 22), std::string(21, 'k') + " ") << dump(s);
+}
+
+TEST(InputLine, CtrlCEndsTheProgramWithBreak) {
+    for (const std::string& brk : {std::string("\x03"), std::string("\0\0", 2)}) {
+        Headless h;
+        h.keys.type("ab");
+        h.keys.push(brk);
+        h.keys.type("waiting");
+        h.keys.pushAfterDrop("x");
+        h.console.moveCursor(5, 1);
+        try {
+            h.console.inputLine("Name ");
+            FAIL() << "inputLine returned";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 1);
+        }
+        const Screen& s = h.console.screen();
+        EXPECT_EQ(textAt(s, 5, 1, 16), "Name ? ab*Break*") << dump(s);
+        EXPECT_EQ(textAt(s, 6, 1, 31), "Hit any key to return to system") << dump(s);
+        EXPECT_EQ(h.keys.left(), 0u) << "the waiting keys were dropped, then one key was read";
+    }
+}
+
+} // namespace
+} // namespace zendrak::test

@@ -1,0 +1,92 @@
+// When tones sound: both modes on the fake clock, the limit of 38 waiting tones.
+
+#include <gtest/gtest.h>
+
+#include "support/Headless.h"
+
+namespace zendrak::test {
+namespace {
+
+constexpr double kTick = 1e9 / 18.2;
+
+TEST(Tones, ForegroundPlaysBackToBackAndWaitsForAllButTheLast) {
+    Headless h;
+    h.console.playTone(440, 1);
+    EXPECT_EQ(h.clock.now(), 0) << "the first tone does not wait";
+    h.console.playTone(550, 2);
+    EXPECT_NEAR(static_cast<double>(h.clock.now()), kTick, 1) << "waited for the first";
+    h.console.playTone(660, 0.5);
+    EXPECT_NEAR(static_cast<double>(h.clock.now()), 3 * kTick, 1);
+    ASSERT_EQ(h.speaker.tones.size(), 3u);
+    EXPECT_EQ(h.speaker.tones[1].start, h.speaker.tones[0].end);
+    EXPECT_EQ(h.speaker.tones[2].start, h.speaker.tones[1].end);
+    EXPECT_NEAR(static_cast<double>(h.speaker.tones[2].end), 3.5 * kTick, 1);
+}
+
+TEST(Tones, OpeningSweepLastsItsExactLength) {
+    Headless h;
+    for (int f = 140; f <= 400; ++f) {
+        h.console.playTone(f, 0.05);
+        h.console.playTone(f + 60, 0.05);
+    }
+    ASSERT_EQ(h.speaker.tones.size(), 522u);
+    EXPECT_NEAR(static_cast<double>(h.speaker.tones.back().end) / 1e9, 522 * 0.05 / 18.2, 1e-6);
+    EXPECT_EQ(h.speaker.tones.back().frequency, 460);
+}
+
+TEST(Tones, CallerWokenLateStartsWhereTheToneBeforeEnded) {
+    // A clock that oversleeps every wait by 70 microseconds.
+    struct LateClock : FakeClock {
+        void sleepUntil(Nanos deadline) override { FakeClock::sleepUntil(deadline + 70'000); }
+    } clock;
+    ScriptedKeys keys;
+    RecordingDisplay display;
+    RecordingSpeaker speaker;
+    Console con(keys, display, speaker, clock);
+    for (int i = 0; i < 522; ++i) {
+        con.playTone(200, 0.05);
+    }
+    EXPECT_NEAR(static_cast<double>(speaker.tones.back().end) / 1e9, 522 * 0.05 / 18.2, 1e-6)
+        << "waking late must not stretch the sweep";
+}
+
+TEST(Tones, AGapOfSilenceStartsTheNextToneNow) {
+    Headless h;
+    h.console.playTone(440, 1);
+    h.clock.advance(static_cast<Nanos>(5 * kTick));
+    h.console.playTone(440, 1);
+    EXPECT_EQ(h.speaker.tones[1].start, static_cast<Nanos>(5 * kTick));
+}
+
+TEST(Tones, BackgroundQueuesWithoutWaitingUntil38AreWaiting) {
+    Headless h;
+    h.console.setSoundBackground();
+    h.console.playTone(100, 1); // sounding now
+    for (int i = 0; i < 38; ++i) {
+        h.console.playTone(200 + i, 1);
+    }
+    EXPECT_EQ(h.clock.now(), 0) << "38 waiting tones do not block";
+    EXPECT_EQ(h.console.tones().waiting(), 38u);
+    EXPECT_EQ(h.display.frames, 0);
+
+    h.console.playTone(999, 1);
+    // It waited until the oldest waiting tone (the second given) began to sound.
+    EXPECT_NEAR(static_cast<double>(h.clock.now()), kTick, 1);
+    EXPECT_EQ(h.display.frames, 1) << "the screen is shown before the wait";
+    EXPECT_EQ(h.console.tones().waiting(), 38u);
+    EXPECT_NEAR(static_cast<double>(h.speaker.tones.back().start), 39 * kTick, 1);
+}
+
+TEST(Tones, BackgroundModeStaysOnAndQueuesNothingItself) {
+    Headless h;
+    h.console.setSoundBackground();
+    h.console.setSoundBackground();
+    EXPECT_TRUE(h.speaker.tones.empty());
+    h.console.playTone(300, 10);
+    h.console.playTone(300, 10);
+    EXPECT_EQ(h.clock.now(), 0);
+    EXPECT_TRUE(h.console.tones().background());
+}
+
+} // namespace
+} // namespace zendrak::test
