@@ -33,7 +33,7 @@ struct NoticeLine {
 };
 
 constexpr int kNoticeCol = 19;
-constexpr NoticeLine kTitle{3, "Z E N D R A K   -   the refinery must not burn"};
+constexpr NoticeLine kTitle{3, "Zendrak  -  defend the oil refinery"};
 constexpr std::array<NoticeLine, 8> kNotice{{
     {6, "Zendrak is an arcade game of air defense."},
     {8, "Move your AA gun along the ground with the arrow keys"},

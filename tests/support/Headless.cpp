@@ -15,8 +15,12 @@ void ScriptedKeys::type(std::string_view text) {
 std::optional<std::string> ScriptedKeys::nextKey() {
     ++polls;
     if (entries_.empty()) {
+        if (++emptyPolls_ > emptyPollLimit) {
+            throw ScriptExhausted{};
+        }
         return std::nullopt;
     }
+    emptyPolls_ = 0;
     Entry& front = entries_.front();
     if (front.idle > 0) {
         if (--front.idle == 0) {

@@ -49,6 +49,9 @@ class ScriptedKeys : public KeySource {
     void dropWaiting() override;
 
     std::size_t left() const { return entries_.size(); }
+    // Polls of an empty script allowed before it counts as exhausted, so a game that polls on
+    // for ever once the script has run out ends the test instead of hanging it.
+    int emptyPollLimit = 1'000'000;
     int polls = 0;   // nextKey calls
     int waits = 0;   // waitKey calls
     int drops = 0;   // dropWaiting calls
@@ -60,6 +63,7 @@ class ScriptedKeys : public KeySource {
         bool afterDrop;
     };
     std::deque<Entry> entries_;
+    int emptyPolls_ = 0;
 };
 
 class RecordingDisplay : public Display {
