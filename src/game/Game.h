@@ -3,6 +3,9 @@
 // arguments, defined in the folder of its part of the game (game/, playfield/, tick/,
 // weapons/, gunloss/, help/, champions/).
 
+#include <array>
+#include <memory>
+
 #include "console/Console.h"
 #include "game/GameState.h"
 
@@ -68,6 +71,15 @@ class Game {
     // Members private to one folder go below, each under its folder's name.
     // playfield/
     bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
+    // champions/
+    ChampsFile& champsFile(); // champs_, or the file CHAMPS in the current directory
+    void enterChampion(ChampsFile& file);
+    void drawChampions(ChampsFile& file);
+    std::shared_ptr<ChampsFile> ownChamps_; // the default file, made at first use
+    std::array<bool, 20> replacedMark_{};   // place 1..20 took a score since the last display
+    // gunloss/
+    void waitForC(); // the pauses after a lost gun
+    void endGame();  // the fourth lost gun
 };
 
 } // namespace zendrak
