@@ -1,0 +1,93 @@
+#include "console/speaker/AlsaDevice.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <cstdarg>
+
+namespace zendrak {
+
+namespace {
+
+constexpr unsigned kLatencyMicros = 20000;
+
+// ALSA prints its complaints on stderr, which is the player's terminal.
+void quiet(const char *, int, const char *, int, const char *, ...) {}
+
+class AlsaDevice final : public PcmDevice {
+  public:
+    AlsaDevice(snd_pcm_t *pcm, std::size_t buffer, std::size_t chunk)
+        : pcm_(pcm), buffer_(buffer), chunk_(chunk) {}
+    ~AlsaDevice() override {
+        snd_pcm_drop(pcm_);
+        snd_pcm_close(pcm_);
+        snd_config_update_free_global();
+    }
+    AlsaDevice(const AlsaDevice &) = delete;
+    AlsaDevice &operator=(const AlsaDevice &) = delete;
+
+    std::size_t bufferFrames() const override { return buffer_; }
+    std::size_t chunkFrames() const override { return chunk_; }
+
+    bool write(const std::int16_t *frames, std::size_t count) override {
+        int failures = 0;
+        while (count > 0) {
+            const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, count);
+            if (n >= 0) {
+                frames += n;
+                count -= static_cast<std::size_t>(n);
+                failures = 0;
+                continue;
+            }
+            // An underrun or a suspend: start again quietly. Anything else, or a device that
+            // keeps failing, is gone.
+            if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 || ++failures > 8) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::int64_t delay() override {
+        snd_pcm_sframes_t frames = 0;
+        if (snd_pcm_delay(pcm_, &frames) < 0) {
+            return 0;
+        }
+        return frames;
+    }
+
+    void drop() override {
+        snd_pcm_drop(pcm_);
+        snd_pcm_prepare(pcm_);
+    }
+
+  private:
+    snd_pcm_t *pcm_;
+    std::size_t buffer_;
+    std::size_t chunk_;
+};
+
+} // namespace
+
+std::unique_ptr<PcmDevice> openAlsaDevice(const char *name) {
+    snd_lib_error_set_handler(quiet);
+    snd_pcm_t *pcm = nullptr;
+    // A busy card must not hang the game: open without waiting, then write with waiting.
+    if (snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        snd_config_update_free_global();
+        return nullptr;
+    }
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (snd_pcm_nonblock(pcm, 0) < 0 ||
+        snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
+                           kLatencyMicros) < 0 ||
+        snd_pcm_get_params(pcm, &buffer, &period) < 0 || buffer == 0 || period == 0) {
+        snd_pcm_close(pcm);
+        snd_config_update_free_global();
+        return nullptr;
+    }
+    return std::make_unique<AlsaDevice>(pcm, buffer, period);
+}
+
+} // namespace zendrak
