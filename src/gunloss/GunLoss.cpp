@@ -1,8 +1,130 @@
+#include <array>
+#include <cctype>
+#include <limits>
+#include <string>
+
+#include "console/Numbers.h"
 #include "game/Game.h"
 
 namespace zendrak {
 
-// Placeholder until gun loss lands.
-void Game::loseGun() {}
+namespace {
+
+constexpr int kGunRow = 23;
+constexpr int kRefugeCol = 80;
+constexpr int kMessageRow = 3;
+constexpr int kMessageCol = 20;
+constexpr int kGunsPerGame = 4;
+constexpr int kGameOverTones = 7;
+constexpr char kGun[] = "^";
+
+// The spare guns at (2, 78) after 1, 2 and 3 losses; "0" says no spare is left.
+constexpr std::array<const char*, 3> kSpares{" ^^", "  ^", "  0"};
+
+// Tested and written in this order, each over the one before: the highest rank reached stays.
+// The gun loader's message is only for scores below the first rank, so a gunner's message is
+// written over what row 3 held, not over the longer loader's line.
+struct Rank {
+    double minScore; // the final score is at least this ...
+    double maxScore; // ... and below this
+    const char* text;
+};
+constexpr double kAny = std::numeric_limits<double>::infinity();
+constexpr std::array<Rank, 5> kRanks{{
+    {-kAny, 30000, "Qualified for gun loader.   <C>ontinue"},
+    {30000, kAny, "Gunner 2nd Class       <C>ontinue    "},
+    {80000, kAny, "Gunner 1st Class       <C>ontinue    "},
+    {160000, kAny, "    TOP GUNNER         <C>ontinue   "},
+    {500000, kAny, " You're BAAAAAD dude! #1   <C>ont\x02"},
+}};
+
+} // namespace
+
+// C goes on, Esc ends the program with the screen cleared; every other key is thrown away.
+void Game::waitForC() {
+    for (;;) {
+        const std::string key = con_.waitKey();
+        if (key == "\x1b") {
+            quitProgram(true);
+        }
+        if (key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'C') {
+            return;
+        }
+    }
+}
+
+void Game::loseGun() {
+    ++state.gunsLost;
+    con_.setColor(7);
+    con_.playTone(1500, 2);
+    con_.playTone(678, 1);
+    state.idleTicks = 0;
+    if (state.gunsLost >= kGunsPerGame) {
+        endGame();
+        return;
+    }
+
+    con_.moveCursor(kMessageRow, kMessageCol);
+    con_.putSpaces(43);
+    if (state.cruiseHoming == 1) {
+        con_.setColor(4);
+        con_.moveCursor(22, state.gunCol);
+        con_.putText("-");
+        con_.setColor(7);
+    }
+    con_.moveCursor(kMessageRow, kMessageCol);
+    con_.putText("Hit!  Press <C> to continue");
+    state.gunStep = 0;
+    waitForC();
+    if (state.cruiseHoming == 1) {
+        con_.moveCursor(22, state.gunCol);
+        con_.putText(" ");
+        con_.moveCursor(22, state.tickStartCol);
+        con_.putText(" ");
+    }
+    con_.moveCursor(2, 78);
+    con_.putText(kSpares[static_cast<std::size_t>(state.gunsLost - 1)]);
+    con_.moveCursor(kGunRow, state.gunCol);
+    con_.putText(" ");
+    con_.moveCursor(kMessageRow, kMessageCol);
+    con_.putSpaces(40);
+    con_.moveCursor(kGunRow, kRefugeCol);
+    con_.putText(kGun);
+    con_.setColor(4);
+    state.gunCol = kRefugeCol;
+}
+
+void Game::endGame() {
+    state.gameOver = 1;
+    state.gunsLost = 0;
+    con_.moveCursor(kGunRow, state.gunCol);
+    con_.putText(kGun);
+    for (int i = 0; i < kGameOverTones; ++i) {
+        con_.playTone(roundHalfEven(450.0f - con_.randomUnit() * 150.0f), 1);
+    }
+    con_.setColor(7);
+    state.level = 1;
+    for (const Rank& rank : kRanks) {
+        if (state.score >= rank.minScore && state.score < rank.maxScore) {
+            con_.moveCursor(kMessageRow, kMessageCol);
+            con_.putText(rank.text);
+        }
+    }
+    state.recordOnly = 1;
+    runChampions();
+    waitForC();
+
+    state.score = 0;
+    state.savedScore = 0;
+    state.podCol1 = state.podCol2 = state.podCol3 = 0;
+    state.reconTimer = state.milSatTimer = state.chopperTimer = state.podTimer = 0;
+    state.spyPlaneTimer = state.spySatTimer = state.ecmSatTimer = 0;
+    state.refugeTicks = 0;
+    state.spyPlaneCol = state.ecmSatCol = state.cruiseCol = 80;
+    state.spySatCol = state.chopperCol = 1;
+    state.bonusGunGiven = 0;
+    state.podsLeft = state.podsLaunched = 0;
+    state.shieldUses = state.shieldUp = state.shieldTicks = state.shieldErase = 0;
+}
 
 } // namespace zendrak
