@@ -1,10 +1,268 @@
+#include <array>
+#include <string_view>
+
+#include "console/Numbers.h"
 #include "game/Game.h"
 
 namespace zendrak {
 
-// Placeholders until the beam lands.
-void Game::fireBeam() {}
-void Game::resolveHit() {}
-void Game::launchEscapePods() {}
+namespace {
+
+using Field = Integer GameState::*;
+
+constexpr int kStanding = 4; // the standing colour of a tick
+constexpr int kBeamColour = 2;
+constexpr int kExplosionColour = 15;
+constexpr int kScoreColour = 7;
+
+constexpr int kBeamGlyph = 179;
+constexpr int kExplosionGlyph = 35;
+constexpr int kNetGlyph = 250;
+constexpr int kGunGlyph = 94;
+constexpr int kMissileGlyph = 157;
+constexpr int kPodGlyph = 249;
+constexpr int kReconGlyph = 4;
+constexpr int kCruiseGlyph = 45;
+
+constexpr int kFirstBeamRow = 21; // the row above the shield
+constexpr int kRefugeCol = 80;
+
+// A shot on a fast computer waits a little first, counted in pacing passes.
+struct ShotDelay {
+    double delayCount;
+    double passes;
+};
+constexpr std::array<ShotDelay, 4> kShotDelays{{{25, 29}, {35, 47}, {50, 100}, {70, 137}}};
+
+// What each glyph under the beam is worth, and whose flight starts again when it is hit.
+struct Target {
+    int glyph;
+    double points;
+    Field timer; // set to 0, or null
+    Field col;   // set to restartCol, or null
+    Integer restartCol;
+};
+constexpr std::array<Target, 8> kTargets{{
+    {233, 1000, &GameState::milSatTimer, &GameState::milSatCol, 1},     // Military Satellite
+    {kPodGlyph, 1500, nullptr, nullptr, 0},                             // Escape Pods
+    {kReconGlyph, 3000, nullptr, nullptr, 0},                           // Reconnaissance Plane
+    {126, 850, &GameState::chopperTimer, &GameState::chopperCol, 1},    // Battle Chopper
+    {232, 5000, &GameState::spySatTimer, &GameState::spySatCol, 1},     // Spy Satellite
+    {224, 500, &GameState::spyPlaneTimer, &GameState::spyPlaneCol, 80}, // Spy Plane
+    {248, 500, &GameState::ecmSatTimer, &GameState::ecmSatCol, 80},     // ECM Satellite
+    {kCruiseGlyph, 1750, &GameState::cruiseTimer, &GameState::cruiseCol, 80}, // cruise missile
+}};
+
+const Target *findTarget(int glyph) {
+    for (const Target &t : kTargets) {
+        if (t.glyph == glyph) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+// An Incoming Missile is worth 50, more the closer it came to the ground, and more again on
+// the later levels.
+struct RowBonus {
+    int row;
+    double bonus;
+    double levelBonus;
+    int fromLevel;
+};
+constexpr double kMissilePoints = 50;
+constexpr std::array<RowBonus, 3> kRowBonuses{
+    {{21, 600, 500, 4}, {20, 400, 350, 3}, {19, 200, 150, 2}}};
+
+double missilePoints(int row, int level) {
+    double points = kMissilePoints;
+    for (const RowBonus &b : kRowBonuses) {
+        if (b.row == row) {
+            points += b.bonus + (level >= b.fromLevel ? b.levelBonus : 0);
+        }
+    }
+    return points;
+}
+
+constexpr double kLevelClearedPoints = 1000;
+constexpr double kBonusGunScore = 100000;
+
+} // namespace
+
+void Game::fireBeam() {
+    if (state.gunCol == kRefugeCol) {
+        return;
+    }
+    for (const ShotDelay &d : kShotDelays) {
+        if (state.delayCount == d.delayCount) {
+            paceDelay(d.passes);
+        }
+    }
+    const Integer topRow = state.level >= 4 ? 6 : 11;
+    const int col = state.gunCol;
+    const char beam = static_cast<char>(kBeamGlyph);
+
+    for (state.beamRow = kFirstBeamRow; state.beamRow >= topRow; --state.beamRow) {
+        const int row = state.beamRow;
+        state.scanChar = static_cast<Integer>(con_.cellChar(row, col));
+        con_.setColor(kBeamColour);
+        if (state.scanChar == kNetGlyph) {
+            // The net stops the beam; the glyph drawn on the row below stays.
+            con_.setColor(kStanding);
+            return;
+        }
+        if (state.scanChar != kMissileGlyph) {
+            con_.moveCursor(row, col);
+            con_.putText(std::string_view(&beam, 1));
+        }
+        if (row <= 20 && con_.cellChar(row + 2, col) != kGunGlyph) {
+            con_.moveCursor(row + 1, col);
+            con_.putText(" ");
+        }
+        if (state.scanChar == kPodGlyph) {
+            --state.podsLeft;
+            resolveHit();
+            return;
+        }
+        if (state.scanChar == kMissileGlyph || findTarget(state.scanChar) != nullptr) {
+            resolveHit();
+            return;
+        }
+    }
+
+    // Nothing stopped the beam: it leaves the top of its reach, erasing the cell above.
+    con_.moveCursor(11, col);
+    con_.putText(" ");
+    con_.moveCursor(10, col);
+    con_.putText(" ");
+    con_.setColor(kStanding);
+    if (topRow == 6) {
+        con_.moveCursor(6, col);
+        con_.putText(" ");
+        con_.moveCursor(5, col);
+        con_.putText(" ");
+    }
+}
+
+void Game::resolveHit() {
+    const int row = state.beamRow;
+    const int col = state.gunCol;
+    const int glyph = state.scanChar;
+
+    // Every hit clears the message line and its warning lights.
+    con_.moveCursor(3, 20);
+    con_.putSpaces(43);
+    if (state.cruiseHoming == 1) {
+        con_.moveCursor(22, state.tickStartCol);
+        con_.putText(" ");
+    }
+    if (state.podsLeft == 0) {
+        state.podsLaunched = 0;
+    }
+
+    if (const Target *t = findTarget(glyph)) {
+        state.score += t->points;
+        state.aircraftHit = 1;
+        if (t->timer != nullptr) {
+            state.*t->timer = 0;
+            state.*t->col = t->restartCol;
+        }
+        if (glyph == kReconGlyph) {
+            launchEscapePods();
+        }
+        if (glyph == kCruiseGlyph) {
+            state.cruiseHoming = 0; // the dive ends where it stands; cruiseRow is kept
+        }
+    } else {
+        state.score += missilePoints(row, state.level);
+    }
+
+    con_.setColor(kExplosionColour);
+    const char explosion = static_cast<char>(kExplosionGlyph);
+    con_.moveCursor(row, col);
+    con_.putText(std::string_view(&explosion, 1));
+    if (con_.cellChar(row + 1, col) != kGunGlyph) {
+        con_.moveCursor(row + 1, col);
+        con_.putText(" ");
+    }
+    for (int i = 0; i < 4; ++i) {
+        con_.playTone(roundHalfEven(con_.randomUnit() * 50.0f + 80.0f), 1);
+    }
+
+    if (glyph == kPodGlyph) {
+        // Whichever pod was hit, all three vanish where they stand.
+        con_.moveCursor(11, state.podCol1);
+        con_.putText(" ");
+        con_.moveCursor(12, state.podCol2);
+        con_.putText(" ");
+        con_.moveCursor(13, state.podCol3);
+        con_.putText(" ");
+        if (state.podsLeft <= 0) {
+            state.podsLaunched = 0;
+            state.reconTimer = 0;
+            state.reconCol = 0;
+        }
+    }
+
+    con_.moveCursor(row, col);
+    con_.putText(" ");
+    con_.setColor(kScoreColour);
+    if (state.score >= kBonusGunScore && state.bonusGunGiven == 0) {
+        awardBonusGun();
+    }
+    con_.moveCursor(1, 72);
+    con_.putNumberUsing("#########", state.score);
+    con_.setColor(kStanding);
+
+    if (state.aircraftHit == 1) {
+        state.aircraftHit = 0;
+        return;
+    }
+
+    int hitSlot = 0;
+    for (int i = 1; i <= state.missileCount; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (state.missileCol[slot] == col && state.missileRow[slot] == row) {
+            hitSlot = i;
+            break;
+        }
+    }
+    if (hitSlot == 0) {
+        // A missile glyph that no live missile owns: nothing to take out of the table.
+        return;
+    }
+    if (state.missileCount == 1) {
+        // The last missile: the bonus shows when the next level draws its header.
+        state.score += kLevelClearedPoints;
+        state.savedScore = state.score;
+        state.levelCleared = 1;
+        ++state.level;
+        state.shieldUp = 0;
+        state.chopperTimer = 0;
+        state.chopperCol = 0;
+        return;
+    }
+    const auto last = static_cast<std::size_t>(state.missileCount);
+    const auto hit = static_cast<std::size_t>(hitSlot);
+    state.missileCol[hit] = state.missileCol[last];
+    state.missileRow[hit] = state.missileRow[last];
+    --state.missileCount;
+    con_.setColor(kStanding);
+    con_.moveCursor(2, 1);
+    con_.putText("Level ");
+    con_.setColor(kScoreColour);
+    con_.putNumberUsing("##########", state.level);
+    con_.setColor(kStanding);
+}
+
+void Game::launchEscapePods() {
+    // The pods bail out where the plane was shot and fly on the plane's phase.
+    state.podsLeft = 3;
+    state.podsLaunched = 1;
+    state.podTimer = state.reconTimer;
+    state.podCol1 = state.gunCol;
+    state.podCol2 = state.gunCol;
+    state.podCol3 = state.gunCol;
+}
 
 } // namespace zendrak
