@@ -1,0 +1,137 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "champions/ChampsFile.h"
+#include "game/Game.h"
+#include "support/Headless.h"
+
+namespace zendrak::test {
+namespace {
+
+class KeepingDisplay : public Display {
+  public:
+    void show(const Screen& screen) override { shown.push_back(screen); }
+    std::vector<Screen> shown;
+};
+
+const std::string kPrompt = "Any key           <S>core           F1=Help";
+
+class LevelPause : public ::testing::Test {
+  protected:
+    LevelPause() {
+        game.state.level = 1;
+        game.state.stealthBombs = 3;
+        game.state.playerName = "Ace";
+    }
+    // The screens shown while the game waited at its level pause, in order.
+    std::vector<Screen> pauses() {
+        std::vector<Screen> found;
+        for (const Screen& s : display.shown) {
+            if (textAt(s, 3, 20, 43) == kPrompt) {
+                found.push_back(s);
+            }
+        }
+        return found;
+    }
+
+    FakeClock clock;
+    ScriptedKeys keys;
+    KeepingDisplay display;
+    RecordingSpeaker speaker;
+    Console con{keys, display, speaker, clock};
+    MemoryChampsFile champs;
+    Game game{con, &champs};
+};
+
+TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {
+    const std::string keysThatStart[] = {" ", "\r", "x", std::string("\0M", 2),
+                                         std::string("\0<", 2) /* F2 */};
+    for (const std::string& key : keysThatStart) {
+        SCOPED_TRACE(static_cast<int>(key.back()));
+        con.setColor(7);
+        con.moveCursor(3, 19);
+        con.putText("[");
+        con.moveCursor(3, 63);
+        con.putText("]");
+        display.shown.clear();
+        keys.push(key);
+        game.levelPause();
+        ASSERT_EQ(pauses().size(), 1u);
+        EXPECT_EQ(pauses()[0].cell(3, 20).fg, 4);
+        EXPECT_EQ(pauses()[0].cell(3, 62).bg, 0);
+        const Screen& s = con.screen();
+        EXPECT_EQ(textAt(s, 3, 19, 45), "[" + std::string(43, ' ') + "]") << dump(s);
+        EXPECT_EQ(s.cell(3, 40).fg, 4);
+        EXPECT_EQ(s.blankCell().fg, 4);
+        EXPECT_EQ(keys.left(), 0u);
+        EXPECT_EQ(champs.opens, 0);
+    }
+}
+
+TEST_F(LevelPause, EscEndsTheProgramWithThePlayfieldLeftAsItIs) {
+    game.startLevel();
+    keys.push("\x1b");
+    try {
+        game.setUpLevel();
+        ADD_FAILURE() << "Esc did not end the program";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(textAt(con.screen(), 3, 20, 43), kPrompt) << dump(con.screen());
+}
+
+// After the help pages or the table the whole set-up runs again, so the prompt comes back on a
+// playfield drawn anew, in green on black rather than the colours of the page before.
+TEST_F(LevelPause, HelpAndChampionsComeBackToTheSetUp) {
+    const struct {
+        const char* what;
+        std::vector<std::string> script; // keys up to the one that starts play
+        std::size_t pauses;
+        std::size_t champsOpens;
+    } cases[] = {
+        {"F1", {std::string("\0;", 2), "a", "b", " "}, 2, 0},
+        {"semicolon", {";", "a", "b", " "}, 2, 0},
+        {"S, s and F1", {"S", "a", "s", "a", std::string("\0;", 2), "a", "b", "\r"}, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        display.shown.clear();
+        for (const std::string& key : c.script) {
+            keys.push(key);
+        }
+        game.startLevel();
+        game.setUpLevel();
+        EXPECT_EQ(keys.left(), 0u);
+        EXPECT_EQ(pauses().size(), c.pauses);
+        EXPECT_EQ(champs.opens, static_cast<int>(c.champsOpens));
+        const Screen& s = con.screen();
+        EXPECT_EQ(textAt(s, 3, 20, 43), std::string(43, ' ')) << dump(s);
+        EXPECT_EQ(s.cell(12, 40).bg, 0) << dump(s);
+        EXPECT_EQ(s.cell(25, 1).bg, 0) << dump(s);
+        champs.opens = 0;
+    }
+}
+
+// The score carried into the level goes into the table like any other; a second look at the
+// same pause puts it into the same place again.
+TEST_F(LevelPause, ScoreCarriedInIsEnteredEachTimeTheTableIsShown) {
+    game.state.savedScore = 7500;
+    game.state.score = 7500;
+    for (const char* key : {"s", "k", "S", "k", " "}) {
+        keys.push(key);
+    }
+    game.startLevel();
+    game.setUpLevel();
+    EXPECT_EQ(champs.bytes().size(), 90u);
+    EXPECT_EQ(champs.bytes().substr(75), std::string("Ace    ") + " 7500   ");
+    EXPECT_EQ(champs.writes, 7); // the seed, then place 6 twice
+    bool tableShown = false;
+    for (const Screen& s : display.shown) {
+        tableShown = tableShown || textAt(s, 1, 35, 10) == "Champs Row";
+    }
+    EXPECT_TRUE(tableShown);
+}
+
+} // namespace
+} // namespace zendrak::test
