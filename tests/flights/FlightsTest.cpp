@@ -179,6 +179,38 @@ TEST_F(Flights, PodsFlyFromTheGunOnThePlanesPhaseAndStopWhereTheyStand) {
     EXPECT_EQ(at(11, 78), 249) << screenDump();
 }
 
+TEST_F(Flights, PodsCrossTheirRowsOneAfterAnother) {
+    startOfLevel(1);
+    s.podsLeft = 3;
+    s.podsLaunched = 1;
+    struct Pod {
+        int row;
+        int colour;
+        int windowFirst;
+    };
+    const std::vector<Pod> pods = {{11, 5, 400}, {12, 4, 402}, {13, 9, 401}};
+    std::vector<std::vector<int>> ticksSeen(pods.size());
+    for (int t = 1; t <= 500; ++t) {
+        tick();
+        for (std::size_t i = 0; i < pods.size(); ++i) {
+            const std::vector<int> cols = seen(pods[i].row, 249);
+            ASSERT_LE(cols.size(), 1u) << screenDump();
+            if (!cols.empty()) {
+                const int along = static_cast<int>(ticksSeen[i].size());
+                ASSERT_EQ(cols[0], 2 + along) << "pod " << i + 1 << " tick " << t;
+                ASSERT_EQ(cell(pods[i].row, cols[0]).fg, pods[i].colour);
+                ticksSeen[i].push_back(t);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < pods.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "pod " << i + 1);
+        ASSERT_EQ(ticksSeen[i].size(), 78u);
+        EXPECT_EQ(ticksSeen[i].front(), pods[i].windowFirst);
+    }
+    EXPECT_TRUE(seen(11, 4).empty()) << "the plane does not fly beside its pods";
+}
+
 TEST_F(Flights, AfterTheLastPodThePlaneStartsAgainFromColumn2) {
     startOfLevel(1);
     // Shot down: the pods' hit sets the plane's cycle back with its column at 0.

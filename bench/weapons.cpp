@@ -1,0 +1,106 @@
+// What the stealth bomb's sweep of the sky and a tick's flights cost on this machine.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "game/Game.h"
+#include "support/Headless.h"
+
+namespace zendrak {
+namespace {
+
+class QuietSpeaker : public Speaker {
+  public:
+    void play(int, Nanos, Nanos) override {}
+    void silence() override {}
+};
+
+struct Rig {
+    test::FakeClock clock;
+    test::ScriptedKeys keys;
+    test::RecordingDisplay display;
+    QuietSpeaker speaker;
+    Console console{keys, display, speaker, clock};
+    Game game{console};
+    GameState &s = game.state;
+
+    Rig() {
+        s.level = 5;
+        s.missileCount = 4;
+        s.gunCol = 40;
+        console.setColor(4, 0);
+        console.setSoundBackground();
+    }
+    void put(int row, int col, int code) {
+        console.moveCursor(row, col);
+        console.putText(std::string(1, static_cast<char>(code)));
+    }
+};
+
+// The sweep reads 21 rows of 79 cells; with nothing to clear that is all it does.
+void BM_StealthBombSweepEmptySky(benchmark::State &st) {
+    Rig rig;
+    for (int row = 4; row <= 22; ++row) {
+        for (int col = 1; col <= 79; ++col) {
+            rig.put(row, col, 250);
+        }
+    }
+    for (auto _ : st) {
+        rig.s.stealthBombs = 3;
+        rig.game.dropStealthBomb();
+        benchmark::DoNotOptimize(rig.s.score);
+    }
+    st.counters["cells"] = benchmark::Counter(1659.0 * static_cast<double>(st.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StealthBombSweepEmptySky);
+
+// A row of 79 missiles cleared at once: a tone and a score rewrite for each.
+void BM_StealthBombSweepRowOfMissiles(benchmark::State &st) {
+    Rig rig;
+    for (auto _ : st) {
+        st.PauseTiming();
+        for (int col = 1; col <= 79; ++col) {
+            rig.put(12, col, 157);
+        }
+        rig.s.stealthBombs = 3;
+        st.ResumeTiming();
+        rig.game.dropStealthBomb();
+        benchmark::DoNotOptimize(rig.s.score);
+    }
+}
+BENCHMARK(BM_StealthBombSweepRowOfMissiles);
+
+// One tick's flight steps with all ten objects inside their windows (the plane beside its
+// pods, which play never shows, to take the worst case) and both lights drawn or put out.
+void BM_FlightsAllInTheAir(benchmark::State &st) {
+    Rig rig;
+    GameState &s = rig.s;
+    s.gunsLost = 3;
+    s.podsLeft = 3;
+    s.podsLaunched = 0;
+    for (auto _ : st) {
+        // Mid-window every tick, so nothing ever runs out of its flight.
+        s.milSatTimer = 140;
+        s.reconTimer = 440;
+        s.podTimer = 440;
+        s.spyPlaneTimer = 540;
+        s.ecmSatTimer = 650;
+        s.chopperTimer = 840; // in flight, so the last-gun light is put out every tick
+        s.spySatTimer = 1940;
+        s.cruiseTimer = 940;
+        s.milSatCol = s.reconCol = s.podCol1 = s.podCol2 = s.podCol3 = 40;
+        s.chopperCol = s.spySatCol = 40;
+        s.spyPlaneCol = s.ecmSatCol = s.cruiseCol = 40;
+        rig.game.advanceFlightTimers();
+        rig.game.moveFlyingObjects();
+        benchmark::DoNotOptimize(s.cruiseCol);
+    }
+}
+BENCHMARK(BM_FlightsAllInTheAir);
+
+} // namespace
+} // namespace zendrak
+
+BENCHMARK_MAIN();
