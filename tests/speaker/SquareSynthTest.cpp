@@ -145,11 +145,16 @@ TEST(SquareSynth, OpeningSweepKeepsTheTickGrid) {
     EXPECT_EQ(framesAt(h.speaker.tones.back().end), 68835);
     EXPECT_LE(s.end, 68835u);
     EXPECT_GE(s.end, 68834u);
-    EXPECT_NEAR(pitch(f, 0, 132), (140 + 200) / 2.0, 400) << "first pair";
-    // The last pair, 400 and 460 Hz, by the strength of each in its own tone.
-    const std::size_t last = static_cast<std::size_t>(framesAt(h.speaker.tones[520].start));
-    EXPECT_GT(strength(f, last, last + 131, 400), strength(f, last, last + 131, 460));
-    EXPECT_GT(strength(f, last + 132, 68835, 460), strength(f, last + 132, 68835, 400));
+    // A tone is shorter than a period of its wave, so the pitch is taken over 20 pairs at a
+    // time, where the wave runs on at the mean of their frequencies.
+    for (int first = 0; first < 261; first += 20) {
+        const int last = std::min(first + 20, 261);
+        const auto a = static_cast<std::size_t>(framesAt(h.speaker.tones[2 * first].start));
+        const auto b = static_cast<std::size_t>(framesAt(h.speaker.tones[2 * last - 1].end));
+        SCOPED_TRACE(first);
+        EXPECT_NEAR(pitch(f, a, b), 140 + (first + last - 1) / 2.0 + 30,
+                    3 + kSampleRate / static_cast<double>(b - a));
+    }
 }
 
 } // namespace
