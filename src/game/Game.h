@@ -44,6 +44,9 @@ class Game {
     bool moveMissiles();
     void respawnMissile();
     void paceDelay(double n);
+    // One pass of paceDelay: at speed I (70 passes before each missile drawn) a level-1 tick
+    // with five missiles on screen lasts about 35 ms.
+    static constexpr Nanos kPacePass = 100'000;
 
     // weapons/
     void fireBeam();
@@ -71,6 +74,11 @@ class Game {
     // Members private to one folder go below, each under its folder's name.
     // playfield/
     bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
+    // tick/
+    void redrawScore();                         // the score field at (1, 72), colour 7
+    void setLight(int col, bool on, int colour); // a warning light on row 3
+    void blank(int row, int col);
+    bool diveCruiseMissile(); // true when the strike ended the game
     // champions/
     ChampsFile& champsFile(); // champs_, or the file CHAMPS in the current directory
     void enterChampion(ChampsFile& file);

@@ -1,6 +1,91 @@
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/Numbers.h"
 #include "game/Game.h"
 
 namespace zendrak {
+
+namespace {
+
+constexpr int kGroundColour = 2;
+constexpr int kFrameColour = 7;
+constexpr int kLabelColour = 4;
+constexpr int kGunColour = 7;
+constexpr int kGunStartCol = 40;
+constexpr Integer kSlots = 6; // missile slots seeded at every level
+
+constexpr char kNetDot = '\xFA';
+constexpr char kGun = '^';
+
+// One run of the refinery picture on row 24, drawn left to right from column 1.
+struct Run {
+    int colour;
+    std::string_view codes; // code page 437
+};
+
+using namespace std::string_view_literals;
+
+// Colour 6 is the brown of the tanks and the ground, colour 8 the grey of the pipes and
+// towers. The runs cover columns 1 to 79; column 80 stays blank.
+constexpr std::array<Run, 13> kRefinery{{
+    {6, " \xB0\xB0\xB0\xDF\xB0\xB0\xB0"sv}, // 1..8
+    {8,
+     "\xC4\xC4\xC4\xC4\xC4\xC4\xB7\xDA\xBF\xDA\xBF\xDA\xBF\xDA\xBF\xDA\xBF\xDA\xBF \xDA"sv}, // 9..29
+    {6, "\xDB\xDB"sv},                                            // 30..31
+    {8, "_"sv},                                                   // 32
+    {6, "\xDB\xDB"sv},                                            // 33..34
+    {8, "_"sv},                                                   // 35
+    {6, "\xDB\xDB"sv},                                            // 36..37
+    {8, "\xC4\xBF      \xDA\xC4"sv},                              // 38..47
+    {6, "\xDB\xDB"sv},                                            // 48..49
+    {8, "__"sv},                                                  // 50..51
+    {6, "\xDB\xDB"sv},                                            // 52..53
+    {8, "\xBF   \xDA\xBF\xDA\xBF\xDA\xBF\xD6\xC4\xC4\xC4\xC4"sv}, // 54..68
+    {6, "\xB0\xB0\xDF\xB0\xB0 \xB0\xB0\xDF\xB0\xB0"sv},           // 69..79
+}};
+
+// The net colour and the missiles in play, by level: a row holds from its level on.
+struct LevelRow {
+    Integer fromLevel;
+    int netColour;
+    Integer missiles;
+};
+
+constexpr std::array<LevelRow, 11> kLevels{{
+    {1, 1, 6},
+    {2, 5, 5},
+    {3, 14, 4},
+    {4, 8, 4},
+    {5, 2, 4},
+    {6, 3, 4},
+    {7, 12, 4},
+    {8, 6, 3},
+    {9, 9, 3},
+    {10, 4, 3},
+    {15, 8, 2},
+}};
+
+const LevelRow &levelRow(Integer level) {
+    const LevelRow *row = &kLevels.front();
+    for (const LevelRow &r : kLevels) {
+        if (level >= r.fromLevel) {
+            row = &r;
+        }
+    }
+    return *row;
+}
+
+// The spare guns at (2, 78) by guns lost; "0" says no spare is left.
+constexpr std::array<std::string_view, 4> kSpareGuns{"^^^", " ^^", "  ^", "  0"};
+
+std::string repeated(char code, int count) {
+    return std::string(static_cast<std::size_t>(count), code);
+}
+
+} // namespace
 
 // The set-up runs again from its level reset when the pause asks for it (after the champions
 // table or the help pages).
@@ -15,9 +100,135 @@ void Game::setUpLevel() {
     } while (restartSetUp_);
 }
 
-// Placeholders until the playfield lands.
-void Game::resetLevel() { con_.clearScreen(); }
-void Game::seedMissiles() {}
-void Game::drawPlayfield() { state.gunCol = 40; }
+void Game::resetLevel() {
+    GameState &s = state;
+    s.gunSpeed = 1;
+    s.missileCount = kSlots;
+    con_.clearScreen();
+    s.milSatTimer = 0;
+    s.reconTimer = 0;
+    s.podTimer = 0;
+    s.chopperTimer = 0;
+    s.spySatTimer = 0;
+    s.spyPlaneTimer = 0;
+    s.ecmSatTimer = 0;
+    s.cruiseTimer = 0;
+    s.milSatCol = 1;
+    s.chopperCol = 1;
+    s.spySatCol = 1;
+    s.spyPlaneCol = 80;
+    s.ecmSatCol = 80;
+    s.cruiseCol = 80;
+    s.podCol1 = 0;
+    s.podCol2 = 0;
+    s.podCol3 = 0;
+    s.podsLeft = 0;
+    s.podsLaunched = 0;
+    s.seedCount = s.missileCount;
+}
+
+// Every slot starts above the screen, rows 0 to -5, in columns 1 to 79: never in the refuge.
+// The row's random number is drawn before the column's, and the products are taken exactly
+// from the single-precision value.
+void Game::seedMissiles() {
+    GameState &s = state;
+    for (s.missileIndex = 1; s.missileIndex <= s.seedCount; ++s.missileIndex) {
+        const auto i = static_cast<std::size_t>(s.missileIndex);
+        const double rowDraw = con_.randomUnit();
+        s.missileRow[i] = static_cast<Integer>(roundHalfEven(rowDraw * -5.0));
+        const double colDraw = con_.randomUnit();
+        s.missileCol[i] = static_cast<Integer>(roundHalfEven(colDraw * 78.0 + 1.0));
+    }
+}
+
+// The picture is also the collision map: the net stops the beam, row 24 is what the missiles
+// strike and the gun glyph is what they hit.
+void Game::drawPlayfield() {
+    GameState &s = state;
+
+    // Ground. Row 25 is written without a line end, so the screen never scrolls.
+    con_.moveCursor(25, 1);
+    con_.hideCursor();
+    con_.setColor(kGroundColour);
+    con_.putText(repeated('\xB0', 80));
+
+    con_.moveCursor(24, 1);
+    for (const Run &run : kRefinery) {
+        con_.setColor(run.colour);
+        con_.putText(run.codes);
+    }
+
+    s.gunCol = kGunStartCol;
+    con_.setColor(kGunColour);
+    con_.moveCursor(23, s.gunCol);
+    con_.putText(std::string(1, kGun));
+
+    const LevelRow &row = levelRow(s.level);
+    con_.setColor(row.netColour);
+    if (s.level >= 2) {
+        s.missileCount = row.missiles;
+    }
+
+    // The net goes down column by column from the left; over the refuge only row 22 has a dot.
+    const std::string dot(1, kNetDot);
+    for (int col = 1; col <= 79; ++col) {
+        for (int r = 4; r <= 22; ++r) {
+            con_.moveCursor(r, col);
+            con_.putText(dot);
+        }
+    }
+    con_.moveCursor(22, 80);
+    con_.putText(dot);
+
+    con_.moveCursor(1, 1);
+    con_.putText(repeated('\xDB', 80));
+
+    // Title box and frame lines.
+    con_.setColor(kFrameColour);
+    con_.moveCursor(1, 32);
+    con_.putText("\xBA  Zendrak  (tm) \xBA");
+    con_.moveCursor(1, 64);
+    con_.putText("\xBA");
+    con_.moveCursor(2, 19);
+    con_.putText(repeated('\xCD', 13) + "\xCA" + repeated('\xCD', 16) + "\xCA" +
+                 repeated('\xCD', 14) + "\xB9");
+    con_.moveCursor(3, 64);
+    con_.putText("\xC8" + repeated('\xCD', 16));
+    con_.moveCursor(2, 18);
+    con_.putText("\xCC");
+    con_.moveCursor(3, 1);
+    con_.putText(repeated('\xCD', 17) + "\xBC");
+
+    // Stealth bombs left.
+    con_.setColor(kLabelColour);
+    con_.moveCursor(1, 1);
+    con_.putText("Stealth <B>omb");
+    con_.setColor(kFrameColour);
+    con_.moveCursor(1, 15);
+    con_.putNumber(static_cast<std::int32_t>(s.stealthBombs));
+    con_.moveCursor(1, 18);
+    con_.putText("\xBA");
+
+    con_.setColor(kLabelColour);
+    con_.moveCursor(2, 1);
+    con_.putText("Level ");
+    con_.setColor(kFrameColour);
+    con_.moveCursor(2, 7);
+    con_.putNumberUsing("##########", s.level);
+
+    con_.setColor(kLabelColour);
+    con_.moveCursor(1, 65);
+    con_.putText(" Score ");
+    con_.moveCursor(2, 65);
+    con_.putText(" Guns         ");
+
+    con_.setColor(kFrameColour);
+    con_.moveCursor(2, 78);
+    const auto lost = static_cast<std::size_t>(std::clamp<int>(s.gunsLost, 0, 3));
+    con_.putText(kSpareGuns[lost]);
+    s.score = s.savedScore;
+    con_.moveCursor(1, 72);
+    con_.putNumberUsing("#########", s.score);
+}
 
 } // namespace zendrak
