@@ -79,6 +79,8 @@ TEST_F(LevelPause, EscEndsTheProgramWithThePlayfieldLeftAsItIs) {
         EXPECT_EQ(end.status, 0);
     }
     EXPECT_EQ(textAt(con.screen(), 3, 20, 43), kPrompt) << dump(con.screen());
+    EXPECT_EQ(con.screen().cell(23, 40).code, '^') << dump(con.screen());
+    EXPECT_EQ(con.screen().cell(12, 40).code, 250) << dump(con.screen());
 }
 
 // After the help pages or the table the whole set-up runs again, so the prompt comes back on a
@@ -109,6 +111,8 @@ TEST_F(LevelPause, HelpAndChampionsComeBackToTheSetUp) {
         EXPECT_EQ(textAt(s, 3, 20, 43), std::string(43, ' ')) << dump(s);
         EXPECT_EQ(s.cell(12, 40).bg, 0) << dump(s);
         EXPECT_EQ(s.cell(25, 1).bg, 0) << dump(s);
+        EXPECT_EQ(s.cell(25, 1).code, 176) << dump(s); // the playfield stands again
+        EXPECT_EQ(s.cell(23, 40).code, '^') << dump(s);
         champs.opens = 0;
     }
 }
@@ -131,6 +135,25 @@ TEST_F(LevelPause, ScoreCarriedInIsEnteredEachTimeTheTableIsShown) {
         tableShown = tableShown || textAt(s, 1, 35, 10) == "Champs Row";
     }
     EXPECT_TRUE(tableShown);
+}
+
+// Each pass of the set-up seeds the six missiles anew: two random numbers each.
+TEST_F(LevelPause, EveryVisitSeedsTheMissilesAgain) {
+    for (const char* key : {"S", "k", ";", "a", "b", " "}) {
+        keys.push(key);
+    }
+    game.startLevel();
+    game.setUpLevel();
+    Headless fresh;
+    for (int i = 0; i < 3 * 6 * 2; ++i) {
+        fresh.console.randomUnit();
+    }
+    EXPECT_EQ(con.randomUnit(), fresh.console.randomUnit());
+    for (int i = 1; i <= 6; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_GE(game.state.missileRow[k], -5);
+        EXPECT_LE(game.state.missileRow[k], 0);
+    }
 }
 
 } // namespace
