@@ -2,6 +2,7 @@
 // reaches.
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "weapons/SkyFixture.h"
@@ -90,6 +91,20 @@ TEST_F(Beam, LeftUnderTheNetInBeamColour) {
     EXPECT_EQ(cell(16, 40).fg, 2);
     // The gun itself is not touched by the climb.
     EXPECT_EQ(at(23, 40), 94);
+}
+
+// On the faster computers a shot waits a few pacing passes before it leaves.
+TEST_F(Beam, ExtraDelayBySpeed) {
+    const std::vector<std::pair<double, int>> cases = {
+        {0, 0}, {3, 0}, {8, 0}, {12, 0}, {16, 0}, {25, 29}, {35, 47}, {50, 100}, {70, 137},
+    };
+    for (auto [delayCount, passes] : cases) {
+        SCOPED_TRACE(testing::Message() << "delayCount " << delayCount);
+        const Nanos before = h.clock.now();
+        s.delayCount = delayCount;
+        game.fireBeam();
+        EXPECT_EQ(h.clock.now() - before, passes * Game::kPacePass);
+    }
 }
 
 TEST_F(Beam, NoShotFromTheRefuge) {
