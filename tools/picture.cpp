@@ -1,11 +1,11 @@
-// Plays the start of a game headless, with keys scripted tick by tick, and draws the screen in
-// play as an SVG picture, cell by cell in the game's own glyphs and colours.
+// Plays the start of a game headless, a simple autopilot choosing the key of each tick, and
+// draws the screen in play as an SVG picture, cell by cell in the game's own glyphs and colours.
 //
 //   zendrak_picture docs/playfield.svg
 
 #include <array>
 #include <cstdio>
-#include <deque>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -20,50 +20,98 @@
 namespace zendrak {
 namespace {
 
-// The script has run out: the screen now is the picture.
+// The tick of the picture has come: the screen now is the picture.
 struct Snapshot {};
 
-// Keys in order; an empty entry is one poll that finds no key, so each entry of play is one
-// tick (a tick polls once).
-class ScriptKeys : public KeySource {
+// The player of the picture's run: it gets through the start-up screens, then plays a first
+// level like a careful beginner (it shoots the lowest missile that has a lane cut through the
+// net below it, and steps aside from one it cannot shoot) until the tick of the picture.
+class Autopilot : public KeySource {
   public:
-    void key(std::string k) { entries_.push_back(std::move(k)); }
-    void ticks(int n) {
-        for (int i = 0; i < n; ++i) {
-            entries_.emplace_back();
-        }
+    explicit Autopilot(int pictureTick) : pictureTick_(pictureTick) {}
+    void watch(const Console& console, const GameState& state) {
+        con_ = &console;
+        state_ = &state;
     }
-    void text(std::string_view t) {
-        for (const char c : t) {
-            entries_.emplace_back(1, c);
-        }
-    }
+
     std::optional<std::string> nextKey() override {
-        if (entries_.empty()) {
+        if (++ticks_ > pictureTick_) {
             throw Snapshot{};
         }
-        std::string k = std::move(entries_.front());
-        entries_.pop_front();
-        if (k.empty()) {
+        const GameState& s = *state_;
+        // The lowest missile with a clear lane below it can be shot; any missile low over the
+        // gun without one must be dodged.
+        int target = 0;
+        int targetRow = 4;
+        bool danger = false;
+        for (int i = 1; i <= s.missileCount; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const int row = s.missileRow[k];
+            const int col = s.missileCol[k];
+            if (row < 5) {
+                continue;
+            }
+            if (laneClear(row, col) && row > targetRow) {
+                targetRow = row;
+                target = col;
+            } else if (!laneClear(row, col) && row >= 14 && std::abs(col - s.gunCol) <= 1) {
+                danger = true;
+            }
+        }
+        int step = 0;
+        if (danger) {
+            step = s.gunCol < 40 ? 1 : -1;
+        } else if (target != 0) {
+            step = (target > s.gunCol) - (target < s.gunCol);
+            if (step == 0 && ticks_ % 2 == 0) {
+                return " ";
+            }
+        }
+        if (step == s.gunStep) {
             return std::nullopt;
         }
-        return k;
+        return std::string(1, '\0') + (step > 0 ? 'M' : step < 0 ? 'K' : 'P');
     }
+
     std::string waitKey() override {
-        while (!entries_.empty() && entries_.front().empty()) {
-            entries_.pop_front();
+        if (startKeys_ < kStartKeys.size()) {
+            return std::string(1, kStartKeys[startKeys_++]);
         }
-        if (entries_.empty()) {
-            throw Snapshot{};
+        const std::string row3 = textAt(3, 20, 4);
+        if (row3 == "Hit!") {
+            return "c";
         }
-        std::string k = std::move(entries_.front());
-        entries_.pop_front();
-        return k;
+        return " "; // the level pause
     }
     void dropWaiting() override {}
 
   private:
-    std::deque<std::string> entries_;
+    // Nothing between the beam's first row and the missile: the net there has been cut.
+    bool laneClear(int missileRow, int col) const {
+        for (int row = missileRow + 1; row <= 21; ++row) {
+            const int code = con_->screen().cell(row, col).code;
+            if (code != ' ' && code != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string textAt(int row, int col, int length) const {
+        std::string text;
+        for (int c = col; c < col + length; ++c) {
+            text += static_cast<char>(con_->screen().cell(row, c).code);
+        }
+        return text;
+    }
+
+    // The opening notice, the speed (A: no pacing), the name and Enter.
+    static constexpr std::string_view kStartKeys = " AAce\r";
+    const Console* con_ = nullptr;
+    const GameState* state_ = nullptr;
+    int pictureTick_;
+    int ticks_ = 0;
+    std::size_t startKeys_ = 0;
 };
 
 class NoDisplay : public Display {
@@ -95,6 +143,8 @@ class RunClock : public Clock {
 constexpr std::array<const char*, 16> kPalette{
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+constexpr int kPictureTick = 170; // the tick of play the picture shows
 
 constexpr int kCellWidth = 10;  // pixels
 constexpr int kCellHeight = 20; // pixels
@@ -212,31 +262,6 @@ std::string svgOf(const Screen& screen) {
     return svg;
 }
 
-// A short stretch of a first level: the gun moves off to the right and fires while the first
-// missiles come down through the net and the first aircraft cross.
-void scriptRun(ScriptKeys& keys) {
-    const std::string right("\0M", 2);
-    const std::string left("\0K", 2);
-    const std::string down("\0P", 2);
-    keys.key(" "); // the opening notice
-    keys.key("A"); // the speed
-    keys.text("Ace\r");
-    keys.key(" "); // the level pause
-    keys.ticks(4);
-    keys.key(right);
-    keys.ticks(8);
-    keys.key(down);
-    keys.ticks(3);
-    keys.key(" ");
-    keys.ticks(6);
-    keys.key(left);
-    keys.ticks(5);
-    keys.key(down);
-    keys.ticks(4);
-    keys.key(" ");
-    keys.ticks(2);
-}
-
 } // namespace
 } // namespace zendrak
 
@@ -246,14 +271,14 @@ int main(int argc, char** argv) {
         std::cerr << "usage: zendrak_picture OUTPUT.svg\n";
         return 2;
     }
-    ScriptKeys keys;
     NoDisplay display;
     NoSpeaker speaker;
     RunClock clock;
-    Console console(keys, display, speaker, clock);
+    Autopilot player(kPictureTick);
+    Console console(player, display, speaker, clock);
     MemoryChampsFile champs; // the run leaves any CHAMPS file alone
     Game game(console, &champs);
-    scriptRun(keys);
+    player.watch(console, game.state);
     try {
         game.runProgram();
     } catch (const Snapshot&) {
@@ -262,8 +287,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Screen& screen = console.screen();
-    if (game.state.level != 1 || screen.cell(23, game.state.gunCol).code != '^') {
-        std::cerr << "zendrak_picture: the run is not in play at level 1\n";
+    if (game.state.level < 1 || game.state.gunCol < 1 ||
+        screen.cell(23, game.state.gunCol).code != '^' || screen.cell(3, 20).code == 'H') {
+        std::cerr << "zendrak_picture: the run is not in play\n";
         return 1;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
