@@ -39,6 +39,10 @@ class AlsaDevice final : public PcmDevice {
                 failures = 0;
                 continue;
             }
+            if (n == -EAGAIN) {
+                snd_pcm_wait(pcm_, 100);
+                continue;
+            }
             // An underrun or a suspend: start again quietly. Anything else, or a device that
             // keeps failing, is gone.
             if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 || ++failures > 8) {

@@ -1,0 +1,218 @@
+// Sound figures, printed: the opening sweep's length through the silent speaker and through
+// ALSA's file device (which takes frames as fast as they come, so the speaker has to keep real
+// time itself), the delay from a background tone's call to its first sample on a card that
+// plays in real time, and the processor time the speaker takes over 10 s of sound and of
+// silence.
+//
+//   bench_sound [seconds]   (default 10: the length of each processor-time run)
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console/SystemClock.h"
+#include "console/ToneQueue.h"
+#include "console/speaker/Speaker.h"
+#include "console/speaker/StreamSpeaker.h"
+#ifdef ZENDRAK_HAVE_ALSA
+#include "console/speaker/AlsaDevice.h"
+#endif
+
+namespace zendrak {
+namespace {
+
+constexpr Nanos kMs = 1'000'000;
+
+double seconds(Nanos n) {
+    return static_cast<double>(n) / 1e9;
+}
+
+Nanos processCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The 522 tones of the opening sweep in the foreground, and the wait for the last to end.
+Nanos sweep(Clock &clock, Speaker &speaker) {
+    SystemClock mono;
+    ToneQueue queue(clock, speaker, nullptr);
+    const Nanos start = mono.now();
+    for (int f = 140; f <= 400; ++f) {
+        queue.play(f, 0.05);
+        queue.play(f + 60, 0.05);
+    }
+    clock.sleepUntil(queue.end());
+    return mono.now() - start;
+}
+
+// A made-up card: it plays from its first frame at 48 kHz and holds 960 frames, so a write
+// waits for room. It notes when the first frame that is not silent is heard.
+class PacedCard final : public PcmDevice {
+  public:
+    std::size_t bufferFrames() const override { return 960; }
+    std::size_t chunkFrames() const override { return 240; }
+    bool write(const std::int16_t *frames, std::size_t count) override {
+        if (started_ == 0) {
+            started_ = mono_.now();
+            quiet_ = kOnset;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            // A tone begins where sound follows 10 ms of silence or the start of a stream.
+            if (frames[i] != 0 && quiet_ >= kOnset) {
+                std::lock_guard lock(mutex_);
+                heard_.push_back(started_ + (streamed_ + static_cast<std::int64_t>(i)) *
+                                                1'000'000'000 / kSampleRate);
+            }
+            quiet_ = frames[i] == 0 ? quiet_ + 1 : 0;
+        }
+        streamed_ += static_cast<std::int64_t>(count);
+        mono_.sleepUntil(started_ + (streamed_ - 960) * 1'000'000'000 / kSampleRate);
+        return true;
+    }
+    std::int64_t delay() override {
+        const std::int64_t played = (mono_.now() - started_) * kSampleRate / 1'000'000'000;
+        return std::max<std::int64_t>(streamed_ - played, 0);
+    }
+    void drop() override {
+        streamed_ = 0;
+        started_ = 0;
+    }
+    std::vector<Nanos> heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+  private:
+    SystemClock mono_;
+    std::int64_t streamed_ = 0;
+    Nanos started_ = 0;
+    static constexpr std::int64_t kOnset = kSampleRate / 100;
+    std::int64_t quiet_ = 0;
+    std::mutex mutex_;
+    std::vector<Nanos> heard_;
+};
+
+void backgroundDelay() {
+    auto owned = std::make_unique<PacedCard>();
+    PacedCard &card = *owned;
+    StreamSpeaker speaker(std::move(owned));
+    auto clock = speaker.makeClock();
+    ToneQueue queue(*clock, speaker, nullptr);
+    queue.setBackground();
+    SystemClock mono;
+    std::vector<Nanos> called;
+    // Tones of 1 tick, each given 0.5 s after the one before (from a stopped stream) or 70 ms
+    // after (the stream still running).
+    for (int i = 0; i < 40; ++i) {
+        const Nanos gap = i % 2 ? 500 * kMs : 70 * kMs;
+        clock->sleepUntil(clock->now() + gap);
+        called.push_back(mono.now());
+        queue.play(1000, 1);
+    }
+    clock->sleepUntil(clock->now() + 500 * kMs);
+    const std::vector<Nanos> heard = card.heard();
+    if (heard.size() != called.size()) {
+        std::printf("background delay: %zu tones heard of %zu\n", heard.size(), called.size());
+        return;
+    }
+    double most = 0;
+    double least = 1e9;
+    double sum = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const double d = static_cast<double>(heard[i] - called[i]) / 1e6;
+        most = std::max(most, d);
+        least = std::min(least, d);
+        sum += d;
+    }
+    std::printf("background playTone to first sample heard (card of 960 frames, %zu tones): "
+                "min %.2f ms, mean %.2f ms, max %.2f ms (lead %.2f ms)\n",
+                heard.size(), least, sum / static_cast<double>(heard.size()), most,
+                static_cast<double>(speaker.lead()) / 1e6);
+}
+
+void cpu(Clock &clock, Speaker &speaker, const char *what, double runSeconds) {
+    ToneQueue queue(clock, speaker, nullptr);
+    queue.setBackground();
+    const Nanos length = static_cast<Nanos>(runSeconds * 1e9);
+    const Nanos start = clock.now();
+    const Nanos cpu0 = processCpu();
+    // Sound: tones of 5 ticks given as the queue has room, like a burst of the game's sounds.
+    while (queue.end() - start < length) {
+        queue.play(440, 5);
+        queue.play(660, 5);
+    }
+    clock.sleepUntil(queue.end());
+    const Nanos cpu1 = processCpu();
+    clock.sleepUntil(clock.now() + length);
+    const Nanos cpu2 = processCpu();
+    std::printf("%s: processor time over %.0f s of sound %.1f ms, over %.0f s of silence %.1f ms\n",
+                what, runSeconds, static_cast<double>(cpu1 - cpu0) / 1e6, runSeconds,
+                static_cast<double>(cpu2 - cpu1) / 1e6);
+}
+
+} // namespace
+} // namespace zendrak
+
+int main(int argc, char **argv) {
+    using namespace zendrak;
+    const double runSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    {
+        SilentSpeaker silent;
+        SystemClock mono;
+        std::printf("opening sweep, silent speaker: %.4f s (522 tones of 0.05 tick: %.4f s)\n",
+                    seconds(sweep(mono, silent)), 522 * 0.05 / kTicksPerSecond);
+    }
+    backgroundDelay();
+#ifdef ZENDRAK_HAVE_ALSA
+    const std::string wav = "/tmp/zendrak-bench-sound.wav";
+    const std::string name = "file:FILE=" + wav + ",FORMAT=wav";
+    if (auto device = openAlsaDevice(name.c_str())) {
+        {
+            StreamSpeaker speaker(std::move(device));
+            auto clock = speaker.makeClock();
+            const Nanos took = sweep(*clock, speaker);
+            // The end of the sweep sounds one lead later: let it reach the file.
+            clock->sleepUntil(clock->now() + speaker.lead() + 200 * kMs);
+            std::printf("opening sweep through ALSA's file device: %.4f s of calls", seconds(took));
+        }
+        std::ifstream in(wav, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+            const auto s =
+                static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            if (s != 0) {
+                first = first ? first : i;
+                last = i + 2;
+            }
+        }
+        std::printf(", %.4f s of sound in the file\n",
+                    static_cast<double>(last - first) / 2.0 / kSampleRate);
+        std::remove(wav.c_str());
+    } else {
+        std::printf("ALSA's file device would not open\n");
+    }
+    if (auto device = openAlsaDevice("null")) {
+        StreamSpeaker speaker(std::move(device));
+        auto clock = speaker.makeClock();
+        cpu(*clock, speaker, "ALSA null device", runSeconds);
+    }
+#else
+    std::printf("built without ALSA: no figures for the sound card\n");
+#endif
+    {
+        SilentSpeaker silent;
+        SystemClock mono;
+        cpu(mono, silent, "silent speaker", runSeconds);
+    }
+    return 0;
+}
