@@ -1,0 +1,81 @@
+#pragma once
+// A level set up and ready for its first tick, as the level loop leaves it, on a headless
+// console.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "champions/ChampsFile.h"
+#include "support/Headless.h"
+
+namespace zendrak::test {
+
+inline const std::string kRight = std::string("\0M", 2);
+inline const std::string kLeft = std::string("\0K", 2);
+inline const std::string kDown = std::string("\0P", 2);
+inline const std::string kF2 = std::string("\0<", 2);
+inline const std::string kAltD = std::string("\0 ", 2);
+
+class TickFixture : public ::testing::Test {
+  protected:
+    Headless h;
+    MemoryChampsFile champs;
+    Game game{h.console, &champs};
+    GameState &s = game.state;
+    const Screen &screen() { return h.console.screen(); }
+
+    void SetUp() override { startLevel(1); }
+
+    // The level loop's steps before the first tick, the pause left out.
+    void startLevel(Integer level) {
+        s.level = level;
+        s.stealthBombs = 3;
+        game.startLevel();
+        h.console.setColor(2, 0);
+        game.resetLevel();
+        game.seedMissiles();
+        game.drawPlayfield();
+        h.console.setSoundBackground();
+        h.console.setColor(4, 0);
+    }
+
+    // Puts the missiles so far above the net that they take no part in the next few thousand
+    // ticks.
+    void holdMissiles() {
+        for (std::size_t i = 1; i <= 6; ++i) {
+            s.missileRow[i] = -20000;
+        }
+    }
+
+    // One tick with this key; an empty key is a tick on which no key is pressed.
+    TickResult tick(const std::string &key = {}) {
+        if (!key.empty()) {
+            h.keys.push(key);
+        }
+        return game.runTick();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            tick();
+        }
+    }
+
+    int tonesOf(int frequency) {
+        int n = 0;
+        for (const PlayedTone &t : h.speaker.tones) {
+            n += t.frequency == frequency ? 1 : 0;
+        }
+        return n;
+    }
+    bool lightOn(int col, int colour) {
+        const Cell &a = screen().cell(3, col);
+        const Cell &b = screen().cell(3, col + 1);
+        return a.code == 219 && b.code == 219 && a.fg == colour && a.blink && b.blink;
+    }
+    bool lightOff(int col) {
+        return screen().cell(3, col).code == 32 && screen().cell(3, col + 1).code == 32;
+    }
+};
+
+} // namespace zendrak::test
