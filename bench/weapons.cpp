@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 
 #include "game/Game.h"
@@ -99,6 +100,40 @@ void BM_FlightsAllInTheAir(benchmark::State &st) {
     }
 }
 BENCHMARK(BM_FlightsAllInTheAir);
+
+// A whole tick on a drawn level 5 with the same sky, four missiles falling on screen and the
+// gun in the refuge, at speed A (no pacing).
+void BM_TickAllInTheAir(benchmark::State &st) {
+    Rig rig;
+    GameState &s = rig.s;
+    s.stealthBombs = 3;
+    rig.game.drawPlayfield();
+    rig.console.setColor(4, 0);
+    s.gunCol = s.prevGunCol = 80;
+    s.gunsLost = 3;
+    s.podsLeft = 3;
+    constexpr std::array<Integer, 4> kCols{10, 25, 55, 70};
+    for (auto _ : st) {
+        s.milSatTimer = 140;
+        s.reconTimer = 440;
+        s.podTimer = 440;
+        s.spyPlaneTimer = 540;
+        s.ecmSatTimer = 650;
+        s.chopperTimer = 840;
+        s.spySatTimer = 1940;
+        s.cruiseTimer = 940;
+        s.milSatCol = s.reconCol = s.podCol1 = s.podCol2 = s.podCol3 = 40;
+        s.chopperCol = s.spySatCol = 40;
+        s.spyPlaneCol = s.ecmSatCol = s.cruiseCol = 40;
+        for (std::size_t i = 1; i <= 4; ++i) {
+            s.missileRow[i] = 12;
+            s.missileCol[i] = kCols[i - 1];
+        }
+        rig.keys.idle(1); // the tick polls once and finds no key
+        benchmark::DoNotOptimize(rig.game.runTick());
+    }
+}
+BENCHMARK(BM_TickAllInTheAir);
 
 } // namespace
 } // namespace zendrak
