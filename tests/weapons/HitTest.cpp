@@ -164,6 +164,44 @@ TEST_F(Hit, APodHitWipesAllThreePodsWhereTheyStand) {
     EXPECT_EQ(s.podsLeft, 2);
 }
 
+// The plane shot at its 420th tick: its pods fly from the gun's column on, and take three hits.
+TEST_F(Hit, ThreePodHitsAndThePlaneFliesAgain) {
+    s.reconTimer = 420;
+    s.reconCol = 40;
+    put(11, 40, 4, 3);
+    game.fireBeam();
+    ASSERT_EQ(s.podsLeft, 3);
+    for (int hit = 1; hit <= 3; ++hit) {
+        SCOPED_TRACE(hit);
+        game.advanceFlightTimers();
+        game.moveFlyingObjects();
+        // The pods move on together; stand under them and fire.
+        ASSERT_EQ(at(13, s.podCol3), 249) << screenDump();
+        EXPECT_EQ(at(11, s.podCol1), 249) << screenDump();
+        placeGun(s.podCol3);
+        const double before = s.score;
+        game.fireBeam();
+        EXPECT_EQ(s.score, before + 1500);
+        EXPECT_EQ(s.podsLeft, 3 - hit);
+        EXPECT_EQ(s.podsLaunched, hit < 3 ? 1 : 0);
+        EXPECT_EQ(s.reconTimer, hit < 3 ? 420 + hit : 0);
+        for (int row = 11; row <= 13; ++row) {
+            EXPECT_EQ(rowText(h.console.screen(), row).find('\xF9'), std::string::npos)
+                << screenDump();
+        }
+    }
+    EXPECT_EQ(s.reconCol, 0);
+    // No pods are left to fly, and the plane's next flight starts from the left edge.
+    game.advanceFlightTimers();
+    game.moveFlyingObjects();
+    EXPECT_EQ(rowText(h.console.screen(), 12).find('\xF9'), std::string::npos) << screenDump();
+    while (s.reconTimer != 400) {
+        game.advanceFlightTimers();
+        game.moveFlyingObjects();
+    }
+    EXPECT_EQ(at(11, 2), 4) << screenDump();
+}
+
 TEST_F(Hit, ShootingTheDivingCruiseMissileEndsTheDiveWhereItStands) {
     s.level = 5;
     s.cruiseHoming = 1;

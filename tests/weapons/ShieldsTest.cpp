@@ -78,7 +78,7 @@ class StealthBomb : public SkyFixture {
 };
 
 TEST_F(StealthBomb, ClearsTheEnemiesItReachesAt500ACell) {
-    s.score = 1000;
+    s.score = 99000; // the bomb takes it past 100000
     s.missileCount = 4;
     s.cruiseHoming = 1;
     s.cruiseRow = 19;
@@ -110,8 +110,8 @@ TEST_F(StealthBomb, ClearsTheEnemiesItReachesAt500ACell) {
         EXPECT_EQ(at(p.row, p.col), p.code) << p.row << "," << p.col << screenDump();
     }
     const double points = 500.0 * static_cast<double>(cleared.size());
-    EXPECT_EQ(s.score, 1000 + points);
-    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", 1000 + points));
+    EXPECT_EQ(s.score, 99000 + points);
+    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", 99000 + points));
     EXPECT_EQ(cell(1, 80).fg, 7);
     ASSERT_EQ(h.speaker.tones.size(), cleared.size());
     for (const PlayedTone &t : h.speaker.tones) {
