@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,6 +237,7 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
         const char* what;
         std::function<std::string()> setUp; // the path of the table
         const char* message;
+        bool noMoreFiles = false; // the game has used up its open files
     };
     const Case cases[] = {
         {"a directory named CHAMPS",
@@ -254,11 +256,16 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
          "Permission denied"},
         {"a directory that is gone", [&] { return dir.path() + "/gone/CHAMPS"; }, "Path not found"},
         {"a disk that is full", [] { return std::string("/dev/full"); }, "Disk full"},
+        {"no file can be opened any more", [&] { return path; }, "Too many files", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string at = c.setUp();
         const std::string report = inChild([&] {
+            if (c.noMoreFiles) {
+                const rlimit limit{3, 3}; // standard input, output and error are open
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
             DiskChampsFile there(at);
             Headless child;
             Game childGame(child.console, &there);
