@@ -1,0 +1,116 @@
+// What one tick of level 1 costs: the game's own work without pacing (speed A), and the whole
+// tick paced on the real clock at speeds C, G and I, headless (no terminal).
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+
+#include "console/SystemClock.h"
+#include "game/Game.h"
+#include "support/Headless.h"
+
+namespace zendrak {
+namespace {
+
+class QuietSpeaker : public Speaker {
+  public:
+    void play(int, Nanos, Nanos) override {}
+    void silence() override {}
+};
+
+// A player who sweeps the gun from side to side, changing direction every 50 ticks, fires every
+// fireEvery-th tick (never at 0) and presses C at every pause.
+class Sweeper : public KeySource {
+  public:
+    explicit Sweeper(long fireEvery) : fireEvery_(fireEvery) {}
+    std::optional<std::string> nextKey() override {
+        ++polls_;
+        if (polls_ % 50 == 0) {
+            right_ = !right_;
+            return right_ ? std::string("\0M", 2) : std::string("\0K", 2);
+        }
+        if (fireEvery_ > 0 && polls_ % fireEvery_ == 0) {
+            return std::string(" ");
+        }
+        return std::nullopt;
+    }
+    std::string waitKey() override { return "c"; }
+    void dropWaiting() override {}
+
+  private:
+    long fireEvery_;
+    long polls_ = 0;
+    bool right_ = false;
+};
+
+struct Rig {
+    Rig(Clock &clock, double delayCount, long fireEvery)
+        : keys(fireEvery), console{keys, display, speaker, clock} {
+        game.state.delayCount = delayCount;
+        game.state.level = 1;
+        game.state.stealthBombs = 3;
+        beginLevel();
+    }
+    void beginLevel() {
+        game.startLevel();
+        game.setUpLevel();
+        console.setSoundBackground();
+        console.setColor(4, 0);
+    }
+    // One tick of play; a cleared level or a lost game starts level 1 again.
+    void tick() {
+        if (game.runTick() != TickResult::nextTick) {
+            ++restarts;
+            game.state.level = 1;
+            game.state.stealthBombs = 3;
+            beginLevel();
+        }
+    }
+
+    Sweeper keys;
+    test::RecordingDisplay display;
+    QuietSpeaker speaker;
+    Console console;
+    Game game{console};
+    int restarts = 0;
+};
+
+// The game's own work in a tick: keys, gun, penalties, flights, six falling missiles.
+void BM_TickLevel1Unpaced(benchmark::State &st) {
+    test::FakeClock clock;
+    Rig rig(clock, 0, 7);
+    for (auto _ : st) {
+        rig.tick();
+    }
+    st.counters["restarts"] = rig.restarts;
+}
+BENCHMARK(BM_TickLevel1Unpaced);
+
+// The length of a tick as the player gets it, paced on the real clock: speeds C (8), G (35) and
+// I (70), without shots (a shot adds its own delay of up to 137 passes). The screen is shown to
+// a display that only counts, so the terminal's share is left out.
+void BM_TickLevel1Paced(benchmark::State &st) {
+    SystemClock clock;
+    Rig rig(clock, static_cast<double>(st.range(0)), 0);
+    long drawn = 0;
+    for (auto _ : st) {
+        const int before = rig.display.frames;
+        rig.tick();
+        drawn += rig.display.frames - before - 1; // one frame at the key poll, one per missile
+    }
+    st.counters["missiles_drawn"] =
+        benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TickLevel1Paced)
+    ->Arg(8)
+    ->Arg(35)
+    ->Arg(70)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+} // namespace
+} // namespace zendrak
+
+BENCHMARK_MAIN();
