@@ -18,6 +18,28 @@ std::string glyphUtf8(std::uint8_t code) {
     return out;
 }
 
+namespace {
+
+// Stand-ins for codes 0..31 and 128..255; 32..126 stand for themselves and 127 is a house.
+constexpr char kAsciiLow[] = " @@****o#o#mfdd*><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>:##|+++++++|++++++++"
+                              "-+++++++=++++++++++++++#####aBGpSsutO0Wd8oen=+><()/~o..vn2# ";
+
+} // namespace
+
+char glyphAscii(std::uint8_t code) {
+    if (code < 32) {
+        return kAsciiLow[code];
+    }
+    if (code < 127) {
+        return static_cast<char>(code);
+    }
+    if (code == 127) {
+        return '^';
+    }
+    return kAsciiHigh[code - 128];
+}
+
 int codeOfGlyph(char32_t ch) {
     for (int code = 1; code < 256; ++code) {
         if (kCp437[static_cast<std::size_t>(code)] == ch) {

@@ -1,0 +1,350 @@
+#include "console/terminal/KeyDecoder.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console/terminal/Cp437.h"
+
+namespace zendrak {
+
+namespace {
+
+// A CSI or SS3 sequence longer than this is no key of any terminal: it is swallowed as soon as
+// this many bytes have come, so a stream of parameter bytes cannot hold keys back for ever.
+constexpr std::size_t kMaxSequence = 32;
+
+std::string extended(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
+
+// The scan codes of one key with each modifier: plain (and Shift where the PC gives the same
+// code), Shift, Ctrl, Alt. 0: the PC keyboard has no code for it, the key is dropped.
+struct KeyCodes {
+    int plain, shift, ctrl, alt;
+};
+
+constexpr KeyCodes kF1{59, 84, 94, 104}, kF2{60, 85, 95, 105}, kF3{61, 86, 96, 106},
+    kF4{62, 87, 97, 107}, kF5{63, 88, 98, 108}, kF6{64, 89, 99, 109}, kF7{65, 90, 100, 110},
+    kF8{66, 91, 101, 111}, kF9{67, 92, 102, 112}, kF10{68, 93, 103, 113}, kF11{133, 135, 137, 139},
+    kF12{134, 136, 138, 140};
+constexpr KeyCodes kUp{72, 72, 141, 152}, kDown{80, 80, 145, 160}, kLeft{75, 75, 115, 155},
+    kRight{77, 77, 116, 157}, kHome{71, 71, 119, 151}, kEnd{79, 79, 117, 159},
+    kPgUp{73, 73, 132, 153}, kPgDn{81, 81, 118, 161}, kInsert{82, 82, 146, 162},
+    kDelete{83, 83, 147, 163};
+constexpr KeyCodes kNone{0, 0, 0, 0};
+
+// ESC [ n ~ (and rxvt's ESC [ n $ for Shift, ESC [ n ^ for Ctrl), by n.
+constexpr std::array<KeyCodes, 35> kTildeKeys = {{
+    kNone,
+    kHome,
+    kInsert,
+    kDelete,
+    kEnd,
+    kPgUp,
+    kPgDn,
+    kHome,
+    kEnd,
+    kNone, // 0..9
+    kNone,
+    kF1,
+    kF2,
+    kF3,
+    kF4,
+    kF5,
+    kNone,
+    kF6,
+    kF7,
+    kF8, // 10..19
+    kF9,
+    kF10,
+    kNone,
+    kF11,
+    kF12, // 20..24
+    // rxvt's Shift+F3..F10 (its Shift+F1, F2 are 23 and 24, which read as F11, F12)
+    {86, 86, 0, 0},
+    {87, 87, 0, 0},
+    kNone,
+    {88, 88, 0, 0},
+    {89, 89, 0, 0}, // 25..29
+    kNone,
+    {90, 90, 0, 0},
+    {91, 91, 0, 0},
+    {92, 92, 0, 0},
+    {93, 93, 0, 0}, // 30..34
+}};
+
+// The final letter of ESC [ ... X and ESC O X.
+std::optional<KeyCodes> letterKey(char final) {
+    switch (final) {
+    case 'A':
+        return kUp;
+    case 'B':
+        return kDown;
+    case 'C':
+        return kRight;
+    case 'D':
+        return kLeft;
+    case 'H':
+        return kHome;
+    case 'F':
+        return kEnd;
+    case 'P':
+        return kF1;
+    case 'Q':
+        return kF2;
+    case 'R':
+        return kF3;
+    case 'S':
+        return kF4;
+    default:
+        return std::nullopt;
+    }
+}
+
+// xterm's modifier parameter m = 1 + Shift + 2 Alt + 4 Ctrl. Ctrl wins over Alt over Shift.
+int withModifier(const KeyCodes &key, int m) {
+    const int bits = m > 1 ? m - 1 : 0;
+    if (bits & 4) {
+        return key.ctrl;
+    }
+    if (bits & 2) {
+        return key.alt;
+    }
+    if (bits & 1) {
+        return key.shift;
+    }
+    return key.plain;
+}
+
+void emitScan(std::vector<std::string> &out, int scan) {
+    if (scan != 0) {
+        out.push_back(extended(scan));
+    }
+}
+
+// The scan code of Alt with a letter or digit, 0 for other characters.
+int altScan(char c) {
+    static constexpr std::array<std::uint8_t, 26> kLetters = {
+        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
+        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
+    };
+    if (c >= 'a' && c <= 'z') {
+        return kLetters[static_cast<std::size_t>(c - 'a')];
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return kLetters[static_cast<std::size_t>(c - 'A')];
+    }
+    if (c >= '1' && c <= '9') {
+        return 120 + (c - '1');
+    }
+    if (c == '0') {
+        return 129;
+    }
+    return 0;
+}
+
+bool isFinal(char c) {
+    return (c >= 0x40 && c <= 0x7E) || c == '$';
+}
+bool isParameter(char c) {
+    return c >= 0x20 && c <= 0x3F && c != '$';
+}
+
+} // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<std::string> &out) {
+    held_.append(bytes);
+    std::size_t used = 0;
+    while (!held_.empty()) {
+        used = step(out);
+        if (used == 0) {
+            break;
+        }
+        held_.erase(0, used);
+    }
+}
+
+void KeyDecoder::flush(std::vector<std::string> &out) {
+    if (held_ == "\x1b") {
+        out.push_back("\x1b");
+    } else if (held_ == "\x1bO") {
+        out.push_back(extended(24)); // Alt+O
+    }
+    held_.clear();
+}
+
+std::size_t KeyDecoder::step(std::vector<std::string> &out) {
+    const auto c = static_cast<unsigned char>(held_[0]);
+    if (skipping_) {
+        if (isParameter(held_[0])) {
+            return 1;
+        }
+        skipping_ = false;
+        if (isFinal(held_[0])) {
+            return 1;
+        }
+    }
+    const bool wasCr = afterCr_;
+    afterCr_ = false;
+    if (c == 0x1B) {
+        return escape(out);
+    }
+    if (c >= 0x80) {
+        return utf8(out);
+    }
+    switch (c) {
+    case 0: // Ctrl+Space or Ctrl+@: no key of the game's keyboard, dropped
+        break;
+    case '\r':
+        afterCr_ = true;
+        out.push_back("\r");
+        break;
+    case '\n':
+        if (!wasCr) {
+            out.push_back("\r");
+        }
+        break;
+    case 127:
+    case 8:
+        out.push_back("\b");
+        break;
+    default:
+        out.push_back(std::string(1, static_cast<char>(c)));
+    }
+    return 1;
+}
+
+std::size_t KeyDecoder::escape(std::vector<std::string> &out) {
+    if (held_.size() < 2) {
+        return 0;
+    }
+    const char second = held_[1];
+    if (second == '[' || second == 'O') {
+        // Linux console F1..F5: ESC [ [ A..E
+        if (second == '[' && held_.size() >= 3 && held_[2] == '[') {
+            if (held_.size() < 4) {
+                return 0;
+            }
+            static constexpr std::array<KeyCodes, 5> kConsoleF = {kF1, kF2, kF3, kF4, kF5};
+            const char k = held_[3];
+            if (k >= 'A' && k <= 'E') {
+                emitScan(out, kConsoleF[static_cast<std::size_t>(k - 'A')].plain);
+            }
+            return 4;
+        }
+        std::size_t i = 2;
+        while (i < held_.size() && isParameter(held_[i])) {
+            ++i;
+        }
+        if (i >= held_.size()) {
+            if (i >= kMaxSequence) {
+                // No terminal sends this: drop it and the rest of its run as it comes.
+                skipping_ = true;
+                return i;
+            }
+            return 0;
+        }
+        const char final = held_[i];
+        if (!isFinal(final)) {
+            // A control byte inside the sequence: the sequence is broken; drop it up to there
+            // and read the byte itself afresh.
+            return i;
+        }
+        // Parameters: n ; m (the rest, if any, is ignored).
+        int params[2] = {0, 0};
+        int count = 0;
+        bool plain = true; // only digits and semicolons
+        for (std::size_t j = 2; j < i; ++j) {
+            const char p = held_[j];
+            if (p >= '0' && p <= '9') {
+                if (count < 2 && params[count] < 1000) {
+                    params[count] = params[count] * 10 + (p - '0');
+                }
+            } else if (p == ';') {
+                ++count;
+            } else {
+                plain = false;
+            }
+        }
+        const int n = params[0];
+        // ESC O 5 P style: the modifier is the only parameter.
+        const int modifier = count >= 1 ? params[1] : (second == 'O' ? n : 1);
+        if (!plain) {
+            return i + 1;
+        }
+        if (final == '~' || final == '$' || final == '^') {
+            if (second == '[' && n >= 0 && n < static_cast<int>(kTildeKeys.size())) {
+                const KeyCodes &key = kTildeKeys[static_cast<std::size_t>(n)];
+                const int m = final == '$' ? 2 : (final == '^' ? 5 : modifier);
+                emitScan(out, withModifier(key, m));
+            }
+        } else if (final == 'Z' && second == '[') {
+            emitScan(out, 15); // Shift+Tab
+        } else if (final >= 'a' && final <= 'd') {
+            // rxvt: ESC [ a..d Shift+arrow, ESC O a..d Ctrl+arrow
+            const KeyCodes &key = final == 'a'   ? kUp
+                                  : final == 'b' ? kDown
+                                  : final == 'c' ? kRight
+                                                 : kLeft;
+            emitScan(out, withModifier(key, second == '[' ? 2 : 5));
+        } else if (const auto key = letterKey(final)) {
+            emitScan(out, withModifier(*key, modifier));
+        }
+        return i + 1;
+    }
+    if (second == 0x1B) {
+        // Esc pressed twice, or Esc and then a sequence: the first is the Esc key.
+        out.push_back("\x1b");
+        return 1;
+    }
+    if (const int scan = altScan(second)) {
+        out.push_back(extended(scan));
+        return 2;
+    }
+    // Esc followed by some other byte: the Esc key, then that byte as typed.
+    out.push_back("\x1b");
+    return 1;
+}
+
+std::size_t KeyDecoder::utf8(std::vector<std::string> &out) {
+    const auto lead = static_cast<unsigned char>(held_[0]);
+    std::size_t length = 0;
+    char32_t ch = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        ch = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        ch = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        ch = lead & 0x07;
+    } else {
+        return 1; // a stray continuation byte or a byte no UTF-8 text holds: dropped
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= held_.size()) {
+            return 0;
+        }
+        const auto b = static_cast<unsigned char>(held_[i]);
+        if ((b & 0xC0) != 0x80) {
+            return i; // broken: drop what came and read this byte afresh
+        }
+        ch = (ch << 6) | (b & 0x3F);
+    }
+    // Overlong forms and surrogates are not characters.
+    const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+    if (overlong || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
+        return length;
+    }
+    // Only the glyphs of codes 128..255 become keys: a typed ☺ or ♥ must not read as the
+    // control key whose code it shares (code 3 would be Ctrl+C).
+    const int code = codeOfGlyph(ch);
+    if (code >= 128) {
+        out.push_back(std::string(1, static_cast<char>(code)));
+    }
+    return length;
+}
+
+} // namespace zendrak
