@@ -40,7 +40,7 @@ class Game:
     def __init__(self, binary, home):
         self.socket = f"zendrak-sound-{os.getpid()}-{time.monotonic_ns()}"
         self.home = home
-        env_cmd = (f"env HOME={home} TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 "
+        env_cmd = (f"env HOME={home} LANG=C.UTF-8 LC_ALL=C.UTF-8 "
                    f"{os.path.abspath(binary)}")
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", home, "sh", "-c",
                   env_cmd + "; echo EXIT:$?; sleep 600")
