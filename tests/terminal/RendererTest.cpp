@@ -1,0 +1,289 @@
+// The renderer's bytes fed into a real terminal emulator (libvterm) must give the same glyph
+// and colours in every cell as the screen holds, whatever came before.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "console/Screen.h"
+#include "console/terminal/Cp437.h"
+#include "console/terminal/Renderer.h"
+#include "support/Headless.h"
+
+#ifdef ZENDRAK_HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace zendrak {
+namespace {
+
+#ifdef ZENDRAK_HAVE_VTERM
+
+// An 80 x 25 terminal emulator that keeps what it was sent.
+class Emulator {
+  public:
+    Emulator() {
+        vt_ = vterm_new(kRows, kCols);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.settermprop = [](VTermProp prop, VTermValue *val, void *user) {
+            if (prop == VTERM_PROP_CURSORVISIBLE) {
+                static_cast<Emulator *>(user)->cursorVisible = val->boolean != 0;
+            }
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator &) = delete;
+    Emulator &operator=(const Emulator &) = delete;
+
+    void feed(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    struct Seen {
+        char32_t glyph;
+        int fg, bg; // palette indexes, -1 for the default colours
+        bool bold;
+    };
+    Seen at(int row, int col) const {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+        const char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+        return {glyph, index(cell.fg), index(cell.bg), cell.attrs.bold != 0};
+    }
+    void cursor(int &row, int &col) const {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        row = pos.row + 1;
+        col = pos.col + 1;
+    }
+    bool cursorVisible = true;
+
+  private:
+    static int index(const VTermColor &colour) {
+        if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour) ||
+            !VTERM_COLOR_IS_INDEXED(&colour)) {
+            return -1;
+        }
+        return colour.indexed.idx;
+    }
+
+    VTerm *vt_;
+    VTermScreen *screen_;
+    VTermScreenCallbacks callbacks_{};
+};
+
+// Every cell of the emulator against the screen: the glyph (a blank for a blinking cell in its
+// hidden phase) and its colours; a blank's foreground cannot be seen, so it is not compared.
+::testing::AssertionResult sameAsScreen(const Emulator &emulator, const Screen &screen,
+                                        bool blinkOn, bool ascii = false) {
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            const Cell &cell = screen.cell(row, col);
+            const bool hidden = cell.blink && !blinkOn;
+            const char32_t glyph = hidden  ? U' '
+                                   : ascii ? static_cast<char32_t>(glyphAscii(cell.code))
+                                           : kCp437[cell.code];
+            const Emulator::Seen seen = emulator.at(row, col);
+            const bool fgMatters = glyph != U' ';
+            if (seen.glyph != glyph || seen.bg != cell.bg || (fgMatters && seen.fg != cell.fg) ||
+                seen.bold) {
+                return ::testing::AssertionFailure()
+                       << "cell (" << row << ", " << col << ") code " << int(cell.code) << " fg "
+                       << int(cell.fg) << " bg " << int(cell.bg) << (cell.blink ? " blinking" : "")
+                       << " shows U+" << std::hex << static_cast<unsigned>(seen.glyph) << std::dec
+                       << " fg " << seen.fg << " bg " << seen.bg << (seen.bold ? " bold" : "")
+                       << "\n"
+                       << test::dump(screen);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Screen randomScreen(std::mt19937 &random) {
+    Screen screen;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            Cell &cell = screen.cell(row, col);
+            cell.code = static_cast<std::uint8_t>(random() % 256);
+            cell.fg = static_cast<std::uint8_t>(random() % 16);
+            cell.bg = static_cast<std::uint8_t>(random() % 8);
+            cell.blink = random() % 8 == 0;
+        }
+    }
+    return screen;
+}
+
+TEST(Renderer, FullFrameOfEveryCodeAndColour) {
+    Screen screen;
+    for (int i = 0; i < kRows * kCols; ++i) {
+        Cell &cell = screen.cell(i / kCols + 1, i % kCols + 1);
+        cell.code = static_cast<std::uint8_t>(i % 256);
+        cell.fg = static_cast<std::uint8_t>(i % 16);
+        cell.bg = static_cast<std::uint8_t>((i / 16) % 8);
+    }
+    Renderer renderer;
+    Emulator emulator;
+    const std::string bytes = renderer.frame(screen, true);
+    emulator.feed(bytes);
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+    // No byte of the game reaches the terminal as a control: the only C0 byte is Esc, which
+    // starts each of the renderer's own sequences.
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b >= 0x20 || b == 0x1B) << "control byte " << int(b);
+        EXPECT_NE(b, 0x7F);
+    }
+    EXPECT_FALSE(emulator.cursorVisible);
+    EXPECT_EQ(renderer.frame(screen, true), "") << "an unchanged screen sends nothing";
+}
+
+TEST(Renderer, SmallChangesSendOnlyThoseCells) {
+    std::mt19937 random(7);
+    Screen screen = randomScreen(random);
+    Renderer renderer;
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    const struct { int row, col; } changed[] = {{1, 1}, {12, 40}, {12, 41}, {25, 80}};
+    for (const auto &at : changed) {
+        Cell &cell = screen.cell(at.row, at.col);
+        cell.code = static_cast<std::uint8_t>(cell.code + 1);
+        cell.fg = static_cast<std::uint8_t>((cell.fg + 3) % 16);
+        cell.blink = false;
+    }
+    const std::string bytes = renderer.frame(screen, true);
+    emulator.feed(bytes);
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+    // Each changed cell costs at most a move (8 bytes), a colour (8) and a glyph (3).
+    EXPECT_LE(bytes.size(), 4u * 19u) << "only the four changed cells are sent";
+}
+
+TEST(Renderer, BlinkingCellsAlternateWithBlanks) {
+    Screen screen;
+    screen.setForeground(16 + 14); // blinking yellow
+    screen.setBackground(1);
+    screen.moveCursor(3, 20);
+    screen.putText("Hit!");
+    screen.setForeground(7);
+    screen.putText(" steady");
+    Renderer renderer;
+    Emulator emulator;
+    for (const bool on : {true, false, true, false}) {
+        SCOPED_TRACE(on ? "shown phase" : "hidden phase");
+        emulator.feed(renderer.frame(screen, on));
+        EXPECT_TRUE(sameAsScreen(emulator, screen, on));
+        EXPECT_EQ(emulator.at(3, 20).glyph, on ? U'H' : U' ');
+        EXPECT_EQ(emulator.at(3, 20).bg, 1);
+        EXPECT_EQ(emulator.at(3, 25).glyph, U's');
+    }
+    EXPECT_TRUE(Renderer::anyBlinking(screen));
+    EXPECT_FALSE(Renderer::anyBlinking(Screen{}));
+}
+
+TEST(Renderer, CursorShownOnlyWhileVisibleAndNeverPastColumn80) {
+    Screen screen;
+    Renderer renderer;
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    EXPECT_FALSE(emulator.cursorVisible);
+
+    screen.moveCursor(24, 25);
+    screen.putText("Enter your name ? ");
+    screen.setCursorVisible(true);
+    emulator.feed(renderer.frame(screen, true));
+    int row = 0, col = 0;
+    emulator.cursor(row, col);
+    EXPECT_TRUE(emulator.cursorVisible);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(col, 43);
+
+    screen.putText(std::string(38, 'x')); // fills the row: the cursor is in column 81
+    ASSERT_EQ(screen.cursorCol(), 81);
+    emulator.feed(renderer.frame(screen, true));
+    emulator.cursor(row, col);
+    EXPECT_TRUE(emulator.cursorVisible);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(col, 80);
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+
+    screen.setCursorVisible(false);
+    emulator.feed(renderer.frame(screen, true));
+    EXPECT_FALSE(emulator.cursorVisible);
+}
+
+TEST(Renderer, RepaintAfterTheTerminalWasDisturbed) {
+    std::mt19937 random(3);
+    const Screen screen = randomScreen(random);
+    Renderer renderer;
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    // Something else wrote on the terminal (a shell while the game was suspended).
+    emulator.feed("\x1b[0m\x1b[2J\x1b[5;5Hsomething else\x1b[1;31m");
+    renderer.invalidate();
+    emulator.feed(renderer.frame(screen, true));
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+}
+
+TEST(Renderer, RandomFramesInSixteenColours) {
+    std::mt19937 random(20261222);
+    Renderer renderer;
+    Emulator emulator;
+    Screen screen = randomScreen(random);
+    for (int frame = 0; frame < 60; ++frame) {
+        // Now a whole new screen, now a few cells, now only the blink phase.
+        if (frame % 10 == 0) {
+            screen = randomScreen(random);
+        } else {
+            const int changes = static_cast<int>(random() % 40);
+            for (int i = 0; i < changes; ++i) {
+                Cell &cell = screen.cell(static_cast<int>(random() % kRows) + 1,
+                                         static_cast<int>(random() % kCols) + 1);
+                cell.code = static_cast<std::uint8_t>(random() % 256);
+                cell.fg = static_cast<std::uint8_t>(random() % 16);
+                cell.bg = static_cast<std::uint8_t>(random() % 8);
+                cell.blink = random() % 8 == 0;
+            }
+        }
+        const bool on = (frame / 3) % 2 == 0;
+        emulator.feed(renderer.frame(screen, on));
+        ASSERT_TRUE(sameAsScreen(emulator, screen, on)) << "frame " << frame;
+    }
+}
+
+TEST(Renderer, AsciiStandInsForTerminalsWithoutUtf8) {
+    std::mt19937 random(5);
+    const Screen screen = randomScreen(random);
+    Renderer renderer(true);
+    Emulator emulator;
+    const std::string bytes = renderer.frame(screen, true);
+    for (const char c : bytes) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+    }
+    emulator.feed(bytes);
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, true));
+}
+
+#else
+
+TEST(Renderer, CheckedByATerminalEmulator) {
+    GTEST_SKIP() << "libvterm-dev not installed: renderer not checked by a terminal emulator";
+}
+
+#endif
+
+TEST(Cp437, AsciiStandInsArePrintable) {
+    for (int code = 0; code < 256; ++code) {
+        const char c = glyphAscii(static_cast<std::uint8_t>(code));
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "code " << code;
+    }
+    EXPECT_EQ(glyphAscii(94), '^');  // the gun
+    EXPECT_EQ(glyphAscii(250), '.'); // the net
+    EXPECT_EQ(glyphAscii(157), 'Y'); // an incoming missile
+    EXPECT_EQ(glyphAscii(179), '|'); // the beam
+}
+
+} // namespace
+} // namespace zendrak
