@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/SystemClock.h"
+#include "console/terminal/Renderer.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
@@ -42,6 +43,20 @@ class Sweeper : public KeySource {
     long fireEvery_;
     long polls_ = 0;
     bool right_ = false;
+};
+
+// Shows each frame as the terminal back end would, and counts the bytes it would send.
+class CountingTerminal : public Display {
+  public:
+    void show(const Screen &screen) override {
+        bytes += static_cast<long>(renderer_.frame(screen, true).size());
+        ++frames;
+    }
+    long bytes = 0;
+    long frames = 0;
+
+  private:
+    Renderer renderer_;
 };
 
 struct Rig {
@@ -102,6 +117,45 @@ void BM_TickLevel1Paced(benchmark::State &st) {
     st.counters["missiles_drawn"] =
         benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
 }
+
+// The bytes a tick sends to the terminal, drawn by its renderer: once a tick at speed A, once
+// before every missile drawn at speed I. The time includes the renderer's diff of each frame.
+void BM_TickLevel1Rendered(benchmark::State &st) {
+    test::FakeClock clock;
+    Sweeper keys(7);
+    CountingTerminal terminal;
+    QuietSpeaker speaker;
+    Console console{keys, terminal, speaker, clock};
+    Game game{console};
+    GameState &s = game.state;
+    s.delayCount = static_cast<double>(st.range(0));
+    auto begin = [&] {
+        s.level = 1;
+        s.stealthBombs = 3;
+        game.startLevel();
+        game.setUpLevel();
+        console.setSoundBackground();
+        console.setColor(4, 0);
+    };
+    begin();
+    const long bytesBefore = terminal.bytes;
+    const long framesBefore = terminal.frames;
+    long setUpBytes = 0; // a new level draws the whole playfield: not a typical tick
+    for (auto _ : st) {
+        if (game.runTick() != TickResult::nextTick) {
+            const long before = terminal.bytes;
+            begin();
+            setUpBytes += terminal.bytes - before;
+        }
+    }
+    st.counters["bytes_per_tick"] =
+        benchmark::Counter(static_cast<double>(terminal.bytes - bytesBefore - setUpBytes),
+                           benchmark::Counter::kAvgIterations);
+    st.counters["frames_per_tick"] = benchmark::Counter(
+        static_cast<double>(terminal.frames - framesBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TickLevel1Rendered)->Arg(0)->Arg(70);
+
 BENCHMARK(BM_TickLevel1Paced)
     ->Arg(8)
     ->Arg(35)
