@@ -19,6 +19,7 @@
 #include "console/SystemClock.h"
 #include "console/ToneQueue.h"
 #include "console/speaker/Speaker.h"
+#include "console/speaker/SquareSynth.h"
 #include "console/speaker/StreamSpeaker.h"
 #ifdef ZENDRAK_HAVE_ALSA
 #include "console/speaker/AlsaDevice.h"
@@ -137,6 +138,20 @@ void backgroundDelay() {
                 static_cast<double>(speaker.lead()) / 1e6);
 }
 
+// Processor time the synthesiser alone takes for one second of a square tone.
+void synthesis() {
+    SquareSynth synth;
+    constexpr int kSeconds = 20;
+    synth.add(440, 0, std::int64_t{kSampleRate} * kSeconds);
+    std::vector<std::int16_t> frames(240);
+    const Nanos start = processCpu();
+    for (int i = 0; i < kSampleRate / 240 * kSeconds; ++i) {
+        synth.render(frames.data(), frames.size());
+    }
+    std::printf("synthesis: %.3f ms of processor time per second of sound\n",
+                static_cast<double>(processCpu() - start) / 1e6 / kSeconds);
+}
+
 void cpu(Clock &clock, Speaker &speaker, const char *what, double runSeconds) {
     ToneQueue queue(clock, speaker, nullptr);
     queue.setBackground();
@@ -169,6 +184,7 @@ int main(int argc, char **argv) {
         std::printf("opening sweep, silent speaker: %.4f s (522 tones of 0.05 tick: %.4f s)\n",
                     seconds(sweep(mono, silent)), 522 * 0.05 / kTicksPerSecond);
     }
+    synthesis();
     backgroundDelay();
 #ifdef ZENDRAK_HAVE_ALSA
     const std::string wav = "/tmp/zendrak-bench-sound.wav";
