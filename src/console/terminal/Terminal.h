@@ -1,0 +1,77 @@
+#pragma once
+// The player's terminal as the console's keyboard and display: raw mode on the alternate
+// screen, keys through the decoder, frames through the renderer in one write each. Whatever way
+// the program leaves (an end, a failure, a signal, a crash), the terminal is given back as it
+// was found.
+//
+// Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at the next key read, wait or
+// frame with ProgramEnd{128 + signal}. Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
+// terminal restored; on resume raw mode comes back with a full redraw. A window smaller than
+// 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
+// order. End of input or a read error on the terminal ends the program with status 1.
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+
+#include "console/Ports.h"
+#include "console/Screen.h"
+#include "console/terminal/KeyDecoder.h"
+#include "console/terminal/Renderer.h"
+
+namespace zendrak {
+
+// Sets the character type locale from the environment and tells whether it is UTF-8; a
+// terminal that is not gets ASCII stand-ins for the glyphs.
+bool localeIsUtf8();
+
+class Terminal : public KeySource, public Display {
+  public:
+    // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
+    // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
+    Terminal(int inFd, int outFd, bool utf8);
+    ~Terminal() override;
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
+
+    std::optional<std::string> nextKey() override;
+    std::string waitKey() override;
+    void dropWaiting() override;
+    void show(const Screen &screen) override;
+
+    // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
+    void restore();
+
+  private:
+    void enterRaw();
+    void attend();                  // signals, resizes, suspends, a window too small
+    void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
+    void decode(const char *bytes, std::size_t count);
+    void suspend();
+    void measure();
+    void pauseWhileSmall();
+    void paint();
+    void write(const std::string &bytes);
+    Nanos nextBlinkFlip() const;
+    static Nanos now();
+    static bool blinkPhase(Nanos at);
+
+    int in_, out_;
+    termios saved_{};
+    bool raw_ = false;
+    KeyDecoder decoder_;
+    Renderer renderer_;
+    std::deque<std::string> keys_;
+    Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
+    Screen last_;        // what the game last showed, for blink, resize and resume
+    bool haveFrame_ = false;
+    bool blinking_ = false;
+    bool blinkOn_ = true;
+    int rows_ = kRows, cols_ = kCols;
+    bool small_ = false;
+    bool outputDead_ = false;
+};
+
+} // namespace zendrak
