@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "champions/ChampsFile.h"
 #include "console/SystemClock.h"
 #include "console/terminal/Renderer.h"
 #include "game/Game.h"
@@ -87,7 +88,8 @@ struct Rig {
     test::RecordingDisplay display;
     QuietSpeaker speaker;
     Console console;
-    Game game{console};
+    MemoryChampsFile champs; // a lost game enters its score here, not in the player's CHAMPS
+    Game game{console, &champs};
     int restarts = 0;
 };
 
@@ -126,7 +128,8 @@ void BM_TickLevel1Rendered(benchmark::State &st) {
     CountingTerminal terminal;
     QuietSpeaker speaker;
     Console console{keys, terminal, speaker, clock};
-    Game game{console};
+    MemoryChampsFile champs;
+    Game game{console, &champs};
     GameState &s = game.state;
     s.delayCount = static_cast<double>(st.range(0));
     auto begin = [&] {
