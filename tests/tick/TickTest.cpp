@@ -123,8 +123,10 @@ TEST_F(Tick, IdlePenaltyEveryFiveHundredTicksWithItsLight) {
     EXPECT_TRUE(lightOff(31)) << dump(screen());
     tick();
     EXPECT_TRUE(lightOn(31, 14)) << "the 450th tick" << dump(screen());
+    h.console.moveCursor(3, 20);
+    h.console.putSpaces(43); // as a hit clears row 3
     ticks(49);
-    EXPECT_TRUE(lightOn(31, 14));
+    EXPECT_TRUE(lightOn(31, 14)) << "drawn again every tick";
     EXPECT_EQ(s.score, 0);
     tick();
     EXPECT_EQ(s.score, -1000) << "the 500th tick";
