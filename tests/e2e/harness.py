@@ -72,7 +72,8 @@ class Game:
             self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.dir,
                        "env", "PS1=pane$ ", "bash", "--norc", "--noprofile", "-i")
             self.wait_for("pane$ ")
-            self.send_text(self.command)
+            # One job of its own: the wrapper and the game stop and go on together.
+            self.send_text("sh -c " + shlex.quote(self.command))
             self.send("Enter")
         else:
             self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.dir,

@@ -305,7 +305,9 @@ void Terminal::suspend() {
     sigemptyset(&stop.sa_mask);
     struct sigaction ours {};
     sigaction(SIGTSTP, &stop, &ours);
-    raise(SIGTSTP); // stops here until the shell's fg sends SIGCONT
+    // The whole job stops, as the terminal's own Ctrl+Z would stop it, so that a shell running
+    // the game from a script sees the job stopped. Here the game waits for fg.
+    kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     gContinued = 0;
     enterRaw();
