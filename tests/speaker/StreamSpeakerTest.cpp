@@ -26,6 +26,7 @@ struct Tape {
     int writes = 0;
     bool failing = false;
     bool realTime = false;
+    std::int64_t serverFrames = 0; // held beyond the buffer by a sound server, heard later
 
     Frames copy() {
         std::lock_guard lock(mutex);
@@ -67,7 +68,7 @@ class TapeDevice final : public PcmDevice {
             return 0;
         }
         const std::int64_t played = (mono_.now() - started_) * kSampleRate / 1'000'000'000;
-        return std::max<std::int64_t>(streamed_ - played, 0);
+        return std::max<std::int64_t>(streamed_ - played, 0) + tape_.serverFrames;
     }
     void drop() override {
         std::lock_guard lock(tape_.mutex);
@@ -163,6 +164,29 @@ TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
         longest = std::max(longest, zeros);
     }
     EXPECT_LE(longest, 1) << "a gap between tones";
+}
+
+TEST(StreamSpeaker, LeadGrowsToCoverASoundServerThatHoldsMoreThanTheBuffer) {
+    Rig rig(true, 30 * kMs);
+    rig.tape.serverFrames = 3840; // 80 ms
+    rig.queue->play(1000, 0.5);
+    rig.playOut();
+    EXPECT_GE(rig.speaker->lead(), 100 * kMs) << "the next stream must wait out the server";
+
+    // Foreground tones in the next stream follow each other without a gap.
+    const std::size_t before = rig.tape.copy().size();
+    {
+        std::lock_guard lock(rig.tape.mutex);
+        rig.tape.drops = 0;
+    }
+    for (int i = 0; i < 20; ++i) {
+        rig.queue->play(i % 2 ? 2000 : 1000, 0.05);
+    }
+    rig.playOut();
+    Frames f = rig.tape.copy();
+    f.erase(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(before));
+    const Sounding s = sounding(f);
+    EXPECT_NEAR(static_cast<double>(s.end - s.begin), 20 * 0.05 * kTick * kSampleRate / 1e9, 3);
 }
 
 TEST(StreamSpeaker, SleepsWhileSilentAndTheClockRunsOn) {

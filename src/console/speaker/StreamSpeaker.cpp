@@ -38,11 +38,12 @@ class StreamClock final : public Clock {
 StreamSpeaker::StreamSpeaker(std::unique_ptr<PcmDevice> device, Nanos slack)
     : device_(std::move(device)), chunk_(static_cast<std::int64_t>(device_->chunkFrames())),
       aheadLimit_(static_cast<std::int64_t>(device_->bufferFrames()) + chunk_),
-      leadFrames_(aheadLimit_ + framesAt(slack)), hangover_(kSampleRate / 10) {
+      slackFrames_(framesAt(slack)), hangover_(kSampleRate / 10) {
     const Nanos mono = monotonic();
     idleBase_ = mono;
     idleMono_ = mono;
     lastNow_ = mono;
+    leadFrames_ = aheadLimit_ + slackFrames_;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -60,7 +61,8 @@ std::unique_ptr<Clock> StreamSpeaker::makeClock() {
     return std::make_unique<StreamClock>(*this);
 }
 
-Nanos StreamSpeaker::lead() const {
+Nanos StreamSpeaker::lead() {
+    std::lock_guard lock(mutex_);
     return framesToNanos(static_cast<double>(leadFrames_));
 }
 
@@ -150,6 +152,7 @@ void StreamSpeaker::stopStreamLocked(Nanos mono) {
     idleMono_ = mono;
     streaming_ = false;
     synth_ = SquareSynth{};
+    leadFrames_ = std::max(aheadLimit_, mostAhead_) + slackFrames_;
 }
 
 void StreamSpeaker::run() {
@@ -200,7 +203,8 @@ void StreamSpeaker::run() {
             stopStreamLocked(monotonic());
             continue;
         }
-        const double ahead = static_cast<double>(written_ + chunk_) - played;
+        const double sinceStart = static_cast<double>(mono - streamStartMono_) / kNanosPerFrame;
+        const double ahead = static_cast<double>(written_ + chunk_) - sinceStart;
         if (ahead > static_cast<double>(aheadLimit_)) {
             // A device that does not make us wait: keep to the clock.
             wake_.wait_for(lock, std::chrono::nanoseconds(

@@ -58,7 +58,10 @@ class StreamSpeaker final : public Speaker {
 
     // How far the sound heard lags the clock: a tone given for the clock's now starts this
     // long after, which leaves the game time to give the next tone before the device needs it.
-    Nanos lead() const;
+    // It is the device's buffer and a chunk, or the most the frames written were ever seen
+    // ahead of those played (a sound server may hold more than the buffer), plus the slack; it
+    // is fixed for each stream, so tones keep their grid.
+    Nanos lead();
     // The most frames ever written ahead of the clock.
     std::int64_t mostAhead();
     // Stream frames written so far, counted over every stream since the speaker was made.
@@ -81,9 +84,11 @@ class StreamSpeaker final : public Speaker {
 
     std::unique_ptr<PcmDevice> device_;
     const std::int64_t chunk_;
-    const std::int64_t aheadLimit_; // frames written ahead of the clock, at most
-    const std::int64_t leadFrames_; // see lead()
-    const std::int64_t hangover_;   // silence kept streaming after the last tone
+    // Frames written ahead of real time since the stream began, at most: a device that takes
+    // frames faster than it could play them is fed at this pace.
+    const std::int64_t aheadLimit_;
+    const std::int64_t slackFrames_;
+    const std::int64_t hangover_; // silence kept streaming after the last tone
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -95,6 +100,7 @@ class StreamSpeaker final : public Speaker {
     // The time line. While streaming: origin_ is the clock's time at stream frame 0.
     bool streaming_ = false;
     Nanos origin_ = 0;
+    std::int64_t leadFrames_ = 0; // see lead()
     Nanos streamStartMono_ = 0;
     std::int64_t written_ = 0; // stream frames written
     std::int64_t delayAtWrite_ = 0;
