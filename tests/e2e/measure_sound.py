@@ -15,13 +15,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 import test_sound_alsa as sound  # noqa: E402
-
-
-def game_pid(game):
-    shell = int(game.tmux("display-message", "-p", "-t", "0", "#{pane_pid}").strip())
-    with open(f"/proc/{shell}/task/{shell}/children") as f:
-        return int(f.read().split()[0])
 
 
 def cpu_seconds(pid):
@@ -31,41 +26,37 @@ def cpu_seconds(pid):
 
 
 def main():
-    binary = sys.argv[1]
+    binary = harness.binary_from_argv()
     span = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-    home = tempfile.mkdtemp(prefix="zendrak-measure-")
-    wav = os.path.join(home, "played.wav")
-    with open(os.path.join(home, ".asoundrc"), "w") as f:
-        f.write(f'pcm.!default {{\n  type file\n  slave.pcm "null"\n  file "{wav}"\n'
-                f'  format "wav"\n}}\n')
-    game = sound.Game(binary, home)
+    scratch = tempfile.mkdtemp(prefix="zendrak-measure-")
+    wav = os.path.join(scratch, "played.wav")
+    home = sound.file_device_home(wav)
     try:
-        seen = game.wait_for("Any key")
-        print(f"opening notice {seen - game.started:.3f} s after start")
-        sound.wait_for_sound(wav, 1)
-        samples = sound.read_wav(wav)
-        first = sound.sounds(samples)[0]
-        print(f"opening sweep in the file: {(first[1] - first[0]) / sound.RATE:.4f} s")
-        pid = game_pid(game)
-        game.keys("x")
-        game.wait_for("Enter the speed of your computer")
-        time.sleep(0.5)  # let the stream stop after the last sound
-        before = cpu_seconds(pid)
-        time.sleep(span)
-        print(f"processor time over {span:.0f} s at the speed screen: "
-              f"{(cpu_seconds(pid) - before) * 1000:.0f} ms")
-        buzzes = int(span / (5 / 18.2)) + 4
-        frames_before = len(sound.read_wav(wav))
-        game.keys(*["J"] * buzzes)
-        before = cpu_seconds(pid)
-        time.sleep(span)
-        spent = cpu_seconds(pid) - before
-        heard = (len(sound.read_wav(wav)) - frames_before) / sound.RATE
-        print(f"processor time over {span:.0f} s of sound ({buzzes} buzzes queued, "
-              f"{heard:.1f} s of frames written meanwhile): {spent * 1000:.0f} ms")
+        with harness.Game(binary, env={"HOME": home}) as game:
+            print(f"opening notice {game.wait_for('Any key', timeout=15):.3f} s after start")
+            sound.wait_for_sound(wav, 1)
+            first = sound.sounds(sound.read_wav(wav))[0]
+            print(f"opening sweep in the file: {(first[1] - first[0]) / sound.RATE:.4f} s")
+            pid = game.game_pid()
+            game.send("x")
+            game.wait_for("Enter the speed of your computer")
+            time.sleep(0.5)  # let the stream stop after the last sound
+            before = cpu_seconds(pid)
+            time.sleep(span)
+            print(f"processor time over {span:.0f} s at the speed screen: "
+                  f"{(cpu_seconds(pid) - before) * 1000:.0f} ms")
+            buzzes = int(span / (5 / 18.2)) + 4
+            frames_before = len(sound.read_wav(wav))
+            game.send(*["J"] * buzzes)
+            before = cpu_seconds(pid)
+            time.sleep(span)
+            spent = cpu_seconds(pid) - before
+            heard = (len(sound.read_wav(wav)) - frames_before) / sound.RATE
+            print(f"processor time over {span:.0f} s of sound ({buzzes} buzzes queued, "
+                  f"{heard:.1f} s of frames written meanwhile): {spent * 1000:.0f} ms")
     finally:
-        game.close()
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ A second run points the default device at a card that does not exist: the game m
 silence, with the same timing, and no word of ALSA on the screen.
 
 Usage: test_sound_alsa.py <path of the zendrak binary>. Exit 77 (skipped) when the binary was
-built without ALSA or tmux is missing.
+built without ALSA or tmux is missing. Runs on the shared tmux harness (harness.py).
 """
 
 import array
@@ -19,9 +19,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import Game, check  # noqa: E402
+
 RATE = 48000
 TICK = 1 / 18.2
-SKIP = 77
+SKIP = harness.SKIP
 
 
 def built_with_alsa(binary):
@@ -32,42 +36,6 @@ def built_with_alsa(binary):
     except (OSError, subprocess.CalledProcessError):
         out = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
     return "libasound" in out
-
-
-class Game:
-    """The real binary in a tmux pane of 80 by 25 on a server of its own."""
-
-    def __init__(self, binary, home):
-        self.socket = f"zendrak-sound-{os.getpid()}-{time.monotonic_ns()}"
-        self.home = home
-        env_cmd = (f"env HOME={home} LANG=C.UTF-8 LC_ALL=C.UTF-8 "
-                   f"{os.path.abspath(binary)}")
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", home, "sh", "-c",
-                  env_cmd + "; echo EXIT:$?; sleep 600")
-        self.started = time.monotonic()
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True,
-                              text=True).stdout
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "0")
-
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "0", *keys)
-
-    def wait_for(self, text, deadline=20.0):
-        """Polls the screen until text shows; returns the time it was first seen."""
-        end = time.monotonic() + deadline
-        while time.monotonic() < end:
-            shown = self.screen()
-            if text in shown:
-                return time.monotonic()
-            time.sleep(0.02)
-        raise AssertionError(f"never saw {text!r}; the screen:\n{self.screen()}")
-
-    def close(self):
-        self.tmux("kill-server")
 
 
 def read_wav(path, deadline=10.0):
@@ -166,35 +134,42 @@ def check_sweep(samples, begin, end):
     return length
 
 
-def run_with_file_device(binary):
+def file_device_home(wav):
+    """A HOME whose .asoundrc sends the default device to a WAV file."""
     home = tempfile.mkdtemp(prefix="zendrak-sound-")
-    wav = os.path.join(home, "played.wav")
     with open(os.path.join(home, ".asoundrc"), "w") as f:
         f.write(f'pcm.!default {{\n  type file\n  slave.pcm "null"\n  file "{wav}"\n'
                 f'  format "wav"\n}}\n')
-    game = Game(binary, home)
+    return home
+
+
+def sweep_and_buzz_through_the_file_device(binary):
+    scratch = tempfile.mkdtemp(prefix="zendrak-wav-")
+    wav = os.path.join(scratch, "played.wav")
+    home = file_device_home(wav)
     try:
-        seen = game.wait_for("Any key")
-        # The sweep plays in the foreground before the notice: on a device that takes a second
-        # of frames in a few milliseconds the game must still keep real time.
-        before_notice = seen - game.started
-        assert before_notice >= 1.40, f"notice after {before_notice:.3f} s: the sweep ran fast"
-        # Let the sweep end in the file too, so that the buzz stands apart from it.
-        wait_for_sound(wav, 1)
-        game.keys("x")
-        game.wait_for("Enter the speed of your computer")
-        game.keys("J")  # not a speed letter: the 55 Hz buzz
-        # Esc silences at once, so wait until the file holds the whole buzz and silence after.
-        wait_for_sound(wav, 2)
-        game.keys("Escape")
-        game.wait_for("EXIT:")
-        status = game.screen().split("EXIT:")[1].split()[0]
-        assert status == "0", f"exit status {status}"
+        with Game(binary, env={"HOME": home}) as game:
+            # The sweep plays in the foreground before the notice: on a device that takes a
+            # second of frames in a few milliseconds the game must still keep real time.
+            before_notice = game.wait_for("Any key", row=25, col=1, timeout=15)
+            check(before_notice >= 1.40, game,
+                  f"notice after {before_notice:.3f} s: the sweep ran fast")
+            # Let the sweep end in the file too, so that the buzz stands apart from it.
+            wait_for_sound(wav, 1)
+            game.send("x")
+            game.wait_for("Enter the speed of your computer", row=6, col=24)
+            game.send("J")  # not a speed letter: the 55 Hz buzz
+            # Esc silences at once, so wait until the file holds the whole buzz and silence.
+            wait_for_sound(wav, 2)
+            game.send("Escape")
+            status, _ = game.wait_exit()
+            check(status == 0, game, f"exit status {status}")
+        samples = read_wav(wav)
     finally:
-        game.close()
-    samples = read_wav(wav)
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
     stretches = sounds(samples)
-    assert len(stretches) >= 2, f"expected the sweep and the buzz, heard {stretches}"
+    assert len(stretches) == 2, f"expected the sweep and the buzz, heard {stretches}"
     sweep_begin, sweep_end = stretches[0]
     assert sweep_begin < 0.1 * RATE, f"the sweep began {sweep_begin / RATE:.3f} s into the stream"
     length = check_sweep(samples, sweep_begin, sweep_end)
@@ -203,47 +178,36 @@ def run_with_file_device(binary):
     assert abs(buzz - 5 * TICK) < 0.002, f"buzz lasted {buzz:.4f} s, not {5 * TICK:.4f} s"
     hz = pitch(samples, buzz_begin, buzz_end)
     assert abs(hz - 55) < 1.5, f"buzz at {hz:.1f} Hz"
-    assert len(stretches) == 2, f"more sound than the sweep and the buzz: {stretches}"
-    shutil.rmtree(home, ignore_errors=True)
-    print(f"sweep {length:.4f} s from frame {sweep_begin}, buzz {buzz:.4f} s at {hz:.1f} Hz, "
+    print(f"     sweep {length:.4f} s from frame {sweep_begin}, buzz {buzz:.4f} s at {hz:.1f} Hz, "
           f"notice {before_notice:.3f} s after start")
 
 
-def run_without_card(binary):
+def no_card_is_silent_quiet_and_on_time(binary):
     home = tempfile.mkdtemp(prefix="zendrak-nosound-")
     with open(os.path.join(home, ".asoundrc"), "w") as f:
         f.write('pcm.!default {\n  type hw\n  card 97\n}\n')
-    game = Game(binary, home)
     try:
-        seen = game.wait_for("Any key")
-        before_notice = seen - game.started
-        assert before_notice >= 1.40, f"notice after {before_notice:.3f} s without a card"
-        assert "ALSA" not in game.screen() and "alsa" not in game.screen(), game.screen()
-        game.keys("x")
-        game.wait_for("Enter the speed of your computer")
-        game.keys("Escape")
-        game.wait_for("EXIT:")
-        status = game.screen().split("EXIT:")[1].split()[0]
-        assert status == "0", f"exit status {status}"
+        with Game(binary, env={"HOME": home}) as game:
+            before_notice = game.wait_for("Any key", row=25, col=1, timeout=15)
+            check(before_notice >= 1.40, game, f"notice after {before_notice:.3f} s without a card")
+            shown = "\n".join(game.screen())
+            check("ALSA" not in shown and "alsa" not in shown, game, "ALSA spoke on the screen")
+            game.send("x")
+            game.wait_for("Enter the speed of your computer", row=6, col=24)
+            game.send("Escape")
+            status, _ = game.wait_exit()
+            check(status == 0, game, f"exit status {status}")
     finally:
-        game.close()
-    shutil.rmtree(home, ignore_errors=True)
-    print(f"without a card: notice {before_notice:.3f} s after start, nothing from ALSA shown")
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"     without a card: notice {before_notice:.3f} s after start, nothing from ALSA")
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = sys.argv[1]
-    if shutil.which("tmux") is None:
-        print("skipped: tmux is not installed")
-        return SKIP
+    binary = harness.binary_from_argv()
     if not built_with_alsa(binary):
         print("skipped: this zendrak was built without ALSA (no libasound2-dev), it is silent")
         return SKIP
-    run_with_file_device(binary)
-    run_without_card(binary)
+    harness.run_tests(sweep_and_buzz_through_the_file_device, no_card_is_silent_quiet_and_on_time)
     return 0
 
 
