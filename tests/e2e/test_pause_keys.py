@@ -2,7 +2,8 @@
 """The keys of the first level pause on a real terminal: S shows the Champs Row and seeds CHAMPS,
 F1 the rules page and the legend page (Esc on a page only turns it), each coming back to a fresh
 playfield with the prompt, and Esc at the pause ends the game with status 0 and the terminal
-given back as it was."""
+given back as it was. A CHAMPS that cannot be used ends the game with the failure report and
+status 1."""
 
 import os
 import sys
@@ -72,5 +73,19 @@ def s_f1_and_esc_at_the_pause(binary):
         harness.check_clean_end(game, status, 0)
 
 
+def champs_failure_ends_with_the_report(binary):
+    with Game(binary) as game:
+        os.mkdir(os.path.join(game.dir, "CHAMPS"))  # a directory where the table should be
+        at_first_pause(game)
+        game.send("s")
+        # The file fails as it opens, before the table is drawn: the report stands under the
+        # prompt, each line on a new row.
+        game.wait_for("Path/File access error", row=4, col=1)
+        game.wait_for("Hit any key to return to system", row=5, col=1)
+        game.send("x")
+        status, _ = game.wait_exit()
+        harness.check_clean_end(game, status, 1)
+
+
 if __name__ == "__main__":
-    harness.run_tests(s_f1_and_esc_at_the_pause)
+    harness.run_tests(s_f1_and_esc_at_the_pause, champs_failure_ends_with_the_report)
