@@ -151,6 +151,7 @@ TEST(KeyDecoder, AnOverlongSequenceIsDroppedWithoutHoldingKeysBack) {
         }
     }
     EXPECT_EQ(show(keys), "113");
+    EXPECT_EQ(show(decode(run)), "113") << "in one read the same run gives the same keys";
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {

@@ -237,12 +237,13 @@ std::size_t KeyDecoder::escape(std::vector<std::string> &out) {
         while (i < held_.size() && isParameter(held_[i])) {
             ++i;
         }
+        if (i >= kMaxSequence) {
+            // No terminal sends this: drop it and the rest of its run as it comes, the same
+            // however the bytes were cut into reads.
+            skipping_ = true;
+            return i;
+        }
         if (i >= held_.size()) {
-            if (i >= kMaxSequence) {
-                // No terminal sends this: drop it and the rest of its run as it comes.
-                skipping_ = true;
-                return i;
-            }
             return 0;
         }
         const char final = held_[i];

@@ -1,0 +1,110 @@
+// Line input from any keys: the bytes go through the key decoder as a terminal's would, then
+// into Console::inputLine, whose every frame is rendered. A line comes back within its limit,
+// or the program ends through Ctrl+C; nothing crashes and no frame carries a control byte of
+// the game's.
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/terminal/KeyDecoder.h"
+#include "console/terminal/Renderer.h"
+
+using namespace zendrak;
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+struct OutOfKeys {};
+
+class FuzzKeys : public KeySource {
+  public:
+    std::deque<std::string> keys;
+    std::optional<std::string> nextKey() override {
+        if (keys.empty()) {
+            return std::nullopt;
+        }
+        std::string key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+    std::string waitKey() override {
+        if (keys.empty()) {
+            throw OutOfKeys{};
+        }
+        return *nextKey();
+    }
+    void dropWaiting() override { keys.clear(); }
+};
+
+class RenderingDisplay : public Display {
+  public:
+    void show(const Screen &screen) override {
+        const std::string bytes = renderer_.frame(screen, (++frames_ & 1) != 0);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            require(b >= 0x20 || b == 0x1B);
+            require(b != 0x7F);
+        }
+    }
+
+  private:
+    Renderer renderer_;
+    unsigned frames_ = 0;
+};
+
+class QuietSpeaker : public Speaker {
+  public:
+    void play(int, Nanos, Nanos) override {}
+    void silence() override {}
+};
+
+class StepClock : public Clock {
+  public:
+    Nanos now() override { return now_; }
+    void sleepUntil(Nanos deadline) override {
+        if (deadline > now_) {
+            now_ = deadline;
+        }
+    }
+
+  private:
+    Nanos now_ = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    FuzzKeys keys;
+    KeyDecoder decoder;
+    std::vector<std::string> decoded;
+    decoder.feed(std::string_view(reinterpret_cast<const char *>(data), size), decoded);
+    decoder.flush(decoded);
+    keys.keys.assign(decoded.begin(), decoded.end());
+
+    RenderingDisplay display;
+    QuietSpeaker speaker;
+    StepClock clock;
+    Console console(keys, display, speaker, clock);
+    // Where the game asks for the name, so the line end scrolls and long lines wrap.
+    console.moveCursor(24, 25);
+    try {
+        for (int line = 0; line < 4; ++line) {
+            const std::string answer = console.inputLine("Enter your name ");
+            require(answer.size() <= kMaxLineLength);
+            require(console.screen().cursorCol() >= 1 && console.screen().cursorCol() <= 81);
+        }
+    } catch (const OutOfKeys &) {
+    } catch (const ProgramEnd &end) {
+        require(end.status == 1); // Ctrl+C, Ctrl+Break
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+// Any bytes a terminal may send: the decoder must yield only keys of the game's form, lose no
+// key to the way the bytes are cut into reads, and never hold more than one unfinished
+// sequence.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/terminal/KeyDecoder.h"
+
+using zendrak::KeyDecoder;
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void checkKeys(const std::vector<std::string> &keys) {
+    for (const std::string &key : keys) {
+        if (key.size() == 2) {
+            require(key[0] == '\0' && key[1] != '\0'); // 0 and a scan code
+        } else {
+            require(key.size() == 1);
+            require(key[0] != '\0'); // NUL is never a key
+            const auto c = static_cast<unsigned char>(key[0]);
+            require(c != 127 && c != '\n'); // Backspace reads 8, a line end 13
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    // The first byte cuts the rest into reads; bit 7 of each cut flushes as if 50 ms passed.
+    const unsigned cut = data[0];
+    const std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+
+    KeyDecoder whole;
+    std::vector<std::string> wholeKeys;
+    whole.feed(bytes, wholeKeys);
+    whole.flush(wholeKeys);
+    checkKeys(wholeKeys);
+
+    KeyDecoder pieces;
+    std::vector<std::string> pieceKeys;
+    const std::size_t step = (cut & 0x3F) + 1;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+        pieces.feed(std::string_view(bytes).substr(at, step), pieceKeys);
+        if (cut & 0x80) {
+            pieces.flush(pieceKeys);
+        }
+    }
+    pieces.flush(pieceKeys);
+    checkKeys(pieceKeys);
+    // Without timeouts between the reads, the cut must not matter.
+    if (!(cut & 0x80)) {
+        require(pieceKeys == wholeKeys);
+    }
+    return 0;
+}

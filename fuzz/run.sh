@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds the fuzz targets with clang's libFuzzer and runs each for a bounded time.
+#   fuzz/run.sh               each target for 60 s
+#   FUZZ_SECONDS=300 fuzz/run.sh
+# Findings (crash-*, leak-*, timeout-*) are left in the build folder, named in the output.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+out=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+cxx=${FUZZ_CXX:-clang++-14}
+if ! command -v "$cxx" >/dev/null 2>&1; then
+    echo "fuzz: $cxx not found (apt-get install clang-14)" >&2
+    exit 1
+fi
+mkdir -p "$out"
+flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I$root/src"
+core="$root/src/console/Screen.cpp $root/src/console/Console.cpp $root/src/console/ToneQueue.cpp
+      $root/src/console/Numbers.cpp $root/src/console/terminal/Cp437.cpp
+      $root/src/console/terminal/KeyDecoder.cpp $root/src/console/terminal/Renderer.cpp"
+status=0
+for target in key_decoder input_line; do
+    echo "== building $target"
+    # shellcheck disable=SC2086
+    "$cxx" $flags -o "$out/$target" "$here/$target.cpp" $core -lpthread
+    mkdir -p "$out/corpus-$target"
+    echo "== running $target for $seconds s"
+    if ! (cd "$out" && "./$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -max_len=4096 "corpus-$target" 2>&1 | tee "$target.log" |
+            grep -E "^#[0-9]+ *(DONE|INITED)|stat::number_of_executed_units|ERROR|SUMMARY|crash-|Test unit written"); then
+        :
+    fi
+    if grep -qE "ERROR: |Test unit written" "$out/$target.log"; then
+        echo "== $target: FINDING (see $out/$target.log)"
+        status=1
+    else
+        echo "== $target: no findings"
+    fi
+done
+exit $status
