@@ -66,11 +66,20 @@ class Player : public KeySource {
     }
 
     std::string waitKey() override {
-        const std::string row3 = textAt(con_->screen(), 3, 20, 43);
+        const Screen& screen = con_->screen();
+        if (textAt(screen, 1, 35, 10) == "Champs Row") {
+            table = screen;
+            return " ";
+        }
+        const std::string row3 = textAt(screen, 3, 20, 43);
         if (row3.rfind("Any key           <S>core", 0) == 0) {
             ++pauses;
             if (gamesOver > 0) {
-                throw NextGame{};
+                // The next game's pause: one look at the table, then the run is over.
+                if (table) {
+                    throw NextGame{};
+                }
+                return "s";
             }
             return " ";
         }
@@ -97,6 +106,7 @@ class Player : public KeySource {
     int gamesOver = 0;
     double finalScore = 0;
     std::string rankLine;
+    std::optional<Screen> table; // the Champs Row as the next game showed it
 
   private:
     const Console* con_ = nullptr;
@@ -157,13 +167,20 @@ TEST(WholeGame, FromTheFirstPauseToTheNextGamesPause) {
         seed.setScore(numberText(static_cast<std::int32_t>(1008540 - 1719 * k)));
         expected.append(seed.bytes.data(), seed.bytes.size());
     }
+    std::string entryScore;
     if (p.finalScore > 0) {
         ChampionRecord entry;
         entry.setName("Ace");
         entry.setScore(numberText(p.finalScore));
+        entryScore = std::string(entry.scoreField());
         expected.append(entry.bytes.data(), entry.bytes.size());
     }
     EXPECT_EQ(bytes.str(), expected) << "final score " << p.finalScore;
+    // The entry made at the end of the game is marked at the next look at the table.
+    ASSERT_TRUE(p.table.has_value());
+    EXPECT_EQ(textAt(*p.table, 9, 25, 3), "Ace") << dump(*p.table);
+    EXPECT_EQ(textAt(*p.table, 9, 35, 8), entryScore) << dump(*p.table);
+    EXPECT_EQ(textAt(*p.table, 9, 63, 8), "Replaced") << dump(*p.table);
     EXPECT_GT(p.finalScore, 0) << "the player scored nothing: the table was not tried";
     std::filesystem::remove_all(dir);
 }
