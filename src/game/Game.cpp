@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "console/Numbers.h"
+
 namespace zendrak {
 
 namespace {
@@ -130,6 +132,15 @@ void Game::askName() {
     con_.moveCursor(24, 25);
     const std::string name = con_.inputLine("Enter your name ");
     state.playerName = name.substr(0, kNameLength);
+}
+
+int Game::randomWhole(double scale, double offset) {
+    return roundHalfEven(static_cast<double>(con_.randomUnit()) * scale + offset);
+}
+
+void Game::placeMissile(std::size_t slot, double rowScale) {
+    state.missileRow[slot] = static_cast<Integer>(randomWhole(rowScale, 0));
+    state.missileCol[slot] = static_cast<Integer>(randomWhole(78, 1));
 }
 
 void Game::startLevel() {

@@ -29,6 +29,12 @@ class Game {
     void askName();
     [[noreturn]] void playGames();
     void startLevel(); // the level-start values of the level loop
+    // A random whole number: the draw times scale plus offset, formed exactly from the
+    // single-precision draw and rounded half to even.
+    int randomWhole(double scale, double offset);
+    // Puts missile slot 1..6 at a random place, its row (draw times rowScale) drawn before its
+    // column (1..79).
+    void placeMissile(std::size_t slot, double rowScale);
 
     // playfield/: level set-up and pause
     void setUpLevel();

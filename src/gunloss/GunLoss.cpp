@@ -100,7 +100,7 @@ void Game::endGame() {
     con_.moveCursor(kGunRow, state.gunCol);
     con_.putText(kGun);
     for (int i = 0; i < kGameOverTones; ++i) {
-        con_.playTone(roundHalfEven(450.0f - con_.randomUnit() * 150.0f), 1);
+        con_.playTone(randomWhole(-150, 450), 1);
     }
     con_.setColor(7);
     state.level = 1;

@@ -133,11 +133,7 @@ void Game::resetLevel() {
 void Game::seedMissiles() {
     GameState &s = state;
     for (s.missileIndex = 1; s.missileIndex <= s.seedCount; ++s.missileIndex) {
-        const auto i = static_cast<std::size_t>(s.missileIndex);
-        const double rowDraw = con_.randomUnit();
-        s.missileRow[i] = static_cast<Integer>(roundHalfEven(rowDraw * -5.0));
-        const double colDraw = con_.randomUnit();
-        s.missileCol[i] = static_cast<Integer>(roundHalfEven(colDraw * 78.0 + 1.0));
+        placeMissile(static_cast<std::size_t>(s.missileIndex), -5);
     }
 }
 

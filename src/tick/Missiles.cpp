@@ -140,11 +140,7 @@ bool Game::diveCruiseMissile() {
 void Game::respawnMissile() {
     GameState &s = state;
     blank(s.workRow - 1, s.workCol);
-    const auto i = static_cast<std::size_t>(s.missileIndex);
-    const double rowDraw = con_.randomUnit();
-    s.missileRow[i] = static_cast<Integer>(roundHalfEven(rowDraw * 5.0));
-    const double colDraw = con_.randomUnit();
-    s.missileCol[i] = static_cast<Integer>(roundHalfEven(colDraw * 78.0 + 1.0));
+    placeMissile(static_cast<std::size_t>(s.missileIndex), 5);
 }
 
 } // namespace zendrak

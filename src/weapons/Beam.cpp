@@ -186,7 +186,7 @@ void Game::resolveHit() {
         con_.putText(" ");
     }
     for (int i = 0; i < 4; ++i) {
-        con_.playTone(roundHalfEven(con_.randomUnit() * 50.0f + 80.0f), 1);
+        con_.playTone(randomWhole(50, 80), 1);
     }
 
     if (glyph == kPodGlyph) {

@@ -104,10 +104,7 @@ void Game::dropStealthBomb() {
 void Game::reseedMissiles() {
     // Row first, then column: the same draws as the seeding at the start of a level.
     for (int i = 1; i <= state.missileCount; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        state.missileRow[slot] = static_cast<Integer>(roundHalfEven(con_.randomUnit() * -5.0f));
-        state.missileCol[slot] =
-            static_cast<Integer>(roundHalfEven(con_.randomUnit() * 78.0f + 1.0f));
+        placeMissile(static_cast<std::size_t>(i), -5);
     }
 }
 
