@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "console/ProgramEnd.h"
+#include "console/Screen.h"
 #include "console/terminal/Terminal.h"
 
 namespace zendrak {
@@ -108,6 +109,23 @@ TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
     type("\x1b"
          "d");
     EXPECT_EQ(terminal.waitKey(), std::string("\0\x20", 2)) << "Alt+D";
+}
+
+TEST_F(Pty, AWaitingTerminalWakesToBlink) {
+    Terminal terminal(slave_, slave_, true);
+    Screen screen;
+    screen.cell(5, 10) = Cell{'X', 14, 1, true};
+    terminal.show(screen);
+    output();
+    std::thread player([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBlinkPhaseMs / 2));
+        type("k");
+    });
+    EXPECT_EQ(terminal.waitKey(), "k");
+    player.join();
+    // A wait of one and a half phases holds at least one phase change, drawn at that cell.
+    const std::string drawn = output();
+    EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos) << "the blinking cell was not redrawn";
 }
 
 TEST_F(Pty, CtrlCIsAnOrdinaryKey) {
