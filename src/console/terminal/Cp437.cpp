@@ -22,8 +22,15 @@ namespace {
 
 // Stand-ins for codes 0..31 and 128..255; 32..126 stand for themselves and 127 is a house.
 constexpr char kAsciiLow[] = " @@****o#o#mfdd*><|!PS-|^v><L-^v";
-constexpr char kAsciiHigh[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>:##|+++++++|++++++++"
-                              "-+++++++=++++++++++++++#####aBGpSsutO0Wd8oen=+><()/~o..vn2# ";
+constexpr char kAsciiHigh[] = // 128..255, 16 a line
+    "CueaaaaceeeiiiAA"        // 80
+    "EaAooouuyOUcLYPf"        // 90
+    "aiounNao?--%%!<>"        // A0
+    ":##|+++++++|++++"        // B0
+    "++++-+++++++=+++"        // C0
+    "+++++++++++#####"        // D0
+    "aBGpSsutO0Wd8oen"        // E0
+    "=+><()/~o..vn2# "        // F0;
 
 } // namespace
 
