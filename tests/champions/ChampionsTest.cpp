@@ -260,6 +260,13 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef ZENDRAK_SANITIZED
+        // The sanitizers' checks open files of their own (a pipe to probe memory), so a child
+        // without a free descriptor fails inside them, not in the game.
+        if (c.noMoreFiles) {
+            continue;
+        }
+#endif
         const std::string at = c.setUp();
         const std::string report = inChild([&] {
             if (c.noMoreFiles) {
