@@ -30,7 +30,7 @@ constexpr char kAsciiHigh[] = // 128..255, 16 a line
     "++++-+++++++=+++"        // C0
     "+++++++++++#####"        // D0
     "aBGpSsutO0Wd8oen"        // E0
-    "=+><()/~o..vn2# "        // F0;
+    "=+><()/~o..vn2# ";       // F0
 
 } // namespace
 
