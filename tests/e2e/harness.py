@@ -219,11 +219,13 @@ class Game:
         return self
 
     def __exit__(self, kind, value, tb):
-        if value is not None and not isinstance(value, Failure):
-            return False
-        if value is not None:
+        if isinstance(value, Failure):
             # Keep the screen for the report before the pane goes away.
-            value.args = (f"{value.args[0]}\nscreen:\n{self.dump()}",)
+            try:
+                screen = self.dump()
+            except Failure:
+                screen = "(the pane is gone)"
+            value.args = (f"{value.args[0]}\nscreen:\n{screen}",)
         self.close()
         return False
 
