@@ -100,7 +100,11 @@ class ChampionsEntry : public Champions, public ::testing::WithParamInterface<En
 std::string fortyPlaces() {
     std::string table;
     for (int k = 1; k <= 40; ++k) {
-        table += place("P" + std::to_string(k), " " + std::to_string(100000 - 1000 * k));
+        std::string name = "P";
+        name += std::to_string(k);
+        std::string score = " ";
+        score += std::to_string(100000 - 1000 * k);
+        table += place(name, score);
     }
     return table;
 }
