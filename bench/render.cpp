@@ -60,7 +60,9 @@ void fullFrameRandom(benchmark::State& state) {
 }
 BENCHMARK(fullFrameRandom);
 
-void fullFramePlayfield(benchmark::State& state) { fullFrame(state, playfield()); }
+void fullFramePlayfield(benchmark::State& state) {
+    fullFrame(state, playfield());
+}
 BENCHMARK(fullFramePlayfield);
 
 // A frame after n cells of a random screen changed (code and colours), as after a tick.

@@ -41,7 +41,7 @@ Nanos processCpu() {
 }
 
 // The 522 tones of the opening sweep in the foreground, and the wait for the last to end.
-Nanos sweep(Clock &clock, Speaker &speaker) {
+Nanos sweep(Clock& clock, Speaker& speaker) {
     SystemClock mono;
     ToneQueue queue(clock, speaker, nullptr);
     const Nanos start = mono.now();
@@ -59,7 +59,7 @@ class PacedCard final : public PcmDevice {
   public:
     std::size_t bufferFrames() const override { return 960; }
     std::size_t chunkFrames() const override { return 240; }
-    bool write(const std::int16_t *frames, std::size_t count) override {
+    bool write(const std::int16_t* frames, std::size_t count) override {
         if (started_ == 0) {
             started_ = mono_.now();
             quiet_ = kOnset;
@@ -102,7 +102,7 @@ class PacedCard final : public PcmDevice {
 
 void backgroundDelay() {
     auto owned = std::make_unique<PacedCard>();
-    PacedCard &card = *owned;
+    PacedCard& card = *owned;
     StreamSpeaker speaker(std::move(owned));
     auto clock = speaker.makeClock();
     ToneQueue queue(*clock, speaker, nullptr);
@@ -152,7 +152,7 @@ void synthesis() {
                 static_cast<double>(processCpu() - start) / 1e6 / kSeconds);
 }
 
-void cpu(Clock &clock, Speaker &speaker, const char *what, double runSeconds) {
+void cpu(Clock& clock, Speaker& speaker, const char* what, double runSeconds) {
     ToneQueue queue(clock, speaker, nullptr);
     queue.setBackground();
     const Nanos length = static_cast<Nanos>(runSeconds * 1e9);
@@ -175,7 +175,7 @@ void cpu(Clock &clock, Speaker &speaker, const char *what, double runSeconds) {
 } // namespace
 } // namespace zendrak
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     using namespace zendrak;
     const double runSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     {

@@ -49,7 +49,7 @@ class Sweeper : public KeySource {
 // Shows each frame as the terminal back end would, and counts the bytes it would send.
 class CountingTerminal : public Display {
   public:
-    void show(const Screen &screen) override {
+    void show(const Screen& screen) override {
         bytes += static_cast<long>(renderer_.frame(screen, true).size());
         ++frames;
     }
@@ -61,7 +61,7 @@ class CountingTerminal : public Display {
 };
 
 struct Rig {
-    Rig(Clock &clock, double delayCount, long fireEvery)
+    Rig(Clock& clock, double delayCount, long fireEvery)
         : keys(fireEvery), console{keys, display, speaker, clock} {
         game.state.delayCount = delayCount;
         game.state.level = 1;
@@ -94,7 +94,7 @@ struct Rig {
 };
 
 // The game's own work in a tick: keys, gun, penalties, flights, six falling missiles.
-void BM_TickLevel1Unpaced(benchmark::State &st) {
+void BM_TickLevel1Unpaced(benchmark::State& st) {
     test::FakeClock clock;
     Rig rig(clock, 0, 7);
     for (auto _ : st) {
@@ -107,7 +107,7 @@ BENCHMARK(BM_TickLevel1Unpaced);
 // The length of a tick as the player gets it, paced on the real clock: speeds C (8), G (35) and
 // I (70), without shots (a shot adds its own delay of up to 137 passes). The screen is shown to
 // a display that only counts, so the terminal's share is left out.
-void BM_TickLevel1Paced(benchmark::State &st) {
+void BM_TickLevel1Paced(benchmark::State& st) {
     SystemClock clock;
     Rig rig(clock, static_cast<double>(st.range(0)), 0);
     long drawn = 0;
@@ -122,7 +122,7 @@ void BM_TickLevel1Paced(benchmark::State &st) {
 
 // The bytes a tick sends to the terminal, drawn by its renderer: once a tick at speed A, once
 // before every missile drawn at speed I. The time includes the renderer's diff of each frame.
-void BM_TickLevel1Rendered(benchmark::State &st) {
+void BM_TickLevel1Rendered(benchmark::State& st) {
     test::FakeClock clock;
     Sweeper keys(7);
     CountingTerminal terminal;
@@ -130,7 +130,7 @@ void BM_TickLevel1Rendered(benchmark::State &st) {
     Console console{keys, terminal, speaker, clock};
     MemoryChampsFile champs;
     Game game{console, &champs};
-    GameState &s = game.state;
+    GameState& s = game.state;
     s.delayCount = static_cast<double>(st.range(0));
     auto begin = [&] {
         s.level = 1;

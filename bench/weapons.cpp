@@ -24,7 +24,7 @@ struct Rig {
     QuietSpeaker speaker;
     Console console{keys, display, speaker, clock};
     Game game{console};
-    GameState &s = game.state;
+    GameState& s = game.state;
 
     Rig() {
         s.level = 5;
@@ -40,7 +40,7 @@ struct Rig {
 };
 
 // The sweep reads 21 rows of 79 cells; with nothing to clear that is all it does.
-void BM_StealthBombSweepEmptySky(benchmark::State &st) {
+void BM_StealthBombSweepEmptySky(benchmark::State& st) {
     Rig rig;
     for (int row = 4; row <= 22; ++row) {
         for (int col = 1; col <= 79; ++col) {
@@ -58,7 +58,7 @@ void BM_StealthBombSweepEmptySky(benchmark::State &st) {
 BENCHMARK(BM_StealthBombSweepEmptySky);
 
 // A row of 79 missiles cleared at once: a tone and a score rewrite for each.
-void BM_StealthBombSweepRowOfMissiles(benchmark::State &st) {
+void BM_StealthBombSweepRowOfMissiles(benchmark::State& st) {
     Rig rig;
     for (auto _ : st) {
         st.PauseTiming();
@@ -75,9 +75,9 @@ BENCHMARK(BM_StealthBombSweepRowOfMissiles);
 
 // One tick's flight steps with all ten objects inside their windows (the plane beside its
 // pods, which play never shows, to take the worst case) and both lights drawn or put out.
-void BM_FlightsAllInTheAir(benchmark::State &st) {
+void BM_FlightsAllInTheAir(benchmark::State& st) {
     Rig rig;
-    GameState &s = rig.s;
+    GameState& s = rig.s;
     s.gunsLost = 3;
     s.podsLeft = 3;
     s.podsLaunched = 0;
@@ -103,9 +103,9 @@ BENCHMARK(BM_FlightsAllInTheAir);
 
 // A whole tick on a drawn level 5 with the same sky, four missiles falling on screen and the
 // gun in the refuge, at speed A (no pacing).
-void BM_TickAllInTheAir(benchmark::State &st) {
+void BM_TickAllInTheAir(benchmark::State& st) {
     Rig rig;
-    GameState &s = rig.s;
+    GameState& s = rig.s;
     s.stealthBombs = 3;
     rig.game.drawPlayfield();
     rig.console.setColor(4, 0);

@@ -47,7 +47,7 @@ class FuzzKeys : public KeySource {
 
 class RenderingDisplay : public Display {
   public:
-    void show(const Screen &screen) override {
+    void show(const Screen& screen) override {
         const std::string bytes = renderer_.frame(screen, (++frames_ & 1) != 0);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto b = static_cast<unsigned char>(bytes[i]);
@@ -82,11 +82,11 @@ class StepClock : public Clock {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzKeys keys;
     KeyDecoder decoder;
     std::vector<std::string> decoded;
-    decoder.feed(std::string_view(reinterpret_cast<const char *>(data), size), decoded);
+    decoder.feed(std::string_view(reinterpret_cast<const char*>(data), size), decoded);
     decoder.flush(decoded);
     keys.keys.assign(decoded.begin(), decoded.end());
 
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(answer.size() <= kMaxLineLength);
             require(console.screen().cursorCol() >= 1 && console.screen().cursorCol() <= 81);
         }
-    } catch (const OutOfKeys &) {
-    } catch (const ProgramEnd &end) {
+    } catch (const OutOfKeys&) {
+    } catch (const ProgramEnd& end) {
         require(end.status == 1); // Ctrl+C, Ctrl+Break
     }
     return 0;

@@ -19,8 +19,8 @@ void require(bool condition) {
     }
 }
 
-void checkKeys(const std::vector<std::string> &keys) {
-    for (const std::string &key : keys) {
+void checkKeys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
         if (key.size() == 2) {
             require(key[0] == '\0' && key[1] != '\0'); // 0 and a scan code
         } else {
@@ -34,13 +34,13 @@ void checkKeys(const std::vector<std::string> &keys) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
     // The first byte cuts the rest into reads; bit 7 of each cut flushes as if 50 ms passed.
     const unsigned cut = data[0];
-    const std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     KeyDecoder whole;
     std::vector<std::string> wholeKeys;

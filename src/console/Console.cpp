@@ -10,7 +10,9 @@ constexpr const char* kIllegal = "Illegal function call";
 constexpr int kBeepFrequency = 800;
 constexpr double kBeepTicks = 4.55; // a quarter of a second
 
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool inRange(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
 
 } // namespace
 
@@ -18,7 +20,9 @@ Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clo
     : keys_(keys), display_(display), clock_(clock),
       tones_(clock, speaker, [this] { display_.show(screen_); }) {}
 
-void Console::clearScreen() { screen_.clear(); }
+void Console::clearScreen() {
+    screen_.clear();
+}
 
 void Console::moveCursor(int row, int col) {
     if (!inRange(row, 1, kRows) || !inRange(col, 1, kCols)) {
@@ -27,7 +31,9 @@ void Console::moveCursor(int row, int col) {
     screen_.moveCursor(row, col);
 }
 
-void Console::hideCursor() { screen_.setCursorVisible(false); }
+void Console::hideCursor() {
+    screen_.setCursorVisible(false);
+}
 
 void Console::setColor(int fg) {
     if (!inRange(fg, 0, 31)) {
@@ -53,7 +59,9 @@ void Console::setColor(int fg, int bg, int border) {
     screen_.setBorder(border);
 }
 
-void Console::putText(std::string_view text) { screen_.putText(text); }
+void Console::putText(std::string_view text) {
+    screen_.putText(text);
+}
 
 void Console::putLine(std::string_view text) {
     screen_.putText(text);
@@ -69,9 +77,13 @@ void Console::putSpaces(int n) {
     }
 }
 
-void Console::putNumber(std::int32_t value) { screen_.putText(numberText(value) + " "); }
+void Console::putNumber(std::int32_t value) {
+    screen_.putText(numberText(value) + " ");
+}
 
-void Console::putNumber(double value) { screen_.putText(numberText(value) + " "); }
+void Console::putNumber(double value) {
+    screen_.putText(numberText(value) + " ");
+}
 
 void Console::putNumberUsing(std::string_view pattern, double value) {
     for (const char c : fieldText(pattern, value)) {
@@ -105,7 +117,9 @@ void Console::playTone(int frequency, double ticks) {
     tones_.play(frequency, ticks);
 }
 
-void Console::setSoundBackground() { tones_.setBackground(); }
+void Console::setSoundBackground() {
+    tones_.setBackground();
+}
 
 float Console::randomUnit() {
     randomState_ = (randomState_ * 16598013u + 12820163u) & 0xFFFFFFu;

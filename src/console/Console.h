@@ -24,9 +24,9 @@ class Console {
     void clearScreen();
     void moveCursor(int row, int col); // row 1..25, col 1..80
     void hideCursor();
-    void setColor(int fg);                      // 0..31; 16..31 blink
-    void setColor(int fg, int bg);              // bg 0..15
-    void setColor(int fg, int bg, int border);  // border 0..15
+    void setColor(int fg);                     // 0..31; 16..31 blink
+    void setColor(int fg, int bg);             // bg 0..15
+    void setColor(int fg, int bg, int border); // border 0..15
     void putText(std::string_view text);
     void putLine(std::string_view text);
     void putSpaces(int n); // n mod 80 spaces; below 0 counts as 0
@@ -36,8 +36,8 @@ class Console {
     int cellChar(int row, int col); // 0..255; code 0 reads as 32
 
     // Keys
-    std::string pollKey();            // "" when no key is waiting
-    std::string waitKey();            // poll until a key, without spinning
+    std::string pollKey(); // "" when no key is waiting
+    std::string waitKey(); // poll until a key, without spinning
     std::string inputLine(std::string_view prompt);
 
     // Tones: frequency 37..32767 Hz, duration 0..65535 clock ticks of 1/18.2 s

@@ -35,6 +35,8 @@ std::string fieldText(std::string_view pattern, double value) {
     return "%" + text;
 }
 
-int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int roundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 } // namespace zendrak

@@ -4,7 +4,9 @@
 
 namespace zendrak {
 
-Screen::Screen() { cells_.fill(Cell{}); }
+Screen::Screen() {
+    cells_.fill(Cell{});
+}
 
 void Screen::moveCursor(int row, int col) {
     row_ = row;
@@ -16,7 +18,9 @@ void Screen::setForeground(int fg) {
     blink_ = fg >= 16;
 }
 
-void Screen::setBackground(int bg) { bg_ = static_cast<std::uint8_t>(bg & 7); }
+void Screen::setBackground(int bg) {
+    bg_ = static_cast<std::uint8_t>(bg & 7);
+}
 
 void Screen::clear() {
     cells_.fill(blankCell());

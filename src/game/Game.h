@@ -81,7 +81,7 @@ class Game {
     // playfield/
     bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
     // tick/
-    void redrawScore();                         // the score field at (1, 72), colour 7
+    void redrawScore();                          // the score field at (1, 72), colour 7
     void setLight(int col, bool on, int colour); // a warning light on row 3
     void blank(int row, int col);
     bool diveCruiseMissile(); // true when the strike ended the game

@@ -18,8 +18,8 @@ enum class TickResult {
 
 struct GameState {
     // Set once on the start-up screens.
-    double delayCount = 0; // pacing passes before each missile drawn: 0, 3, 8, ... 70
-    Integer cpuMhz = 0;    // 4..33, only shown back on the speed screen
+    double delayCount = 0;  // pacing passes before each missile drawn: 0, 3, 8, ... 70
+    Integer cpuMhz = 0;     // 4..33, only shown back on the speed screen
     std::string playerName; // 0..10 characters, code page 437
 
     // Game progress.
@@ -50,8 +50,8 @@ struct GameState {
     Integer shieldErase = 0; // flag: erase the shield at the gun's old column this tick
 
     // Incoming missiles: entries 1..missileCount are alive; 0 and 7 are never used.
-    Integer missileCount = 0; // 1..6
-    Integer seedCount = 0;    // 6
+    Integer missileCount = 0;            // 1..6
+    Integer seedCount = 0;               // 6
     std::array<Integer, 8> missileCol{}; // 1..79
     std::array<Integer, 8> missileRow{}; // -5..24; 4 or less is above the net, not drawn
     Integer missileIndex = 0;            // 1..7: the missile being handled
@@ -63,19 +63,19 @@ struct GameState {
     Integer aircraftHit = 0; // flag: the shot hit something other than a missile
 
     // Aircraft, satellites, pods and the cruise missile: a cycle counter in ticks and a column.
-    Integer milSatTimer = 0, milSatCol = 0;     // Military Satellite, row 16
-    Integer reconTimer = 0, reconCol = 0;       // Reconnaissance Plane, row 11
-    Integer podTimer = 0;                       // Escape Pods
+    Integer milSatTimer = 0, milSatCol = 0;        // Military Satellite, row 16
+    Integer reconTimer = 0, reconCol = 0;          // Reconnaissance Plane, row 11
+    Integer podTimer = 0;                          // Escape Pods
     Integer podCol1 = 0, podCol2 = 0, podCol3 = 0; // pods on rows 11, 12, 13
-    Integer podsLeft = 0;                       // 0..3 pods still flying
-    Integer podsLaunched = 0;                   // flag: pods out, plane not shown
-    Integer chopperTimer = 0, chopperCol = 0;   // Battle Chopper, row 20
-    Integer spySatTimer = 0, spySatCol = 0;     // Spy Satellite, row 6
-    Integer spyPlaneTimer = 0, spyPlaneCol = 0; // Spy Plane, row 18
-    Integer ecmSatTimer = 0, ecmSatCol = 0;     // ECM Satellite, row 14
-    Integer cruiseTimer = 0, cruiseCol = 0;     // cruise missile, row 17
-    Integer cruiseRow = 0;                      // 17..22 while it dives on the gun
-    Integer cruiseHoming = 0;                   // flag: the cruise missile is diving
+    Integer podsLeft = 0;                          // 0..3 pods still flying
+    Integer podsLaunched = 0;                      // flag: pods out, plane not shown
+    Integer chopperTimer = 0, chopperCol = 0;      // Battle Chopper, row 20
+    Integer spySatTimer = 0, spySatCol = 0;        // Spy Satellite, row 6
+    Integer spyPlaneTimer = 0, spyPlaneCol = 0;    // Spy Plane, row 18
+    Integer ecmSatTimer = 0, ecmSatCol = 0;        // ECM Satellite, row 14
+    Integer cruiseTimer = 0, cruiseCol = 0;        // cruise missile, row 17
+    Integer cruiseRow = 0;                         // 17..22 while it dives on the gun
+    Integer cruiseHoming = 0;                      // flag: the cruise missile is diving
 };
 
 } // namespace zendrak

@@ -68,9 +68,9 @@ constexpr std::array<LevelRow, 11> kLevels{{
     {15, 8, 2},
 }};
 
-const LevelRow &levelRow(Integer level) {
-    const LevelRow *row = &kLevels.front();
-    for (const LevelRow &r : kLevels) {
+const LevelRow& levelRow(Integer level) {
+    const LevelRow* row = &kLevels.front();
+    for (const LevelRow& r : kLevels) {
         if (level >= r.fromLevel) {
             row = &r;
         }
@@ -101,7 +101,7 @@ void Game::setUpLevel() {
 }
 
 void Game::resetLevel() {
-    GameState &s = state;
+    GameState& s = state;
     s.gunSpeed = 1;
     s.missileCount = kSlots;
     con_.clearScreen();
@@ -131,7 +131,7 @@ void Game::resetLevel() {
 // The row's random number is drawn before the column's, and the products are taken exactly
 // from the single-precision value.
 void Game::seedMissiles() {
-    GameState &s = state;
+    GameState& s = state;
     for (s.missileIndex = 1; s.missileIndex <= s.seedCount; ++s.missileIndex) {
         placeMissile(static_cast<std::size_t>(s.missileIndex), -5);
     }
@@ -140,7 +140,7 @@ void Game::seedMissiles() {
 // The picture is also the collision map: the net stops the beam, row 24 is what the missiles
 // strike and the gun glyph is what they hit.
 void Game::drawPlayfield() {
-    GameState &s = state;
+    GameState& s = state;
 
     // Ground. Row 25 is written without a line end, so the screen never scrolls.
     con_.moveCursor(25, 1);
@@ -149,7 +149,7 @@ void Game::drawPlayfield() {
     con_.putText(repeated('\xB0', 80));
 
     con_.moveCursor(24, 1);
-    for (const Run &run : kRefinery) {
+    for (const Run& run : kRefinery) {
         con_.setColor(run.colour);
         con_.putText(run.codes);
     }
@@ -159,7 +159,7 @@ void Game::drawPlayfield() {
     con_.moveCursor(23, s.gunCol);
     con_.putText(std::string(1, kGun));
 
-    const LevelRow &row = levelRow(s.level);
+    const LevelRow& row = levelRow(s.level);
     con_.setColor(row.netColour);
     if (s.level >= 2) {
         s.missileCount = row.missiles;

@@ -87,7 +87,7 @@ constexpr int kLastGunLightColour = 21; // magenta, blinking
 constexpr int kCruiseLightCol = 21;
 constexpr int kCruiseLightColour = 20; // red, blinking
 
-bool flies(const GameState &s, const Flight &f) {
+bool flies(const GameState& s, const Flight& f) {
     const Integer t = s.*f.timer;
     if (s.level < f.firstLevel || t < f.windowFirst || t > f.windowLast) {
         return false;
@@ -106,14 +106,14 @@ bool flies(const GameState &s, const Flight &f) {
 } // namespace
 
 void Game::advanceFlightTimers() {
-    for (const Cycle &c : kCycles) {
-        Integer &t = state.*c.timer;
+    for (const Cycle& c : kCycles) {
+        Integer& t = state.*c.timer;
         ++t;
         if (t < c.length) {
             continue;
         }
         t = 0;
-        for (const Flight &f : kFlights) {
+        for (const Flight& f : kFlights) {
             if (f.timer == c.timer) {
                 state.*f.col = f.wrapCol;
             }
@@ -124,15 +124,15 @@ void Game::advanceFlightTimers() {
 void Game::moveFlyingObjects() {
     // Right-moving objects are kept in 1..79 and left-moving ones in 2..80 before any moves, so
     // a column set to 0 elsewhere starts again from the edge.
-    for (const Flight &f : kFlights) {
-        Integer &col = state.*f.col;
+    for (const Flight& f : kFlights) {
+        Integer& col = state.*f.col;
         const Integer lo = f.step > 0 ? 1 : 2;
         const Integer hi = f.step > 0 ? 79 : 80;
         col = col < lo ? lo : (col > hi ? hi : col);
     }
 
-    auto move = [this](const Flight &f) {
-        Integer &col = state.*f.col;
+    auto move = [this](const Flight& f) {
+        Integer& col = state.*f.col;
         col = static_cast<Integer>(col + f.step);
         if (f.colour != kNoColour) {
             con_.setColor(f.colour);

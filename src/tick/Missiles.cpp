@@ -38,7 +38,7 @@ void Game::blank(int row, int col) {
 // Each missile falls one row; what it meets is read back from the screen. The pacing runs
 // before each missile drawn, so the tick is longer the more missiles are on screen.
 bool Game::moveMissiles() {
-    GameState &s = state;
+    GameState& s = state;
     const Integer count = s.missileCount;
     for (s.missileIndex = 1; s.missileIndex <= count; ++s.missileIndex) {
         const auto i = static_cast<std::size_t>(s.missileIndex);
@@ -103,7 +103,7 @@ bool Game::moveMissiles() {
 // missiles on screen. The cruise missile is drawn in the gun's column and blanked where the
 // gun stood when the tick began: a gun on the move leaves "-" glyphs behind.
 bool Game::diveCruiseMissile() {
-    GameState &s = state;
+    GameState& s = state;
     if (s.level >= kDiveLevel && s.cruiseTimer >= kDiveFirstTick &&
         s.cruiseTimer <= kDiveLastTick && s.gunCol == s.cruiseCol) {
         s.cruiseTimer = 0;
@@ -138,7 +138,7 @@ bool Game::diveCruiseMissile() {
 // The missile that reached the bottom leaves a blank on row 24, so each refinery cell can be
 // lost only once a level, and starts again just above the net.
 void Game::respawnMissile() {
-    GameState &s = state;
+    GameState& s = state;
     blank(s.workRow - 1, s.workCol);
     placeMissile(static_cast<std::size_t>(s.missileIndex), 5);
 }

@@ -44,7 +44,7 @@ constexpr Integer kRightCode = 77;
 constexpr Integer kLeftCode = 75;
 constexpr Integer kDownCode = 80;
 
-char upper(const std::string &key) {
+char upper(const std::string& key) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
 }
 
@@ -72,7 +72,7 @@ void Game::setLight(int col, bool on, int colour) {
 // before the gun moves, the shot leaves from where the gun stood when the tick began, and the
 // missiles come last, so they see the gun and the shield where this tick put them.
 TickResult Game::runTick() {
-    GameState &s = state;
+    GameState& s = state;
 
     const std::string key = con_.pollKey();
     if (key == "\x1b") {

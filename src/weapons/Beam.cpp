@@ -53,8 +53,8 @@ constexpr std::array<Target, 8> kTargets{{
     {kCruiseGlyph, 1750, &GameState::cruiseTimer, &GameState::cruiseCol, 80}, // cruise missile
 }};
 
-const Target *findTarget(int glyph) {
-    for (const Target &t : kTargets) {
+const Target* findTarget(int glyph) {
+    for (const Target& t : kTargets) {
         if (t.glyph == glyph) {
             return &t;
         }
@@ -76,7 +76,7 @@ constexpr std::array<RowBonus, 3> kRowBonuses{
 
 double missilePoints(int row, int level) {
     double points = kMissilePoints;
-    for (const RowBonus &b : kRowBonuses) {
+    for (const RowBonus& b : kRowBonuses) {
         if (b.row == row) {
             points += b.bonus + (level >= b.fromLevel ? b.levelBonus : 0);
         }
@@ -93,7 +93,7 @@ void Game::fireBeam() {
     if (state.gunCol == kRefugeCol) {
         return;
     }
-    for (const ShotDelay &d : kShotDelays) {
+    for (const ShotDelay& d : kShotDelays) {
         if (state.delayCount == d.delayCount) {
             paceDelay(d.passes);
         }
@@ -160,7 +160,7 @@ void Game::resolveHit() {
         state.podsLaunched = 0;
     }
 
-    if (const Target *t = findTarget(glyph)) {
+    if (const Target* t = findTarget(glyph)) {
         state.score += t->points;
         state.aircraftHit = 1;
         if (t->timer != nullptr) {

@@ -8,9 +8,9 @@ namespace zendrak::test {
 namespace {
 
 struct Typed {
-    std::string line;  // keys as typed, Enter added
+    std::string line; // keys as typed, Enter added
     std::string answer;
-    int redos;         // "Redo from start" before the answer
+    int redos; // "Redo from start" before the answer
 };
 
 std::string answerFor(Headless& h, const std::vector<std::string>& lines) {
@@ -103,20 +103,19 @@ TEST(InputLine, CursorShowsOnlyWhileTheLineIsEdited) {
 
 TEST(InputLine, EditingKeys) {
     Headless h;
-    const std::string left("\0K", 2), right("\0M", 2), home("\0G", 2), end("\0O", 2),
-        del("\0S", 2);
+    const std::string left("\0K", 2), right("\0M", 2), home("\0G", 2), end("\0O", 2), del("\0S", 2);
     h.keys.type("ace");
     h.keys.push(left);
-    h.keys.push("\b");          // "ae"
+    h.keys.push("\b"); // "ae"
     h.keys.push(home);
-    h.keys.push(del);           // "e"
-    h.keys.type("b");           // "be"
+    h.keys.push(del); // "e"
+    h.keys.type("b"); // "be"
     h.keys.push(end);
-    h.keys.type("st");          // "best"
+    h.keys.type("st"); // "best"
     h.keys.push(left);
     h.keys.push(left);
     h.keys.push(right);
-    h.keys.type("a");           // "besat"
+    h.keys.type("a"); // "besat"
     h.keys.push("\r");
     h.console.moveCursor(3, 1);
     EXPECT_EQ(h.console.inputLine(""), "besat");

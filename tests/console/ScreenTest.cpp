@@ -75,8 +75,8 @@ TEST_F(ScreenTest, LineEndOnEachRow) {
         bool scrolls;
         int cursorRow;
     };
-    for (const Case c : {Case{23, false, 24}, Case{24, true, 24}, Case{25, true, 24},
-                         Case{1, false, 2}}) {
+    for (const Case c :
+         {Case{23, false, 24}, Case{24, true, 24}, Case{25, true, 24}, Case{1, false, 2}}) {
         SCOPED_TRACE(c.row);
         Headless fresh;
         Console& f = fresh.console;

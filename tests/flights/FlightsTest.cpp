@@ -56,7 +56,7 @@ TEST_F(Flights, TheMilitarySatelliteIsFirstToShowAtItsHundredAndFourthTick) {
 }
 
 struct Crossing {
-    const char *name;
+    const char* name;
     int code;
     int row;
     int colour;
@@ -80,7 +80,7 @@ const std::vector<Crossing> kCrossings = {
 // never on the edge columns themselves, wiping the net of its row as it goes.
 TEST_F(Flights, EachObjectCrossesColumns2To79OnceACycle) {
     startOfLevel(5);
-    for (const Crossing &c : kCrossings) {
+    for (const Crossing& c : kCrossings) {
         for (int col = 1; col <= kCols; ++col) {
             put(c.row, col, 250, 2);
         }
@@ -93,7 +93,7 @@ TEST_F(Flights, EachObjectCrossesColumns2To79OnceACycle) {
     for (int t = 1; t <= 2000; ++t) {
         tick();
         for (std::size_t i = 0; i < kCrossings.size(); ++i) {
-            const Crossing &c = kCrossings[i];
+            const Crossing& c = kCrossings[i];
             const std::vector<int> cols = seen(c.row, c.code);
             ASSERT_LE(cols.size(), 1u) << c.name << " tick " << t << screenDump();
             if (!cols.empty()) {
@@ -103,7 +103,7 @@ TEST_F(Flights, EachObjectCrossesColumns2To79OnceACycle) {
         }
     }
     for (std::size_t i = 0; i < kCrossings.size(); ++i) {
-        const Crossing &c = kCrossings[i];
+        const Crossing& c = kCrossings[i];
         SCOPED_TRACE(c.name);
         const std::size_t flights = static_cast<std::size_t>(2000 / c.cycle);
         ASSERT_EQ(sightings[i].size(), 78 * flights);
@@ -225,7 +225,7 @@ TEST_F(Flights, AfterTheLastPodThePlaneStartsAgainFromColumn2) {
 }
 
 struct LightCase {
-    const char *name;
+    const char* name;
     int gunsLost;
     int level;
     int chopperTimer; // after the tick's advance
@@ -253,7 +253,7 @@ TEST_F(Flights, WarningLightsAtTheirThresholds) {
         {"cruise reset to 0 keeps it lit", 0, 5, 5, 1, true, 21, true},
         {"cruise at level 4", 0, 4, 5, 900, false, 21, false},
     };
-    for (const LightCase &c : cases) {
+    for (const LightCase& c : cases) {
         SCOPED_TRACE(c.name);
         s = GameState{};
         h.console.clearScreen();

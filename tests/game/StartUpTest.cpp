@@ -92,10 +92,14 @@ TEST_F(StartUp, SpeedScreen) {
     EXPECT_EQ(textAt(s, 6, 24, 32), "Enter the speed of your computer") << dump(s);
     EXPECT_EQ(s.cell(6, 24).fg, 14);
     const char* lines[] = {
-        "(A)   4  Mhz....PC\\XT   -   to slow", "(B)   6  Mhz....PC\\XT",
-        "(C)   8  Mhz....XT\\AT",               "(D)  10  Mhz....XT\\AT\\",
-        "(E)  12  Mhz....AT",                  "(F)  16  Mhz....AT\\386SX",
-        "(G)  20  Mhz....AT\\386SX\\386",       "(H)  25  Mhz....386\\486",
+        "(A)   4  Mhz....PC\\XT   -   to slow",
+        "(B)   6  Mhz....PC\\XT",
+        "(C)   8  Mhz....XT\\AT",
+        "(D)  10  Mhz....XT\\AT\\",
+        "(E)  12  Mhz....AT",
+        "(F)  16  Mhz....AT\\386SX",
+        "(G)  20  Mhz....AT\\386SX\\386",
+        "(H)  25  Mhz....386\\486",
         "(I)  33  Mhz....386\\486",
     };
     for (int i = 0; i < 9; ++i) {
@@ -214,8 +218,8 @@ TEST_F(StartUp, FirstLevelStartsFromTheStartValues) {
     EXPECT_EQ(st.gameOver, 0);
     EXPECT_TRUE(h.console.tones().background());
     for (int row = 1; row <= kRows; ++row) {
-        ASSERT_EQ(rowText(screen(), row), std::string(80, ' ')) << "Esc in play clears first"
-                                                                << dump(screen());
+        ASSERT_EQ(rowText(screen(), row), std::string(80, ' '))
+            << "Esc in play clears first" << dump(screen());
         ASSERT_EQ(screen().cell(row, 80).bg, 0) << "in the standing colour, red on black";
     }
 }

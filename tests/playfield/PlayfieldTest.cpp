@@ -14,7 +14,7 @@ namespace zendrak::test {
 namespace {
 
 // What the player sees on a row, as UTF-8.
-std::string seen(const Screen &s, int row) {
+std::string seen(const Screen& s, int row) {
     std::string out;
     for (int col = 1; col <= kCols; ++col) {
         out += glyphUtf8(s.cell(row, col).code);
@@ -22,7 +22,7 @@ std::string seen(const Screen &s, int row) {
     return out;
 }
 
-std::string times(const std::string &glyph, int n) {
+std::string times(const std::string& glyph, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
         out += glyph;
@@ -31,7 +31,7 @@ std::string times(const std::string &glyph, int n) {
 }
 
 // The playfield of a fresh level with 3 stealth bombs, no gun lost and score 0, row by row.
-std::vector<std::string> freshPicture(const std::string &levelText) {
+std::vector<std::string> freshPicture(const std::string& levelText) {
     std::vector<std::string> rows(kRows + 1);
     rows[1] = "Stealth <B>omb 3 ║" + times("█", 13) + "║  Zendrak  (tm) ║" + times("█", 14) +
               "║ Score         0";
@@ -67,8 +67,8 @@ class Playfield : public ::testing::Test {
     Headless h;
     MemoryChampsFile champs;
     Game game{h.console, &champs};
-    GameState &s = game.state;
-    const Screen &screen() { return h.console.screen(); }
+    GameState& s = game.state;
+    const Screen& screen() { return h.console.screen(); }
 
     // A level as the level loop starts it, without the pause.
     void setUp(Integer level) {
@@ -85,7 +85,7 @@ class Playfield : public ::testing::Test {
 TEST_F(Playfield, PictureAfterSetUp) {
     struct Case {
         Integer level;
-        const char *levelText;
+        const char* levelText;
         int netColour;
         Integer missiles;
     };
@@ -100,14 +100,14 @@ TEST_F(Playfield, PictureAfterSetUp) {
         g.resetLevel();
         g.seedMissiles();
         g.drawPlayfield();
-        const Screen &scr = fresh.console.screen();
+        const Screen& scr = fresh.console.screen();
 
         const std::vector<std::string> want = freshPicture(c.levelText);
         for (int row = 1; row <= kRows; ++row) {
             EXPECT_EQ(seen(scr, row), want[static_cast<std::size_t>(row)])
                 << "row " << row << dump(scr);
         }
-        for (const Span &span : kColours) {
+        for (const Span& span : kColours) {
             const int colour = span.colour == kNet ? c.netColour : span.colour;
             for (int col = span.first; col <= span.last; ++col) {
                 ASSERT_EQ(scr.cell(span.row, col).fg, colour) << span.row << "," << col;
@@ -142,7 +142,7 @@ TEST_F(Playfield, LevelTable) {
     const Case cases[] = {{1, 1, 6},  {2, 5, 5},  {3, 14, 4}, {4, 8, 4}, {5, 2, 4},
                           {6, 3, 4},  {7, 12, 4}, {8, 6, 3},  {9, 9, 3}, {10, 4, 3},
                           {14, 4, 3}, {15, 8, 2}, {16, 8, 2}, {99, 8, 2}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         setUp(c.level);
         EXPECT_EQ(screen().cell(4, 1).fg, c.netColour);
@@ -157,9 +157,9 @@ TEST_F(Playfield, HeaderFieldsFollowTheGame) {
         Integer gunsLost;
         Integer bombs;
         double savedScore;
-        const char *spares;    // columns 78..80 of row 2
-        const char *bombText;  // columns 15..17 of row 1
-        const char *scoreText; // columns 72..80 of row 1
+        const char* spares;    // columns 78..80 of row 2
+        const char* bombText;  // columns 15..17 of row 1
+        const char* scoreText; // columns 72..80 of row 1
     };
     const Case cases[] = {
         {0, 3, 0, "^^^", " 3 ", "        0"},
@@ -167,7 +167,7 @@ TEST_F(Playfield, HeaderFieldsFollowTheGame) {
         {2, 1, 987654321, "  ^", " 1 ", "987654321"},
         {3, 0, -1500, "  0", " 0 ", "    -1500"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.spares);
         s.gunsLost = c.gunsLost;
         s.savedScore = c.savedScore;
@@ -267,7 +267,7 @@ std::uint32_t previousState(std::uint32_t state) {
 }
 
 // Spins the console on until the next number it hands out is state / 2^24.
-void advanceUntilNext(Console &con, std::uint32_t state) {
+void advanceUntilNext(Console& con, std::uint32_t state) {
     const float wanted = static_cast<float>(previousState(state)) / 16777216.0f;
     for (std::uint32_t n = 0; n <= (1u << 24); ++n) {
         if (con.randomUnit() == wanted) {

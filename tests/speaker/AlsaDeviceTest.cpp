@@ -16,7 +16,7 @@ namespace zendrak::test {
 namespace {
 
 TEST(AlsaDevice, ADeviceThatFailsSaysNothing) {
-    for (const char *name : {"hw:97", "no_such_device"}) {
+    for (const char* name : {"hw:97", "no_such_device"}) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         const bool opened = openAlsaDevice(name) != nullptr;

@@ -23,7 +23,7 @@ namespace {
 class OpenSound : public testing::Test {
   protected:
     void SetUp() override {
-        if (const char *home = std::getenv("HOME")) {
+        if (const char* home = std::getenv("HOME")) {
             savedHome_ = home;
         }
         home_ = std::filesystem::path(testing::TempDir()) /
@@ -35,7 +35,7 @@ class OpenSound : public testing::Test {
         setenv("HOME", savedHome_.c_str(), 1);
         std::filesystem::remove_all(home_);
     }
-    void asoundrc(const std::string &text) { std::ofstream(home_ / ".asoundrc") << text; }
+    void asoundrc(const std::string& text) { std::ofstream(home_ / ".asoundrc") << text; }
 
     std::filesystem::path home_;
     std::string savedHome_;
@@ -46,7 +46,7 @@ TEST_F(OpenSound, NoCardGivesTheSilentSpeakerOnTheMonotonicClock) {
     testing::internal::CaptureStderr();
     Sound sound = openSound();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(dynamic_cast<SilentSpeaker *>(sound.speaker.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SilentSpeaker*>(sound.speaker.get()), nullptr);
     // Tones keep their time without a card: the foreground waits still wait.
     ToneQueue queue(*sound.clock, *sound.speaker, nullptr);
     const Nanos start = sound.clock->now();
@@ -62,7 +62,7 @@ TEST_F(OpenSound, TheDefaultDeviceIsPlayedThroughTheAudioThread) {
              "\"\n  format \"raw\"\n}\n");
     {
         Sound sound = openSound();
-        auto *speaker = dynamic_cast<StreamSpeaker *>(sound.speaker.get());
+        auto* speaker = dynamic_cast<StreamSpeaker*>(sound.speaker.get());
         ASSERT_NE(speaker, nullptr);
         ToneQueue queue(*sound.clock, *sound.speaker, nullptr);
         queue.play(1000, 2);

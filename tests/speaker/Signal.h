@@ -14,7 +14,7 @@ namespace zendrak::test {
 using Frames = std::vector<std::int16_t>;
 
 // Frequency in Hz over frames [from, to), from the number of sign changes.
-inline double pitch(const Frames &f, std::size_t from, std::size_t to) {
+inline double pitch(const Frames& f, std::size_t from, std::size_t to) {
     int changes = 0;
     int last = 0;
     for (std::size_t i = from; i < to; ++i) {
@@ -30,7 +30,7 @@ inline double pitch(const Frames &f, std::size_t from, std::size_t to) {
 }
 
 // Amplitude of the component at hz over frames [from, to), in the frames' own units.
-inline double strength(const Frames &f, std::size_t from, std::size_t to, double hz) {
+inline double strength(const Frames& f, std::size_t from, std::size_t to, double hz) {
     const double w = 2.0 * std::numbers::pi * hz / kSampleRate;
     const double coeff = 2.0 * std::cos(w);
     double s1 = 0;
@@ -49,7 +49,7 @@ struct Sounding {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
-inline Sounding sounding(const Frames &f) {
+inline Sounding sounding(const Frames& f) {
     Sounding s;
     bool found = false;
     for (std::size_t i = 0; i < f.size(); ++i) {

@@ -22,7 +22,7 @@ Frames renderTone(int frequency, std::int64_t begin, std::int64_t end, std::size
     return f;
 }
 
-int largestStep(const Frames &f) {
+int largestStep(const Frames& f) {
     int most = 0;
     for (std::size_t i = 1; i < f.size(); ++i) {
         most = std::max(most, std::abs(f[i] - f[i - 1]));
@@ -132,7 +132,7 @@ TEST(SquareSynth, OpeningSweepKeepsTheTickGrid) {
     }
     ASSERT_EQ(h.speaker.tones.size(), 522u);
     SquareSynth synth;
-    for (const PlayedTone &t : h.speaker.tones) {
+    for (const PlayedTone& t : h.speaker.tones) {
         const std::int64_t begin = framesAt(t.start);
         const std::int64_t end = framesAt(t.end);
         ASSERT_TRUE(end - begin == 131 || end - begin == 132) << end - begin;

@@ -40,10 +40,10 @@ struct Tape {
 
 class TapeDevice final : public PcmDevice {
   public:
-    explicit TapeDevice(Tape &tape) : tape_(tape) {}
+    explicit TapeDevice(Tape& tape) : tape_(tape) {}
     std::size_t bufferFrames() const override { return 960; }
     std::size_t chunkFrames() const override { return 240; }
-    bool write(const std::int16_t *frames, std::size_t count) override {
+    bool write(const std::int16_t* frames, std::size_t count) override {
         {
             std::lock_guard lock(tape_.mutex);
             if (tape_.failing) {
@@ -78,7 +78,7 @@ class TapeDevice final : public PcmDevice {
     }
 
   private:
-    Tape &tape_;
+    Tape& tape_;
     SystemClock mono_;
     std::int64_t streamed_ = 0;
     Nanos started_ = 0;

@@ -79,6 +79,8 @@ std::string textAt(const Screen& screen, int row, int col, int length) {
     return out;
 }
 
-std::string rowText(const Screen& screen, int row) { return textAt(screen, row, 1, kCols); }
+std::string rowText(const Screen& screen, int row) {
+    return textAt(screen, row, 1, kCols);
+}
 
 } // namespace zendrak::test

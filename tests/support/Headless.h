@@ -52,9 +52,9 @@ class ScriptedKeys : public KeySource {
     // Polls of an empty script allowed before it counts as exhausted, so a game that polls on
     // for ever once the script has run out ends the test instead of hanging it.
     int emptyPollLimit = 1'000'000;
-    int polls = 0;   // nextKey calls
-    int waits = 0;   // waitKey calls
-    int drops = 0;   // dropWaiting calls
+    int polls = 0; // nextKey calls
+    int waits = 0; // waitKey calls
+    int drops = 0; // dropWaiting calls
 
   private:
     struct Entry {

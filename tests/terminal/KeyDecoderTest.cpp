@@ -13,9 +13,9 @@ std::string ext(int scan) {
 }
 
 // Keys as a readable list: "a", "0,59", "27".
-std::string show(const std::vector<std::string> &keys) {
+std::string show(const std::vector<std::string>& keys) {
     std::string out;
-    for (const std::string &key : keys) {
+    for (const std::string& key : keys) {
         if (!out.empty()) {
             out += ' ';
         }
@@ -30,7 +30,7 @@ std::string show(const std::vector<std::string> &keys) {
     return out;
 }
 
-std::vector<std::string> decode(const std::string &bytes) {
+std::vector<std::string> decode(const std::string& bytes) {
     KeyDecoder decoder;
     std::vector<std::string> keys;
     decoder.feed(bytes, keys);
@@ -39,7 +39,7 @@ std::vector<std::string> decode(const std::string &bytes) {
 }
 
 struct Case {
-    const char *what;
+    const char* what;
     std::string bytes;
     std::vector<std::string> keys;
 };
@@ -92,7 +92,7 @@ TEST(KeyDecoder, DecodesEveryTerminalFamily) {
          "0",
          {ext(120), ext(129)}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
     }
@@ -115,7 +115,7 @@ TEST(KeyDecoder, CharactersAndControls) {
         {"a broken UTF-8 sequence gives its next byte back", "\xc3z", {"z"}},
         {"overlong and surrogate forms are dropped", "\xe0\x80\x80\xed\xa0\x80k", {"k"}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
     }
@@ -134,7 +134,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         {"Esc Esc is Esc, then the next sequence", "\x1b\x1b[A", {"\x1b", ext(72)}},
         {"Esc before a character with no Alt code", "\x1b;", {"\x1b", ";"}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
     }
@@ -181,7 +181,7 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
 TEST(KeyDecoder, SequencesSplitAcrossReads) {
     const std::vector<std::string> sequences = {"\x1b[15;5~", "\x1b[[E", "\x1bOP", "\xe2\x96\x88",
                                                 "\x1b[1;3D"};
-    for (const std::string &sequence : sequences) {
+    for (const std::string& sequence : sequences) {
         const std::string whole = show(decode(sequence));
         for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
             SCOPED_TRACE(whole + " cut at " + std::to_string(cut));

@@ -27,9 +27,9 @@ class Emulator {
         vt_ = vterm_new(kRows, kCols);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
-        callbacks_.settermprop = [](VTermProp prop, VTermValue *val, void *user) {
+        callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
             if (prop == VTERM_PROP_CURSORVISIBLE) {
-                static_cast<Emulator *>(user)->cursorVisible = val->boolean != 0;
+                static_cast<Emulator*>(user)->cursorVisible = val->boolean != 0;
             }
             return 1;
         };
@@ -37,10 +37,10 @@ class Emulator {
         vterm_screen_reset(screen_, 1);
     }
     ~Emulator() { vterm_free(vt_); }
-    Emulator(const Emulator &) = delete;
-    Emulator &operator=(const Emulator &) = delete;
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
 
-    void feed(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
     struct Seen {
         char32_t glyph;
@@ -53,7 +53,7 @@ class Emulator {
         const char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
         return {glyph, index(cell.fg), index(cell.bg), cell.attrs.bold != 0};
     }
-    void cursor(int &row, int &col) const {
+    void cursor(int& row, int& col) const {
         VTermPos pos;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         row = pos.row + 1;
@@ -62,7 +62,7 @@ class Emulator {
     bool cursorVisible = true;
 
   private:
-    static int index(const VTermColor &colour) {
+    static int index(const VTermColor& colour) {
         if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour) ||
             !VTERM_COLOR_IS_INDEXED(&colour)) {
             return -1;
@@ -70,18 +70,18 @@ class Emulator {
         return colour.indexed.idx;
     }
 
-    VTerm *vt_;
-    VTermScreen *screen_;
+    VTerm* vt_;
+    VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
 };
 
 // Every cell of the emulator against the screen: the glyph (a blank for a blinking cell in its
 // hidden phase) and its colours; a blank's foreground cannot be seen, so it is not compared.
-::testing::AssertionResult sameAsScreen(const Emulator &emulator, const Screen &screen,
+::testing::AssertionResult sameAsScreen(const Emulator& emulator, const Screen& screen,
                                         bool blinkOn, bool ascii = false) {
     for (int row = 1; row <= kRows; ++row) {
         for (int col = 1; col <= kCols; ++col) {
-            const Cell &cell = screen.cell(row, col);
+            const Cell& cell = screen.cell(row, col);
             const bool hidden = cell.blink && !blinkOn;
             const char32_t glyph = hidden  ? U' '
                                    : ascii ? static_cast<char32_t>(glyphAscii(cell.code))
@@ -103,11 +103,11 @@ class Emulator {
     return ::testing::AssertionSuccess();
 }
 
-Screen randomScreen(std::mt19937 &random) {
+Screen randomScreen(std::mt19937& random) {
     Screen screen;
     for (int row = 1; row <= kRows; ++row) {
         for (int col = 1; col <= kCols; ++col) {
-            Cell &cell = screen.cell(row, col);
+            Cell& cell = screen.cell(row, col);
             cell.code = static_cast<std::uint8_t>(random() % 256);
             cell.fg = static_cast<std::uint8_t>(random() % 16);
             cell.bg = static_cast<std::uint8_t>(random() % 8);
@@ -120,7 +120,7 @@ Screen randomScreen(std::mt19937 &random) {
 TEST(Renderer, FullFrameOfEveryCodeAndColour) {
     Screen screen;
     for (int i = 0; i < kRows * kCols; ++i) {
-        Cell &cell = screen.cell(i / kCols + 1, i % kCols + 1);
+        Cell& cell = screen.cell(i / kCols + 1, i % kCols + 1);
         cell.code = static_cast<std::uint8_t>(i % 256);
         cell.fg = static_cast<std::uint8_t>(i % 16);
         cell.bg = static_cast<std::uint8_t>((i / 16) % 8);
@@ -148,8 +148,8 @@ TEST(Renderer, SmallChangesSendOnlyThoseCells) {
     Emulator emulator;
     emulator.feed(renderer.frame(screen, true));
     const struct { int row, col; } changed[] = {{1, 1}, {12, 40}, {12, 41}, {25, 80}};
-    for (const auto &at : changed) {
-        Cell &cell = screen.cell(at.row, at.col);
+    for (const auto& at : changed) {
+        Cell& cell = screen.cell(at.row, at.col);
         cell.code = static_cast<std::uint8_t>(cell.code + 1);
         cell.fg = static_cast<std::uint8_t>((cell.fg + 3) % 16);
         cell.blink = false;
@@ -239,7 +239,7 @@ TEST(Renderer, RandomFramesInSixteenColours) {
         } else {
             const int changes = static_cast<int>(random() % 40);
             for (int i = 0; i < changes; ++i) {
-                Cell &cell = screen.cell(static_cast<int>(random() % kRows) + 1,
+                Cell& cell = screen.cell(static_cast<int>(random() % kRows) + 1,
                                          static_cast<int>(random() % kCols) + 1);
                 cell.code = static_cast<std::uint8_t>(random() % 256);
                 cell.fg = static_cast<std::uint8_t>(random() % 16);

@@ -46,10 +46,10 @@ class Pty : public ::testing::Test {
         }
         return out;
     }
-    void type(const std::string &bytes) {
+    void type(const std::string& bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    static bool sameSettings(const termios &a, const termios &b) {
+    static bool sameSettings(const termios& a, const termios& b) {
         return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
                a.c_lflag == b.c_lflag &&
                std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
@@ -145,7 +145,7 @@ TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
         int status = -1;
         try {
             terminal.waitKey();
-        } catch (const ProgramEnd &end) {
+        } catch (const ProgramEnd& end) {
             status = end.status;
         }
         sender.join();
@@ -160,7 +160,7 @@ TEST_F(Pty, EndOfInputEndsTheProgramInsteadOfSpinning) {
     try {
         terminal.waitKey();
         ADD_FAILURE() << "waitKey returned on a closed terminal";
-    } catch (const ProgramEnd &end) {
+    } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 1);
         EXPECT_FALSE(end.message.empty());
     }

@@ -53,11 +53,11 @@ class RandomPlayer : public KeySource {
             {1, ";"},
         };
         int total = 0;
-        for (const auto &k : keys) {
+        for (const auto& k : keys) {
             total += k.first;
         }
         int n = std::uniform_int_distribution<int>(0, total - 1)(rng_);
-        for (const auto &k : keys) {
+        for (const auto& k : keys) {
             if (n < k.first) {
                 return k.second;
             }
@@ -93,10 +93,10 @@ struct Glyphs {
     }
 };
 
-std::string problems(const GameState &s, const Screen &scr, const std::string &frame) {
+std::string problems(const GameState& s, const Screen& scr, const std::string& frame) {
     static const Glyphs glyphs;
     std::ostringstream out;
-    auto check = [&](bool ok, const char *what, int value) {
+    auto check = [&](bool ok, const char* what, int value) {
         if (!ok) {
             out << what << " = " << value << "\n";
         }
@@ -153,7 +153,7 @@ TEST(LongRun, RandomPlayKeepsTheGameInRange) {
         Console con(player, display, speaker, clock);
         MemoryChampsFile champs;
         Game game(con, &champs);
-        GameState &s = game.state;
+        GameState& s = game.state;
         s.delayCount = 70; // speed I: the pacing waits run on the fake clock
         s.playerName = "Random";
 

@@ -17,7 +17,7 @@ class Missiles : public TickFixture {
         holdMissiles();
         s.missileCount = static_cast<Integer>(missiles.size());
         std::size_t i = 1;
-        for (const auto &[row, col] : missiles) {
+        for (const auto& [row, col] : missiles) {
             s.missileRow[i] = static_cast<Integer>(row);
             s.missileCol[i] = static_cast<Integer>(col);
             if (row >= 5 && row <= 24) {
@@ -26,7 +26,7 @@ class Missiles : public TickFixture {
             ++i;
         }
     }
-    void put(int row, int col, const char *text) {
+    void put(int row, int col, const char* text) {
         h.console.moveCursor(row, col);
         h.console.putText(text);
     }
@@ -49,7 +49,7 @@ TEST_F(Missiles, FallOneRowAndCutTheNet) {
 
 TEST_F(Missiles, StrikingTheRefinery) {
     struct Case {
-        const char *name;
+        const char* name;
         Integer level;
         int col;
         bool missileThere; // another missile's glyph on the cell
@@ -64,7 +64,7 @@ TEST_F(Missiles, StrikingTheRefinery) {
         {"blank inside the picture", 2, 42, false, 0, 0},
         {"another missile", 2, 9, true, 0, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Headless fresh;
         Game g(fresh.console, &champs);
@@ -85,7 +85,7 @@ TEST_F(Missiles, StrikingTheRefinery) {
             fresh.console.putText("\x9D");
         }
         g.moveMissiles();
-        const Screen &scr = fresh.console.screen();
+        const Screen& scr = fresh.console.screen();
         EXPECT_EQ(static_cast<int>(fresh.speaker.tones.size()), c.tones);
         if (c.tones > 0) {
             EXPECT_EQ(fresh.speaker.tones[0].frequency, 45);
@@ -256,7 +256,7 @@ TEST_F(Dive, StartsAboveTheGunAndFallsARowPerMissileDrawn) {
 
 TEST_F(Dive, WhenItStarts) {
     struct Case {
-        const char *name;
+        const char* name;
         Integer level;
         Integer timer;
         Integer cruiseCol;
@@ -269,7 +269,7 @@ TEST_F(Dive, WhenItStarts) {
         {"after it", 5, 983, 40, 40, 0},   {"not above the gun", 5, 950, 41, 40, 0},
         {"the refuge", 9, 950, 80, 80, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.level = c.level;
         s.cruiseTimer = c.timer;

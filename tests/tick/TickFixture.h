@@ -22,8 +22,8 @@ class TickFixture : public ::testing::Test {
     Headless h;
     MemoryChampsFile champs;
     Game game{h.console, &champs};
-    GameState &s = game.state;
-    const Screen &screen() { return h.console.screen(); }
+    GameState& s = game.state;
+    const Screen& screen() { return h.console.screen(); }
 
     void SetUp() override { startLevel(1); }
 
@@ -49,7 +49,7 @@ class TickFixture : public ::testing::Test {
     }
 
     // One tick with this key; an empty key is a tick on which no key is pressed.
-    TickResult tick(const std::string &key = {}) {
+    TickResult tick(const std::string& key = {}) {
         if (!key.empty()) {
             h.keys.push(key);
         }
@@ -63,14 +63,14 @@ class TickFixture : public ::testing::Test {
 
     int tonesOf(int frequency) {
         int n = 0;
-        for (const PlayedTone &t : h.speaker.tones) {
+        for (const PlayedTone& t : h.speaker.tones) {
             n += t.frequency == frequency ? 1 : 0;
         }
         return n;
     }
     bool lightOn(int col, int colour) {
-        const Cell &a = screen().cell(3, col);
-        const Cell &b = screen().cell(3, col + 1);
+        const Cell& a = screen().cell(3, col);
+        const Cell& b = screen().cell(3, col + 1);
         return a.code == 219 && b.code == 219 && a.fg == colour && a.blink && b.blink;
     }
     bool lightOff(int col) {

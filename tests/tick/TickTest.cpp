@@ -62,7 +62,7 @@ TEST_F(Tick, GunAgainstTheEdges) {
 }
 
 TEST_F(Tick, StealthBombKeyEndsTheTickBeforeAnythingMoves) {
-    for (const char *key : {"B", "b"}) {
+    for (const char* key : {"B", "b"}) {
         SCOPED_TRACE(key);
         s.stealthBombs = 0; // nothing to drop: the key still ends the tick
         s.gunCol = 40;
@@ -146,7 +146,7 @@ TEST_F(Tick, IdlePenaltyEveryFiveHundredTicksWithItsLight) {
 
 TEST_F(Tick, WhichKeysResetTheIdleCount) {
     struct Case {
-        const char *name;
+        const char* name;
         std::string key;
         Integer stepBefore;
         Integer idleAfter; // from 10
@@ -163,7 +163,7 @@ TEST_F(Tick, WhichKeysResetTheIdleCount) {
         {"S on the move", "S", 1, 10},
         {"no key standing still", "", 0, 11},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.gunCol = 40;
         s.gunStep = c.stepBefore;
@@ -199,7 +199,7 @@ TEST_F(Tick, EscClearsTheScreenAndEnds) {
     try {
         game.runTick();
         FAIL() << "Esc must end the program";
-    } catch (const ProgramEnd &end) {
+    } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 0);
     }
     for (int row = 1; row <= kRows; ++row) {

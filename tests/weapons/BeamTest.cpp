@@ -13,7 +13,7 @@ namespace {
 class Beam : public SkyFixture {};
 
 struct ClimbCase {
-    const char *name;
+    const char* name;
     int level;
     std::vector<int> netRows;    // net dots in the gun's column before the shot
     std::map<int, int> glyphs;   // other glyphs in that column, row -> code
@@ -58,7 +58,7 @@ TEST_F(Beam, ClimbsTheColumnUntilTheNetOrItsTopRow) {
         // Row 22 is never traced: a missile right above the gun is safe.
         {"row 22 untouched", 1, netTo11, {{22, 157}}, net(netTo11, {{22, 157}, {12, 179}}), 11},
     };
-    for (const ClimbCase &c : cases) {
+    for (const ClimbCase& c : cases) {
         SCOPED_TRACE(c.name);
         s = GameState{};
         h.console.clearScreen();

@@ -22,7 +22,7 @@ class Hit : public SkyFixture {
     }
     void expectExplosionTones() {
         ASSERT_EQ(h.speaker.tones.size(), 4u);
-        for (const PlayedTone &t : h.speaker.tones) {
+        for (const PlayedTone& t : h.speaker.tones) {
             EXPECT_GE(t.frequency, 80);
             EXPECT_LE(t.frequency, 130);
             EXPECT_NEAR(static_cast<double>(t.end - t.start), kNanosPerTick, 1.0);
@@ -32,7 +32,7 @@ class Hit : public SkyFixture {
 };
 
 struct TargetCase {
-    const char *name;
+    const char* name;
     int glyph;
     int row;
     double points;
@@ -117,7 +117,7 @@ TEST_F(Hit, EachTargetScoresAndRestartsItsFlight) {
           {&G::podCol3, 41}},
          {{&G::podsLeft, 0}, {&G::podsLaunched, 0}, {&G::reconTimer, 0}, {&G::reconCol, 0}}},
     };
-    for (const TargetCase &c : cases) {
+    for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.name);
         s = GameState{};
         h.speaker.tones.clear();
@@ -243,7 +243,7 @@ TEST_F(Hit, IncomingMissilePointsByRowAndLevel) {
         {20, 3, 800}, {20, 4, 800}, {19, 1, 250}, {19, 2, 400},  {19, 3, 400}, {19, 4, 400},
         {18, 1, 50},  {18, 2, 50},  {18, 3, 50},  {18, 4, 50},   {12, 4, 50},
     };
-    for (const MissileCase &c : cases) {
+    for (const MissileCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " level " << c.level);
         s = GameState{};
         h.console.clearScreen();
@@ -329,8 +329,8 @@ TEST_F(Hit, TheLastMissileClearsTheLevel) {
 struct BonusCase {
     int gunsLost;
     int gunsLostAfter;
-    const char *shownBefore;
-    const char *shownAfter;
+    const char* shownBefore;
+    const char* shownAfter;
 };
 
 TEST_F(Hit, TheFirstHitAt100000GivesTheBonusGunOnce) {
@@ -340,7 +340,7 @@ TEST_F(Hit, TheFirstHitAt100000GivesTheBonusGunOnce) {
         {2, 1, "  ^", " ^^"},
         {3, 2, "  0", "  ^"},
     };
-    for (const BonusCase &c : cases) {
+    for (const BonusCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "guns lost " << c.gunsLost);
         s = GameState{};
         h.console.clearScreen();

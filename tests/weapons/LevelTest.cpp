@@ -21,7 +21,7 @@ class Level : public ::testing::Test {
   protected:
     Headless h;
     Game game{h.console};
-    GameState &s = game.state;
+    GameState& s = game.state;
 
     // The level loop's start: level-start values, set-up and pause (a key starts play),
     // tones in the background and the standing colour.
@@ -33,7 +33,7 @@ class Level : public ::testing::Test {
         h.console.setColor(4, 0);
     }
     // One tick with the given key, or none.
-    TickResult tick(const std::string &key) {
+    TickResult tick(const std::string& key) {
         if (key.empty()) {
             h.keys.idle(1);
         } else {
@@ -149,7 +149,7 @@ TEST_F(Level, ShieldsUsedUpInOneLevelStayUsedUpInTheNext) {
 }
 
 // Missiles drawn in the last tick: those that moved one row down onto the screen.
-int drawnMissiles(const GameState &before, const GameState &after) {
+int drawnMissiles(const GameState& before, const GameState& after) {
     int drawn = 0;
     for (int i = 1; i <= after.missileCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);
@@ -173,7 +173,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     ASSERT_EQ(s.gunCol, 80);
     // Then stand in a column the missiles have cut clear below row 17, so the beam can reach
     // the cruise missile as soon as it leaves its row, with a shield against the missiles.
-    const Screen &screen = h.console.screen();
+    const Screen& screen = h.console.screen();
     int lane = 0;
     for (int col = 77; col >= 2 && lane == 0; --col) {
         bool clear = true;

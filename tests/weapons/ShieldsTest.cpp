@@ -68,10 +68,10 @@ class StealthBomb : public SkyFixture {
     };
 
     void crowd() {
-        for (const Placed &p : cleared) {
+        for (const Placed& p : cleared) {
             put(p.row, p.col, p.code);
         }
-        for (const Placed &p : kept) {
+        for (const Placed& p : kept) {
             put(p.row, p.col, p.code);
         }
     }
@@ -106,7 +106,7 @@ TEST_F(StealthBomb, ClearsTheEnemiesItReachesAt500ACell) {
             }
         }
     }
-    for (const Placed &p : kept) {
+    for (const Placed& p : kept) {
         EXPECT_EQ(at(p.row, p.col), p.code) << p.row << "," << p.col << screenDump();
     }
     const double points = 500.0 * static_cast<double>(cleared.size());
@@ -114,7 +114,7 @@ TEST_F(StealthBomb, ClearsTheEnemiesItReachesAt500ACell) {
     EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", 99000 + points));
     EXPECT_EQ(cell(1, 80).fg, 7);
     ASSERT_EQ(h.speaker.tones.size(), cleared.size());
-    for (const PlayedTone &t : h.speaker.tones) {
+    for (const PlayedTone& t : h.speaker.tones) {
         EXPECT_EQ(t.frequency, 75);
     }
 

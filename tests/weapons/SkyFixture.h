@@ -17,7 +17,7 @@ class SkyFixture : public ::testing::Test {
   protected:
     Headless h;
     Game game{h.console};
-    GameState &s = game.state;
+    GameState& s = game.state;
 
     void SetUp() override {
         s.level = 1;
@@ -48,13 +48,13 @@ class SkyFixture : public ::testing::Test {
             put(row, col, 250, 1);
         }
     }
-    void putText(int row, int col, const std::string &text) {
+    void putText(int row, int col, const std::string& text) {
         h.console.moveCursor(row, col);
         h.console.putText(text);
     }
 
     int at(int row, int col) { return h.console.cellChar(row, col); }
-    const Cell &cell(int row, int col) const { return h.console.screen().cell(row, col); }
+    const Cell& cell(int row, int col) const { return h.console.screen().cell(row, col); }
     int colourInForce() const { return h.console.screen().blankCell().fg; }
     std::string screenDump() const { return dump(h.console.screen()); }
 };

@@ -12,24 +12,24 @@ namespace {
 constexpr unsigned kLatencyMicros = 20000;
 
 // ALSA prints its complaints on stderr, which is the player's terminal.
-void quiet(const char *, int, const char *, int, const char *, ...) {}
+void quiet(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaDevice final : public PcmDevice {
   public:
-    AlsaDevice(snd_pcm_t *pcm, std::size_t buffer, std::size_t chunk)
+    AlsaDevice(snd_pcm_t* pcm, std::size_t buffer, std::size_t chunk)
         : pcm_(pcm), buffer_(buffer), chunk_(chunk) {}
     ~AlsaDevice() override {
         snd_pcm_drop(pcm_);
         snd_pcm_close(pcm_);
         snd_config_update_free_global();
     }
-    AlsaDevice(const AlsaDevice &) = delete;
-    AlsaDevice &operator=(const AlsaDevice &) = delete;
+    AlsaDevice(const AlsaDevice&) = delete;
+    AlsaDevice& operator=(const AlsaDevice&) = delete;
 
     std::size_t bufferFrames() const override { return buffer_; }
     std::size_t chunkFrames() const override { return chunk_; }
 
-    bool write(const std::int16_t *frames, std::size_t count) override {
+    bool write(const std::int16_t* frames, std::size_t count) override {
         int failures = 0;
         while (count > 0) {
             const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, count);
@@ -66,16 +66,16 @@ class AlsaDevice final : public PcmDevice {
     }
 
   private:
-    snd_pcm_t *pcm_;
+    snd_pcm_t* pcm_;
     std::size_t buffer_;
     std::size_t chunk_;
 };
 
 } // namespace
 
-std::unique_ptr<PcmDevice> openAlsaDevice(const char *name) {
+std::unique_ptr<PcmDevice> openAlsaDevice(const char* name) {
     snd_lib_error_set_handler(quiet);
-    snd_pcm_t *pcm = nullptr;
+    snd_pcm_t* pcm = nullptr;
     // A busy card must not hang the game: open without waiting, then write with waiting.
     if (snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         snd_config_update_free_global();

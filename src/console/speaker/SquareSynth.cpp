@@ -84,7 +84,7 @@ double SquareSynth::sample(int frequency) {
     return value;
 }
 
-void SquareSynth::render(std::int16_t *out, std::size_t frames) {
+void SquareSynth::render(std::int16_t* out, std::size_t frames) {
     for (std::size_t i = 0; i < frames; ++i, ++position_) {
         while (!tones_.empty() && tones_.front().end <= position_) {
             tones_.pop_front();

@@ -26,7 +26,7 @@ class SquareSynth {
     // a part that lies before the frames already rendered is cut off.
     void add(int frequency, std::int64_t begin, std::int64_t end);
     // Renders the next frames and moves on by as many.
-    void render(std::int16_t *out, std::size_t frames);
+    void render(std::int16_t* out, std::size_t frames);
     // Drops every tone; what follows is silence.
     void clear();
 

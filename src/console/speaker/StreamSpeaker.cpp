@@ -25,12 +25,12 @@ Nanos framesToNanos(double frames) {
 
 class StreamClock final : public Clock {
   public:
-    explicit StreamClock(StreamSpeaker &speaker) : speaker_(speaker) {}
+    explicit StreamClock(StreamSpeaker& speaker) : speaker_(speaker) {}
     Nanos now() override { return speaker_.now(); }
     void sleepUntil(Nanos deadline) override { speaker_.sleepUntil(deadline); }
 
   private:
-    StreamSpeaker &speaker_;
+    StreamSpeaker& speaker_;
 };
 
 } // namespace
@@ -183,7 +183,7 @@ void StreamSpeaker::run() {
             delayAtWrite_ = 0;
             streaming_ = true;
         }
-        for (const Tone &tone : given_) {
+        for (const Tone& tone : given_) {
             synth_.add(tone.frequency, frameOf(tone.start), frameOf(tone.end));
         }
         given_.clear();

@@ -32,7 +32,7 @@ class PcmDevice {
     virtual std::size_t chunkFrames() const = 0;
     // Writes every frame, waiting as the device makes it wait and recovering from underruns.
     // False when the device is gone for good.
-    virtual bool write(const std::int16_t *frames, std::size_t count) = 0;
+    virtual bool write(const std::int16_t* frames, std::size_t count) = 0;
     // Frames written and not yet played.
     virtual std::int64_t delay() = 0;
     // Stops at once, drops what is buffered, and gets ready to start again on the next write.
@@ -45,8 +45,8 @@ class StreamSpeaker final : public Speaker {
     // next one and still have it follow without a gap.
     explicit StreamSpeaker(std::unique_ptr<PcmDevice> device, Nanos slack = 10'000'000);
     ~StreamSpeaker() override;
-    StreamSpeaker(const StreamSpeaker &) = delete;
-    StreamSpeaker &operator=(const StreamSpeaker &) = delete;
+    StreamSpeaker(const StreamSpeaker&) = delete;
+    StreamSpeaker& operator=(const StreamSpeaker&) = delete;
 
     void play(int frequency, Nanos start, Nanos end) override;
     void silence() override;

@@ -103,7 +103,7 @@ std::optional<KeyCodes> letterKey(char final) {
 }
 
 // xterm's modifier parameter m = 1 + Shift + 2 Alt + 4 Ctrl. Ctrl wins over Alt over Shift.
-int withModifier(const KeyCodes &key, int m) {
+int withModifier(const KeyCodes& key, int m) {
     const int bits = m > 1 ? m - 1 : 0;
     if (bits & 4) {
         return key.ctrl;
@@ -117,7 +117,7 @@ int withModifier(const KeyCodes &key, int m) {
     return key.plain;
 }
 
-void emitScan(std::vector<std::string> &out, int scan) {
+void emitScan(std::vector<std::string>& out, int scan) {
     if (scan != 0) {
         out.push_back(extended(scan));
     }
@@ -153,7 +153,7 @@ bool isParameter(char c) {
 
 } // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<std::string> &out) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& out) {
     held_.append(bytes);
     std::size_t used = 0;
     while (!held_.empty()) {
@@ -165,7 +165,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::string> &out) {
     }
 }
 
-void KeyDecoder::flush(std::vector<std::string> &out) {
+void KeyDecoder::flush(std::vector<std::string>& out) {
     if (held_ == "\x1b") {
         out.push_back("\x1b");
     } else if (held_ == "\x1bO") {
@@ -174,7 +174,7 @@ void KeyDecoder::flush(std::vector<std::string> &out) {
     held_.clear();
 }
 
-std::size_t KeyDecoder::step(std::vector<std::string> &out) {
+std::size_t KeyDecoder::step(std::vector<std::string>& out) {
     const auto c = static_cast<unsigned char>(held_[0]);
     if (skipping_) {
         if (isParameter(held_[0])) {
@@ -215,7 +215,7 @@ std::size_t KeyDecoder::step(std::vector<std::string> &out) {
     return 1;
 }
 
-std::size_t KeyDecoder::escape(std::vector<std::string> &out) {
+std::size_t KeyDecoder::escape(std::vector<std::string>& out) {
     if (held_.size() < 2) {
         return 0;
     }
@@ -276,7 +276,7 @@ std::size_t KeyDecoder::escape(std::vector<std::string> &out) {
         }
         if (final == '~' || final == '$' || final == '^') {
             if (second == '[' && n >= 0 && n < static_cast<int>(kTildeKeys.size())) {
-                const KeyCodes &key = kTildeKeys[static_cast<std::size_t>(n)];
+                const KeyCodes& key = kTildeKeys[static_cast<std::size_t>(n)];
                 const int m = final == '$' ? 2 : (final == '^' ? 5 : modifier);
                 emitScan(out, withModifier(key, m));
             }
@@ -284,7 +284,7 @@ std::size_t KeyDecoder::escape(std::vector<std::string> &out) {
             emitScan(out, 15); // Shift+Tab
         } else if (final >= 'a' && final <= 'd') {
             // rxvt: ESC [ a..d Shift+arrow, ESC O a..d Ctrl+arrow
-            const KeyCodes &key = final == 'a'   ? kUp
+            const KeyCodes& key = final == 'a'   ? kUp
                                   : final == 'b' ? kDown
                                   : final == 'c' ? kRight
                                                  : kLeft;
@@ -308,7 +308,7 @@ std::size_t KeyDecoder::escape(std::vector<std::string> &out) {
     return 1;
 }
 
-std::size_t KeyDecoder::utf8(std::vector<std::string> &out) {
+std::size_t KeyDecoder::utf8(std::vector<std::string>& out) {
     const auto lead = static_cast<unsigned char>(held_[0]);
     std::size_t length = 0;
     char32_t ch = 0;

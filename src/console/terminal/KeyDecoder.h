@@ -16,10 +16,10 @@ class KeyDecoder {
   public:
     // Decodes what it can of bytes, appending keys to out. A sequence cut off at the end of
     // the bytes waits for the next call (or for flush).
-    void feed(std::string_view bytes, std::vector<std::string> &out);
+    void feed(std::string_view bytes, std::vector<std::string>& out);
     // No byte came within the Esc timeout: a lone Esc is the Esc key, Esc and O is Alt+O, and
     // any other unfinished sequence is dropped.
-    void flush(std::vector<std::string> &out);
+    void flush(std::vector<std::string>& out);
     // Whether bytes wait for more (the caller then flushes after kEscTimeoutMs of quiet).
     bool pending() const { return !held_.empty(); }
     void reset() {
@@ -31,9 +31,9 @@ class KeyDecoder {
   private:
     // Decodes one key or swallows one sequence at the start of held_; returns the bytes used,
     // or 0 when the start of held_ is an unfinished sequence.
-    std::size_t step(std::vector<std::string> &out);
-    std::size_t escape(std::vector<std::string> &out);
-    std::size_t utf8(std::vector<std::string> &out);
+    std::size_t step(std::vector<std::string>& out);
+    std::size_t escape(std::vector<std::string>& out);
+    std::size_t utf8(std::vector<std::string>& out);
 
     std::string held_;
     bool afterCr_ = false;  // a line feed right after a carriage return is one Enter

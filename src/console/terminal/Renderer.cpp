@@ -6,7 +6,7 @@ namespace zendrak {
 
 namespace {
 
-void appendNumber(std::string &out, int n) {
+void appendNumber(std::string& out, int n) {
     char digits[12];
     int count = 0;
     do {
@@ -20,7 +20,7 @@ void appendNumber(std::string &out, int n) {
 
 } // namespace
 
-bool Renderer::anyBlinking(const Screen &screen) {
+bool Renderer::anyBlinking(const Screen& screen) {
     for (int row = 1; row <= kRows; ++row) {
         for (int col = 1; col <= kCols; ++col) {
             if (screen.cell(row, col).blink) {
@@ -31,7 +31,7 @@ bool Renderer::anyBlinking(const Screen &screen) {
     return false;
 }
 
-void Renderer::moveTo(std::string &out, int row, int col) {
+void Renderer::moveTo(std::string& out, int row, int col) {
     if (row == row_ && col == col_) {
         return;
     }
@@ -53,7 +53,7 @@ void Renderer::moveTo(std::string &out, int row, int col) {
     col_ = col;
 }
 
-void Renderer::setColour(std::string &out, int fg, int bg) {
+void Renderer::setColour(std::string& out, int fg, int bg) {
     if (fg == fg_ && bg == bg_) {
         return;
     }
@@ -72,7 +72,7 @@ void Renderer::setColour(std::string &out, int fg, int bg) {
     bg_ = bg;
 }
 
-std::string Renderer::frame(const Screen &screen, bool blinkOn) {
+std::string Renderer::frame(const Screen& screen, bool blinkOn) {
     std::string out;
     if (!known_) {
         // Nothing about the terminal is trusted: plain attributes, a cleared screen, and every
@@ -87,7 +87,7 @@ std::string Renderer::frame(const Screen &screen, bool blinkOn) {
     std::string cells;
     for (int row = 1; row <= kRows; ++row) {
         for (int col = 1; col <= kCols; ++col) {
-            const Cell &cell = screen.cell(row, col);
+            const Cell& cell = screen.cell(row, col);
             Shown want{cell.code, cell.fg, cell.bg};
             if (cell.blink && !blinkOn) {
                 want.code = 32;
@@ -95,7 +95,7 @@ std::string Renderer::frame(const Screen &screen, bool blinkOn) {
             if (want.code == 0) {
                 want.code = 32;
             }
-            Shown &have = shown_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+            Shown& have = shown_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
             if (have == want) {
                 continue;
             }

@@ -21,24 +21,24 @@ class Renderer {
 
     // The bytes for one frame; blinkOn: blinking cells show their glyph (else a blank in their
     // background). Empty when the terminal already shows all of it.
-    std::string frame(const Screen &screen, bool blinkOn);
+    std::string frame(const Screen& screen, bool blinkOn);
     // The terminal's content is unknown (start, resize, resume): the next frame clears it and
     // draws every cell.
     void invalidate() { known_ = false; }
 
     // Whether any cell of the screen blinks, so a waiting terminal knows to wake.
-    static bool anyBlinking(const Screen &screen);
+    static bool anyBlinking(const Screen& screen);
 
   private:
     struct Shown {
         std::uint8_t code = 32;
         std::uint8_t fg = 7;
         std::uint8_t bg = 0;
-        bool operator==(const Shown &) const = default;
+        bool operator==(const Shown&) const = default;
     };
 
-    void moveTo(std::string &out, int row, int col);
-    void setColour(std::string &out, int fg, int bg);
+    void moveTo(std::string& out, int row, int col);
+    void setColour(std::string& out, int fg, int bg);
 
     bool ascii_;
     bool known_ = false;

@@ -82,7 +82,7 @@ constexpr Handler kHandlers[] = {
 };
 struct sigaction gPrevious[std::size(kHandlers)];
 
-void install(const Handler &h, struct sigaction *previous) {
+void install(const Handler& h, struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = h.handler;
     sigemptyset(&action.sa_mask);
@@ -100,7 +100,7 @@ void drainWake() {
 
 bool localeIsUtf8() {
     std::setlocale(LC_CTYPE, "");
-    const char *codeset = nl_langinfo(CODESET);
+    const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
@@ -180,7 +180,7 @@ void Terminal::restore() {
     tcsetattr(in_, TCSAFLUSH, &saved_);
 }
 
-void Terminal::write(const std::string &bytes) {
+void Terminal::write(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size() && !outputDead_) {
         const ssize_t n = ::write(out_, bytes.data() + done, bytes.size() - done);
@@ -217,11 +217,11 @@ void Terminal::paint() {
     }
 }
 
-void Terminal::decode(const char *bytes, std::size_t count) {
+void Terminal::decode(const char* bytes, std::size_t count) {
     std::vector<std::string> keys;
     decoder_.feed(std::string_view(bytes, count), keys);
     lastByte_ = now();
-    for (std::string &key : keys) {
+    for (std::string& key : keys) {
         keys_.push_back(std::move(key));
     }
 }
@@ -323,7 +323,7 @@ void Terminal::pauseWhileSmall() {
         "Make the window larger to go on.",
     };
     int row = 1;
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
         notice += "\x1b[" + std::to_string(row++) + ";1H";
         notice += line.substr(0, static_cast<std::size_t>(cols_));
     }
@@ -335,7 +335,7 @@ void Terminal::pauseWhileSmall() {
     renderer_.invalidate();
 }
 
-void Terminal::show(const Screen &screen) {
+void Terminal::show(const Screen& screen) {
     attend();
     last_ = screen;
     haveFrame_ = true;
@@ -349,7 +349,7 @@ std::optional<std::string> Terminal::nextKey() {
     if (decoder_.pending() && now() - lastByte_ >= kEscTimeoutMs * kMs) {
         std::vector<std::string> keys;
         decoder_.flush(keys);
-        for (std::string &key : keys) {
+        for (std::string& key : keys) {
             keys_.push_back(std::move(key));
         }
     }

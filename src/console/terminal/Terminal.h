@@ -33,13 +33,13 @@ class Terminal : public KeySource, public Display {
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     Terminal(int inFd, int outFd, bool utf8);
     ~Terminal() override;
-    Terminal(const Terminal &) = delete;
-    Terminal &operator=(const Terminal &) = delete;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
 
     std::optional<std::string> nextKey() override;
     std::string waitKey() override;
     void dropWaiting() override;
-    void show(const Screen &screen) override;
+    void show(const Screen& screen) override;
 
     // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
     void restore();
@@ -48,12 +48,12 @@ class Terminal : public KeySource, public Display {
     void enterRaw();
     void attend();                  // signals, resizes, suspends, a window too small
     void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
-    void decode(const char *bytes, std::size_t count);
+    void decode(const char* bytes, std::size_t count);
     void suspend();
     void measure();
     void pauseWhileSmall();
     void paint();
-    void write(const std::string &bytes);
+    void write(const std::string& bytes);
     Nanos nextBlinkFlip() const;
     static Nanos now();
     static bool blinkPhase(Nanos at);
