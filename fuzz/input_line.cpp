@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "console/speaker/Speaker.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
 
@@ -61,12 +62,6 @@ class RenderingDisplay : public Display {
     unsigned frames_ = 0;
 };
 
-class QuietSpeaker : public Speaker {
-  public:
-    void play(int, Nanos, Nanos) override {}
-    void silence() override {}
-};
-
 class StepClock : public Clock {
   public:
     Nanos now() override { return now_; }
@@ -91,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.keys.assign(decoded.begin(), decoded.end());
 
     RenderingDisplay display;
-    QuietSpeaker speaker;
+    SilentSpeaker speaker;
     StepClock clock;
     Console console(keys, display, speaker, clock);
     // Where the game asks for the name, so the line end scrolls and long lines wrap.

@@ -14,6 +14,7 @@
 
 #include "champions/ChampsFile.h"
 #include "console/Console.h"
+#include "console/speaker/Speaker.h"
 #include "console/terminal/Cp437.h"
 #include "game/Game.h"
 
@@ -117,12 +118,6 @@ class Autopilot : public KeySource {
 class NoDisplay : public Display {
   public:
     void show(const Screen&) override {}
-};
-
-class NoSpeaker : public Speaker {
-  public:
-    void play(int, Nanos, Nanos) override {}
-    void silence() override {}
 };
 
 // Time passes only when the game waits, so the run takes no time and is the same every time.
@@ -272,7 +267,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     NoDisplay display;
-    NoSpeaker speaker;
+    SilentSpeaker speaker;
     RunClock clock;
     Autopilot player(kPictureTick);
     Console console(player, display, speaker, clock);
