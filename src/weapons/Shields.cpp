@@ -103,8 +103,8 @@ void Game::dropStealthBomb() {
 
 void Game::reseedMissiles() {
     // Row first, then column: the same draws as the seeding at the start of a level.
-    for (int i = 1; i <= state.missileCount; ++i) {
-        placeMissile(static_cast<std::size_t>(i), -5);
+    for (state.missileIndex = 1; state.missileIndex <= state.missileCount; ++state.missileIndex) {
+        placeMissile(static_cast<std::size_t>(state.missileIndex), -5);
     }
 }
 

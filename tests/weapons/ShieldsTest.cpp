@@ -172,6 +172,8 @@ TEST_F(StealthBomb, SendsTheLiveMissilesBackAboveTheScreen) {
         EXPECT_EQ(s.missileCol[i], 7);
     }
     EXPECT_EQ(s.missileCount, 3);
+    // The loop over the missiles leaves the index one past the last slot, as the seeding does.
+    EXPECT_EQ(s.missileIndex, 4);
 }
 
 TEST_F(StealthBomb, NoBombLeftDoesNothing) {
