@@ -183,12 +183,13 @@ std::string Console::readLine() {
         }
         shown = line.size();
         startRow -= static_cast<int>(screen_.scrolls() - before);
-        // The cursor goes to the edit point; behind a line that fills its last row it stands
-        // in column 81 of that row, as after any text that ends in column 80.
+        // The cursor goes to the edit point; behind a line (or a prompt, when the line is
+        // empty) that fills its last row it stands in column 81 of that row, as after any text
+        // that ends in column 80.
         const int offset = startCol - 1 + static_cast<int>(at);
         int row = startRow + offset / kCols;
         int col = offset % kCols + 1;
-        if (at > 0 && col == 1 && at == line.size()) {
+        if (offset > 0 && col == 1 && at == line.size()) {
             --row;
             col = kCols + 1;
         }

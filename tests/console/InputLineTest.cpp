@@ -158,6 +158,23 @@ TEST(InputLine, LongLineOnRow24ScrollsAndKeepsItsStart) {
     EXPECT_EQ(textAt(s, 23, 1, 22), std::string(21, 'k') + " ") << dump(s);
 }
 
+TEST(InputLine, PromptThatFillsItsRowEndsTheLineWithOneMove) {
+    // "? " lands in columns 79 and 80; the line starts on the row below.
+    for (const std::string& typed : {std::string(), std::string("ab")}) {
+        SCOPED_TRACE("typed [" + typed + "]");
+        Headless h;
+        h.console.moveCursor(10, 63);
+        h.keys.type(typed);
+        h.keys.push("\r");
+        EXPECT_EQ(h.console.inputLine(std::string(16, 'p')), typed);
+        const Screen& s = h.console.screen();
+        EXPECT_EQ(textAt(s, 10, 77, 4), "pp? ") << dump(s);
+        EXPECT_EQ(textAt(s, 11, 1, 3), typed + std::string(3 - typed.size(), ' ')) << dump(s);
+        EXPECT_EQ(s.cursorRow(), 11 + (typed.empty() ? 0 : 1)) << dump(s);
+        EXPECT_EQ(s.cursorCol(), 1);
+    }
+}
+
 TEST(InputLine, CtrlCEndsTheProgramWithBreak) {
     for (const std::string& brk : {std::string("\x03"), std::string("\0\0", 2)}) {
         Headless h;
