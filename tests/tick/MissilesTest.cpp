@@ -262,12 +262,16 @@ TEST_F(Dive, WhenItStarts) {
         Integer cruiseCol;
         Integer gunCol;
         Integer homing;
+        bool flightEnds; // its timer back to 0 and its column to 80
     };
     const Case cases[] = {
-        {"level 4", 4, 950, 40, 40, 0},    {"first tick of the flight", 5, 904, 40, 40, 1},
-        {"last tick", 5, 982, 40, 40, 1},  {"before the flight", 5, 903, 40, 40, 0},
-        {"after it", 5, 983, 40, 40, 0},   {"not above the gun", 5, 950, 41, 40, 0},
-        {"the refuge", 9, 950, 80, 80, 0},
+        {"level 4", 4, 950, 40, 40, 0, false},
+        {"first tick of the flight", 5, 904, 40, 40, 1, true},
+        {"last tick", 5, 982, 40, 40, 1, true},
+        {"before the flight", 5, 903, 40, 40, 0, false},
+        {"after it", 5, 983, 40, 40, 0, false},
+        {"not above the gun", 5, 950, 41, 40, 0, false},
+        {"the refuge: no dive, but the flight is over", 9, 950, 80, 80, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,10 +282,14 @@ TEST_F(Dive, WhenItStarts) {
         s.tickStartCol = c.gunCol;
         s.cruiseHoming = 0;
         s.cruiseRow = 17;
+        put(17, c.cruiseCol, "-");
         place({{10, 5}});
         move();
+        EXPECT_EQ(code(17, c.cruiseCol), c.flightEnds ? ' ' : '-') << dump(screen());
         EXPECT_EQ(s.cruiseHoming, c.homing);
         EXPECT_EQ(s.cruiseRow, c.homing == 1 ? 18 : 17);
+        EXPECT_EQ(s.cruiseTimer, c.flightEnds ? 0 : c.timer);
+        EXPECT_EQ(s.cruiseCol, c.flightEnds ? 80 : c.cruiseCol);
     }
 }
 
@@ -291,12 +299,29 @@ TEST_F(Dive, AMovingGunLeavesGlyphsBehind) {
     s.cruiseTimer = 0;
     s.tickStartCol = 40;
     s.gunCol = 41;
+    put(17, 40, "\xFA");
     place({{10, 5}, {11, 6}});
     move();
+    EXPECT_EQ(code(17, 40), ' ') << "row 17 is blanked where the gun stood, net and all";
     EXPECT_EQ(s.cruiseRow, 20);
     EXPECT_EQ(code(20, 41), '-') << dump(screen());
     EXPECT_EQ(code(19, 41), '-') << "blanked in the old column, not in the new one";
     EXPECT_EQ(code(19, 40), ' ');
+
+    // A dive that starts as the gun moves under the cruise missile leaves it on row 17 too.
+    s.cruiseHoming = 0;
+    s.cruiseRow = 17;
+    s.cruiseTimer = 950;
+    s.cruiseCol = 61;
+    s.tickStartCol = 60;
+    s.gunCol = 61;
+    put(17, 61, "-");
+    place({{10, 5}});
+    move();
+    EXPECT_EQ(s.cruiseHoming, 1);
+    EXPECT_EQ(code(18, 61), '-') << dump(screen());
+    EXPECT_EQ(code(17, 61), '-') << "the leftover, still a target for the beam";
+    EXPECT_EQ(code(17, 60), ' ');
 }
 
 TEST_F(Dive, ReachesTheGunThroughTheShieldAndInTheRefuge) {
@@ -319,6 +344,21 @@ TEST_F(Dive, ReachesTheGunThroughTheShieldAndInTheRefuge) {
         EXPECT_NE(code(23, col), '-') << "it strikes at row 23 but is drawn on row 22";
         EXPECT_EQ(s.missileRow[1], 11) << "the missile that carried the dive is moved";
     }
+}
+
+TEST_F(Dive, TakingTheLastGunEndsTheGameAtOnce) {
+    s.gunsLost = 3;
+    s.cruiseHoming = 1;
+    s.cruiseRow = 22;
+    s.cruiseTimer = 0;
+    place({{10, 5}, {12, 6}});
+    h.keys.push("c");
+    h.keys.push("c");
+    EXPECT_TRUE(move());
+    EXPECT_EQ(s.gameOver, 1);
+    EXPECT_EQ(s.cruiseHoming, 0);
+    EXPECT_EQ(s.cruiseRow, 17);
+    EXPECT_EQ(s.missileRow[2], 12) << "the rest of the tick's missiles do not move";
 }
 
 } // namespace

@@ -267,6 +267,9 @@ TEST_F(Tick, ShieldFollowsTheGunAndDropsAfterFiveHundredTicks) {
     s.prevGunCol = 80;
     tick();
     EXPECT_EQ(screen().cell(22, 80).code, 250) << dump(screen());
+    tick(kLeft); // out of the refuge: nothing to erase over it
+    EXPECT_EQ(screen().cell(22, 80).code, 250) << dump(screen());
+    EXPECT_EQ(screen().cell(22, 79).code, 240) << dump(screen());
 }
 
 } // namespace
