@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kFresh + place("Ace", " 500")},
         EntryCase{"empty file is seeded", true, "", 500, "Ace", kFresh + place("Ace", " 500")},
         EntryCase{"7 bytes count as no record: seeded over", true, "garbage", 0, "Ace", kFresh},
+        EntryCase{"8 bytes are one record: not seeded", true, "Bob    5", 500, "Ace",
+                  place("Ace", " 500")},
         EntryCase{"10 bytes are one record: place 1 grows to 15", true, "Bob     50", 500, "Ace",
                   place("Ace", " 500")},
         EntryCase{"22 bytes: the partial place 2 holds no number", true,

@@ -197,6 +197,9 @@ TEST_F(GunLoss, FourthLossEndsTheGameRecordsTheScoreAndResetsTheGame) {
     st.cruiseHoming = 1;
     st.cruiseTimer = 77;
     st.cruiseRow = 21;
+    // The gun is drawn again where it was hit, whatever the strike left in its cell.
+    con.moveCursor(23, kGunCol);
+    con.putText("-");
     keys.push("x");
     keys.push("c");
     game.loseGun();
@@ -206,6 +209,7 @@ TEST_F(GunLoss, FourthLossEndsTheGameRecordsTheScoreAndResetsTheGame) {
     EXPECT_EQ(textAt(waiting, 3, 20, 38), "Qualified for gun loader.   <C>ontinue")
         << dump(waiting);
     EXPECT_EQ(waiting.cell(23, kGunCol).code, '^') << dump(waiting);
+    EXPECT_EQ(waiting.cell(23, kGunCol).fg, 7) << dump(waiting);
     EXPECT_EQ(waiting.cell(3, 62).code, 'y') << dump(waiting); // row 3 is not cleared
     EXPECT_EQ(champs.bytes().substr(75), std::string("Ace    ") + " 4321   ");
     EXPECT_EQ(screen().blankCell().fg, 7);
