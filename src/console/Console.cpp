@@ -1,5 +1,8 @@
 #include "console/Console.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "console/Numbers.h"
 
 namespace zendrak {
@@ -166,34 +169,45 @@ void Console::breakLine() {
 std::string Console::readLine() {
     std::string line;
     std::size_t at = 0; // edit point, 0..line.size()
-    int startRow = screen_.cursorRow();
     const int startCol = screen_.cursorCol();
+    // The row of each run of 80 cells of the line, counted from column 1 of the row it starts
+    // on; a run is added when the echo first wraps onto a new row.
+    std::vector<int> rows{screen_.cursorRow()};
     std::size_t shown = 0; // characters on screen after the last redraw
 
     // Redraws the line from its start and blanks what a shorter line left behind. Echoed text
-    // wraps like any other, and on row 24 a wrap scrolls the start of the line up with it.
+    // wraps like any other: a wrap from row 24 or 25 scrolls rows 1..24, and the runs of the
+    // line on those rows move up with them, while row 25 stays.
     auto redraw = [&] {
-        const std::uint64_t before = screen_.scrolls();
-        screen_.moveCursor(startRow, startCol);
-        for (const char c : line) {
-            screen_.putChar(static_cast<std::uint8_t>(c));
-        }
-        for (std::size_t i = line.size(); i < shown; ++i) {
-            screen_.putChar(' ');
+        for (std::size_t i = 0; i < std::max(line.size(), shown); ++i) {
+            const auto code = static_cast<std::uint8_t>(i < line.size() ? line[i] : ' ');
+            const int offset = startCol - 1 + static_cast<int>(i);
+            const auto run = static_cast<std::size_t>(offset / kCols);
+            if (run < rows.size()) {
+                screen_.moveCursor(rows[run], offset % kCols + 1);
+                screen_.putChar(code);
+                continue;
+            }
+            const std::uint64_t before = screen_.scrolls();
+            screen_.moveCursor(rows.back(), kCols + 1);
+            screen_.putChar(code);
+            if (screen_.scrolls() != before) {
+                for (int& row : rows) {
+                    row -= row <= kScrollBottom ? 1 : 0;
+                }
+            }
+            rows.push_back(screen_.cursorRow());
         }
         shown = line.size();
-        startRow -= static_cast<int>(screen_.scrolls() - before);
         // The cursor goes to the edit point; behind a line (or a prompt, when the line is
         // empty) that fills its last row it stands in column 81 of that row, as after any text
         // that ends in column 80.
         const int offset = startCol - 1 + static_cast<int>(at);
-        int row = startRow + offset / kCols;
-        int col = offset % kCols + 1;
-        if (offset > 0 && col == 1 && at == line.size()) {
-            --row;
-            col = kCols + 1;
+        if (offset > 0 && offset % kCols == 0 && at == line.size()) {
+            screen_.moveCursor(rows[static_cast<std::size_t>(offset / kCols) - 1], kCols + 1);
+        } else {
+            screen_.moveCursor(rows[static_cast<std::size_t>(offset / kCols)], offset % kCols + 1);
         }
-        screen_.moveCursor(row < 1 ? 1 : (row > kRows ? kRows : row), col);
     };
 
     screen_.setCursorVisible(true);

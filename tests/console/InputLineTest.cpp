@@ -158,6 +158,29 @@ TEST(InputLine, LongLineOnRow24ScrollsAndKeepsItsStart) {
     EXPECT_EQ(textAt(s, 23, 1, 22), std::string(21, 'k') + " ") << dump(s);
 }
 
+TEST(InputLine, LineOnRow25WrapsOntoRow24AndScrollsOnlyWhenItWraps) {
+    Headless h;
+    for (int row = 1; row <= 24; ++row) {
+        h.console.moveCursor(row, 80);
+        h.console.putText(std::string(1, static_cast<char>('a' + row - 1)));
+    }
+    h.console.moveCursor(25, 1);
+    h.keys.type(std::string(85, 'k'));
+    h.keys.push("\b");
+    h.keys.push("\b");
+    h.keys.push("\r");
+    EXPECT_EQ(h.console.inputLine("Q"), std::string(83, 'k'));
+    const Screen& s = h.console.screen();
+    // One scroll for the wrap, one for the line end after Enter; row 25 never moves.
+    EXPECT_EQ(textAt(s, 1, 80, 1), "c") << dump(s);
+    EXPECT_EQ(textAt(s, 22, 80, 1), "x") << dump(s);
+    EXPECT_EQ(rowText(s, 25), "Q? " + std::string(77, 'k')) << dump(s);
+    EXPECT_EQ(textAt(s, 23, 1, 8), std::string(6, 'k') + "  ") << dump(s);
+    EXPECT_EQ(rowText(s, 24), std::string(80, ' ')) << dump(s);
+    EXPECT_EQ(s.cursorRow(), 24);
+    EXPECT_EQ(s.cursorCol(), 1);
+}
+
 TEST(InputLine, PromptThatFillsItsRowEndsTheLineWithOneMove) {
     // "? " lands in columns 79 and 80; the line starts on the row below.
     for (const std::string& typed : {std::string(), std::string("ab")}) {
