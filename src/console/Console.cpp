@@ -155,6 +155,7 @@ void Console::fail(std::string_view message) {
 }
 
 void Console::breakLine() {
+    tones_.silence();
     keys_.dropWaiting();
     screen_.setCursorVisible(false);
     screen_.putText("*Break*");

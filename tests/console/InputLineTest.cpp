@@ -216,6 +216,7 @@ TEST(InputLine, CtrlCEndsTheProgramWithBreak) {
         EXPECT_EQ(textAt(s, 5, 1, 16), "Name ? ab*Break*") << dump(s);
         EXPECT_EQ(textAt(s, 6, 1, 31), "Hit any key to return to system") << dump(s);
         EXPECT_EQ(h.keys.left(), 0u) << "the waiting keys were dropped, then one key was read";
+        EXPECT_EQ(h.speaker.silences, 1) << "the tones stop as at any end";
     }
 }
 
