@@ -56,7 +56,14 @@ class Game:
         self.dir = tempfile.mkdtemp(prefix="zendrak-e2e-")
         self.socket = f"zendrak-e2e-{os.getpid()}-{time.monotonic_ns()}"
         self.shell = shell
-        extra = " ".join(f"{k}={shlex.quote(v)}" for k, v in (env or {}).items())
+        env = dict(env or {})
+        if "HOME" not in env:
+            # The sound goes to ALSA's null device: the game's real sound code runs, and a
+            # desktop running the tests stays quiet.
+            with open(os.path.join(self.dir, ".asoundrc"), "w") as f:
+                f.write("pcm.!default { type null }\n")
+            env["HOME"] = self.dir
+        extra = " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
         d = shlex.quote(self.dir)
         # The wrapper: settings before, the game, its status, settings after. Each file is
         # written whole under a temporary name, so a reader never sees half of one.
