@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "console/StepClock.h"
 #include "console/speaker/Speaker.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
@@ -60,19 +61,6 @@ class RenderingDisplay : public Display {
   private:
     Renderer renderer_;
     unsigned frames_ = 0;
-};
-
-class StepClock : public Clock {
-  public:
-    Nanos now() override { return now_; }
-    void sleepUntil(Nanos deadline) override {
-        if (deadline > now_) {
-            now_ = deadline;
-        }
-    }
-
-  private:
-    Nanos now_ = 0;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "champions/ChampsFile.h"
 #include "console/Console.h"
+#include "console/StepClock.h"
 #include "console/speaker/Speaker.h"
 #include "console/terminal/Cp437.h"
 #include "game/Game.h"
@@ -118,20 +119,6 @@ class Autopilot : public KeySource {
 class NoDisplay : public Display {
   public:
     void show(const Screen&) override {}
-};
-
-// Time passes only when the game waits, so the run takes no time and is the same every time.
-class RunClock : public Clock {
-  public:
-    Nanos now() override { return now_; }
-    void sleepUntil(Nanos deadline) override {
-        if (deadline > now_) {
-            now_ = deadline;
-        }
-    }
-
-  private:
-    Nanos now_ = 0;
 };
 
 // The sixteen text colours as a VGA screen shows them.
@@ -268,7 +255,7 @@ int main(int argc, char** argv) {
     }
     NoDisplay display;
     SilentSpeaker speaker;
-    RunClock clock;
+    StepClock clock;
     Autopilot player(kPictureTick);
     Console console(player, display, speaker, clock);
     MemoryChampsFile champs; // the run leaves any CHAMPS file alone

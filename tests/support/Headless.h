@@ -8,24 +8,19 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "console/StepClock.h"
 #include "game/Game.h"
 
 namespace zendrak::test {
 
-class FakeClock : public Clock {
+class FakeClock : public StepClock {
   public:
-    Nanos now() override { return now_; }
     void sleepUntil(Nanos deadline) override {
         ++sleeps;
-        if (deadline > now_) {
-            now_ = deadline;
-        }
+        StepClock::sleepUntil(deadline);
     }
     void advance(Nanos by) { now_ += by; }
     int sleeps = 0;
-
-  private:
-    Nanos now_ = 0;
 };
 
 // Thrown when the game waits for a key that the script does not hold: the end of a scripted
