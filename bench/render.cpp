@@ -17,19 +17,7 @@ using zendrak::kCols;
 using zendrak::kRows;
 using zendrak::Renderer;
 using zendrak::Screen;
-
-Screen randomScreen(std::mt19937& random) {
-    Screen screen;
-    for (int row = 1; row <= kRows; ++row) {
-        for (int col = 1; col <= kCols; ++col) {
-            Cell& cell = screen.cell(row, col);
-            cell.code = static_cast<std::uint8_t>(random() % 256);
-            cell.fg = static_cast<std::uint8_t>(random() % 16);
-            cell.bg = static_cast<std::uint8_t>(random() % 8);
-        }
-    }
-    return screen;
-}
+using zendrak::test::randomScreen;
 
 // The first level's playfield as the game draws it.
 Screen playfield() {

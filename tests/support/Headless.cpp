@@ -83,4 +83,20 @@ std::string rowText(const Screen& screen, int row) {
     return textAt(screen, row, 1, kCols);
 }
 
+Screen randomScreen(std::mt19937& random, unsigned blinkOneIn) {
+    Screen screen;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            Cell& cell = screen.cell(row, col);
+            cell.code = static_cast<std::uint8_t>(random() % 256);
+            cell.fg = static_cast<std::uint8_t>(random() % 16);
+            cell.bg = static_cast<std::uint8_t>(random() % 8);
+            if (blinkOneIn != 0) {
+                cell.blink = random() % blinkOneIn == 0;
+            }
+        }
+    }
+    return screen;
+}
+
 } // namespace zendrak::test

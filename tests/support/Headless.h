@@ -3,6 +3,7 @@
 // speaker that records its tones, and a clock that moves only when something waits on it.
 
 #include <deque>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,5 +99,7 @@ std::string dump(const Screen& screen);
 std::string textAt(const Screen& screen, int row, int col, int length);
 // A whole row's 80 bytes.
 std::string rowText(const Screen& screen, int row);
+// Every cell a random code in a random colour; one cell in blinkOneIn blinks (none for 0).
+Screen randomScreen(std::mt19937& random, unsigned blinkOneIn = 0);
 
 } // namespace zendrak::test

@@ -18,6 +18,8 @@
 namespace zendrak {
 namespace {
 
+using test::randomScreen;
+
 #ifdef ZENDRAK_HAVE_VTERM
 
 // An 80 x 25 terminal emulator that keeps what it was sent.
@@ -103,20 +105,6 @@ class Emulator {
     return ::testing::AssertionSuccess();
 }
 
-Screen randomScreen(std::mt19937& random) {
-    Screen screen;
-    for (int row = 1; row <= kRows; ++row) {
-        for (int col = 1; col <= kCols; ++col) {
-            Cell& cell = screen.cell(row, col);
-            cell.code = static_cast<std::uint8_t>(random() % 256);
-            cell.fg = static_cast<std::uint8_t>(random() % 16);
-            cell.bg = static_cast<std::uint8_t>(random() % 8);
-            cell.blink = random() % 8 == 0;
-        }
-    }
-    return screen;
-}
-
 TEST(Renderer, FullFrameOfEveryCodeAndColour) {
     Screen screen;
     for (int i = 0; i < kRows * kCols; ++i) {
@@ -143,7 +131,7 @@ TEST(Renderer, FullFrameOfEveryCodeAndColour) {
 
 TEST(Renderer, SmallChangesSendOnlyThoseCells) {
     std::mt19937 random(7);
-    Screen screen = randomScreen(random);
+    Screen screen = randomScreen(random, 8);
     Renderer renderer;
     Emulator emulator;
     emulator.feed(renderer.frame(screen, true));
@@ -216,7 +204,7 @@ TEST(Renderer, CursorShownOnlyWhileVisibleAndNeverPastColumn80) {
 
 TEST(Renderer, RepaintAfterTheTerminalWasDisturbed) {
     std::mt19937 random(3);
-    const Screen screen = randomScreen(random);
+    const Screen screen = randomScreen(random, 8);
     Renderer renderer;
     Emulator emulator;
     emulator.feed(renderer.frame(screen, true));
@@ -231,11 +219,11 @@ TEST(Renderer, RandomFramesInSixteenColours) {
     std::mt19937 random(20261222);
     Renderer renderer;
     Emulator emulator;
-    Screen screen = randomScreen(random);
+    Screen screen = randomScreen(random, 8);
     for (int frame = 0; frame < 60; ++frame) {
         // Now a whole new screen, now a few cells, now only the blink phase.
         if (frame % 10 == 0) {
-            screen = randomScreen(random);
+            screen = randomScreen(random, 8);
         } else {
             const int changes = static_cast<int>(random() % 40);
             for (int i = 0; i < changes; ++i) {
@@ -255,7 +243,7 @@ TEST(Renderer, RandomFramesInSixteenColours) {
 
 TEST(Renderer, AsciiStandInsForTerminalsWithoutUtf8) {
     std::mt19937 random(5);
-    const Screen screen = randomScreen(random);
+    const Screen screen = randomScreen(random, 8);
     Renderer renderer(true);
     Emulator emulator;
     const std::string bytes = renderer.frame(screen, true);
