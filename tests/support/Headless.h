@@ -3,8 +3,8 @@
 // speaker that records its tones, and a clock that moves only when something waits on it.
 
 #include <deque>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
