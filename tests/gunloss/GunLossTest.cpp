@@ -9,14 +9,6 @@
 namespace zendrak::test {
 namespace {
 
-// Keeps every screen the player was shown, so a test can look at what stood there while the
-// game waited for a key.
-class KeepingDisplay : public Display {
-  public:
-    void show(const Screen& screen) override { shown.push_back(screen); }
-    std::vector<Screen> shown;
-};
-
 constexpr int kGunCol = 30;
 
 class GunLoss : public ::testing::Test {

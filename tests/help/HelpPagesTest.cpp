@@ -8,12 +8,6 @@
 namespace zendrak::test {
 namespace {
 
-class KeepingDisplay : public Display {
-  public:
-    void show(const Screen& screen) override { shown.push_back(screen); }
-    std::vector<Screen> shown;
-};
-
 // Both pages as the player saw them while each waited for its key. Esc only turns a page.
 class HelpPages : public ::testing::Test {
   protected:

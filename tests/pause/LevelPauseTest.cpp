@@ -9,12 +9,6 @@
 namespace zendrak::test {
 namespace {
 
-class KeepingDisplay : public Display {
-  public:
-    void show(const Screen& screen) override { shown.push_back(screen); }
-    std::vector<Screen> shown;
-};
-
 const std::string kPrompt = "Any key           <S>core           F1=Help";
 
 class LevelPause : public ::testing::Test {

@@ -68,6 +68,14 @@ class RecordingDisplay : public Display {
     int frames = 0;
 };
 
+// Keeps every screen the player was shown, so a test can look at what stood there while the
+// game waited for a key.
+class KeepingDisplay : public Display {
+  public:
+    void show(const Screen& screen) override { shown.push_back(screen); }
+    std::vector<Screen> shown;
+};
+
 struct PlayedTone {
     int frequency;
     Nanos start;
