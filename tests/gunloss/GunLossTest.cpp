@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kGunCol = 30;
 
-class GunLoss : public ::testing::Test {
+class GunLoss : public ::testing::Test, protected HeadlessGame {
   protected:
     GunLoss() {
         con.setSoundBackground(); // as in play: the tones are queued
@@ -43,14 +43,6 @@ class GunLoss : public ::testing::Test {
         }
         return f;
     }
-
-    FakeClock clock;
-    ScriptedKeys keys;
-    KeepingDisplay display;
-    RecordingSpeaker speaker;
-    Console con{keys, display, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{con, &champs};
 };
 
 TEST_F(GunLoss, SpareLossPausesForCThenPutsTheGunInTheRefuge) {

@@ -11,7 +11,7 @@ namespace {
 
 const std::string kPrompt = "Any key           <S>core           F1=Help";
 
-class LevelPause : public ::testing::Test {
+class LevelPause : public ::testing::Test, protected HeadlessGame {
   protected:
     LevelPause() {
         game.state.level = 1;
@@ -28,14 +28,6 @@ class LevelPause : public ::testing::Test {
         }
         return found;
     }
-
-    FakeClock clock;
-    ScriptedKeys keys;
-    KeepingDisplay display;
-    RecordingSpeaker speaker;
-    Console con{keys, display, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{con, &champs};
 };
 
 TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {

@@ -71,15 +71,7 @@ class Playfield : public ::testing::Test {
     const Screen& screen() { return h.console.screen(); }
 
     // A level as the level loop starts it, without the pause.
-    void setUp(Integer level) {
-        s.level = level;
-        s.stealthBombs = 3;
-        game.startLevel();
-        h.console.setColor(2, 0);
-        game.resetLevel();
-        game.seedMissiles();
-        game.drawPlayfield();
-    }
+    void setUp(Integer level) { drawLevel(game, level); }
 };
 
 TEST_F(Playfield, PictureAfterSetUp) {

@@ -83,6 +83,16 @@ std::string rowText(const Screen& screen, int row) {
     return textAt(screen, row, 1, kCols);
 }
 
+void drawLevel(Game& game, Integer level) {
+    game.state.level = level;
+    game.state.stealthBombs = 3;
+    game.startLevel();
+    game.console().setColor(2, 0);
+    game.resetLevel();
+    game.seedMissiles();
+    game.drawPlayfield();
+}
+
 Screen randomScreen(std::mt19937& random, unsigned blinkOneIn) {
     Screen screen;
     for (int row = 1; row <= kRows; ++row) {

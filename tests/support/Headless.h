@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "champions/ChampsFile.h"
 #include "console/Console.h"
 #include "console/StepClock.h"
 #include "game/Game.h"
@@ -99,6 +100,22 @@ struct Headless {
     RecordingSpeaker speaker;
     Console console{keys, display, speaker, clock};
 };
+
+// A game on a headless console that keeps every frame shown, with its champions table in
+// memory.
+struct HeadlessGame {
+    FakeClock clock;
+    ScriptedKeys keys;
+    KeepingDisplay display;
+    RecordingSpeaker speaker;
+    Console con{keys, display, speaker, clock};
+    MemoryChampsFile champs;
+    Game game{con, &champs};
+};
+
+// A new game's level as the level loop sets it up, without the pause: the playfield drawn and
+// the missiles seeded above it.
+void drawLevel(Game& game, Integer level);
 
 // The screen as the player reads it, one line a row with its number, and the cursor; every
 // failing screen test prints it.

@@ -29,13 +29,7 @@ class TickFixture : public ::testing::Test {
 
     // The level loop's steps before the first tick, the pause left out.
     void startLevel(Integer level) {
-        s.level = level;
-        s.stealthBombs = 3;
-        game.startLevel();
-        h.console.setColor(2, 0);
-        game.resetLevel();
-        game.seedMissiles();
-        game.drawPlayfield();
+        drawLevel(game, level);
         h.console.setSoundBackground();
         h.console.setColor(4, 0);
     }
