@@ -1,22 +1,34 @@
-// Wires the player's terminal, the sound card and the clock to the game, and gives the
-// terminal back before anything is said on stderr.
+// Reads the options, wires the player's terminal, the sound card and the clock to the game, and
+// gives the terminal back before anything is said on stderr.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
 
 #include <unistd.h>
 
+#include "champions/ChampsFile.h"
+#include "cli/Options.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
 #include "console/speaker/Speaker.h"
 #include "console/terminal/Terminal.h"
 #include "game/Game.h"
 
-int main() {
-    using namespace zendrak;
+namespace {
+
+using namespace zendrak;
+
+int playInTerminal(const Options& options) {
     const bool utf8 = localeIsUtf8();
+    const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
+    (void)colours; // the renderer's colour mode: wired with the exact-colour renderer
+    std::optional<DiskChampsFile> champs;
+    if (options.champs) {
+        champs.emplace(*options.champs);
+    }
     ProgramEnd end{0, {}};
     try {
         std::optional<Terminal> terminal;
@@ -29,7 +41,7 @@ int main() {
         try {
             Sound sound = openSound();
             Console console(*terminal, *terminal, *sound.speaker, *sound.clock);
-            Game game(console);
+            Game game(console, champs ? &*champs : nullptr);
             game.runProgram();
         } catch (const ProgramEnd& e) {
             end = e;
@@ -44,4 +56,29 @@ int main() {
         std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
     }
     return end.status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv, std::getenv("ZENDRAK_COLOUR"));
+    switch (options.action) {
+    case Options::Action::help:
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    case Options::Action::version:
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    case Options::Action::fail:
+        std::fprintf(stderr, "zendrak: %s\nTry 'zendrak --help' for more information.\n",
+                     options.error.c_str());
+        return 2;
+    case Options::Action::play:
+        break;
+    }
+    if (options.frontEnd == FrontEnd::window) {
+        std::fputs("zendrak: this build has no window (it was built without SDL2)\n", stderr);
+        return 1;
+    }
+    return playInTerminal(options);
 }

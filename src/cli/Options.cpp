@@ -1,0 +1,147 @@
+#include "cli/Options.h"
+
+#include <string_view>
+
+namespace zendrak {
+
+namespace {
+
+std::optional<ColourMode> colourModeNamed(std::string_view name) {
+    if (name == "16") {
+        return ColourMode::sixteen;
+    }
+    if (name == "24bit" || name == "truecolor" || name == "truecolour" || name == "rgb") {
+        return ColourMode::rgb;
+    }
+    return std::nullopt;
+}
+
+Options failure(std::string message) {
+    Options options;
+    options.action = Options::Action::fail;
+    options.error = std::move(message);
+    return options;
+}
+
+} // namespace
+
+Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
+    Options options;
+    if (colourEnv != nullptr && *colourEnv != '\0') {
+        // An unknown value in the environment is ignored: the player's shell may be shared
+        // with another version of the game.
+        options.colour = colourModeNamed(colourEnv);
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view value;
+        bool hasValue = false;
+        std::string_view name = arg;
+        if (arg.starts_with("--")) {
+            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                hasValue = true;
+            }
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasValue) {
+                return true;
+            }
+            if (i + 1 < argc) {
+                value = argv[++i];
+                hasValue = true;
+                return true;
+            }
+            return false;
+        };
+        if (name == "--help" || name == "-h") {
+            if (hasValue) {
+                return failure("option '--help' takes no value");
+            }
+            options.action = Options::Action::help;
+            return options;
+        }
+        if (name == "--version" || name == "-V") {
+            if (hasValue) {
+                return failure("option '--version' takes no value");
+            }
+            options.action = Options::Action::version;
+            return options;
+        }
+        if (name == "--colour" || name == "--color") {
+            if (!takeValue()) {
+                return failure("option '" + std::string(name) + "' needs a value: 16 or 24bit");
+            }
+            const auto mode = colourModeNamed(value);
+            if (!mode) {
+                return failure("unknown colour mode '" + std::string(value) +
+                               "' (use 16 or 24bit)");
+            }
+            options.colour = mode;
+        } else if (name == "--champs") {
+            if (!takeValue() || value.empty()) {
+                return failure("option '--champs' needs a file name");
+            }
+            options.champs = std::string(value);
+        } else if (name == "--window" || name == "--aspect" || name == "--full-screen") {
+            if (hasValue) {
+                return failure("option '" + std::string(name) + "' takes no value");
+            }
+            if (name == "--window") {
+                options.frontEnd = FrontEnd::window;
+            } else if (name == "--aspect") {
+                options.aspect = true;
+            } else {
+                options.fullScreen = true;
+            }
+        } else {
+            return failure("unrecognized option '" + std::string(arg) + "'");
+        }
+    }
+    return options;
+}
+
+ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
+    if (options.colour) {
+        return *options.colour;
+    }
+    if (colorTermEnv != nullptr) {
+        const std::string_view said = colorTermEnv;
+        if (said == "truecolor" || said == "24bit") {
+            return ColourMode::rgb;
+        }
+    }
+    return ColourMode::sixteen;
+}
+
+std::string usageText() {
+    return "Usage: zendrak [OPTION]...\n"
+           "Defend the oil refinery against falling missiles, aircraft, satellites and a radar\n"
+           "guided cruise missile, with the AA gun on the ground.\n"
+           "\n"
+           "Options:\n"
+           "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the exact\n"
+           "                  text-mode palette); default: 24bit where COLORTERM says\n"
+           "                  truecolor or 24bit, else 16\n"
+           "  --champs FILE   keep the champions table in FILE (default: CHAMPS in the\n"
+           "                  current directory)\n"
+           "  --window        play in a window of its own instead of the terminal\n"
+           "  --aspect        the window keeps the 4:3 shape of the monitors of the time\n"
+           "  --full-screen   the window starts full screen (Alt+Enter toggles it)\n"
+           "  -h, --help      show this help and exit\n"
+           "  -V, --version   show the version and exit\n"
+           "\n"
+           "Keys in play: Left and Right move the gun, Down stops it, space fires, S raises a\n"
+           "shield, B drops a stealth bomb, Esc ends the program. At the level pause: any key\n"
+           "plays, S shows the champions, F1 the help pages.\n"
+           "\n"
+           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n";
+}
+
+std::string versionText() {
+    // ZENDRAK_VERSION comes from the build: the project's version.
+    return std::string("zendrak ") + ZENDRAK_VERSION + "\n";
+}
+
+} // namespace zendrak

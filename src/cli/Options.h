@@ -1,0 +1,38 @@
+#pragma once
+// The command line. Options choose how the game is shown and where its champions are kept;
+// none changes a rule of the game, and with none the program plays as it always has.
+
+#include <optional>
+#include <string>
+
+#include "console/Palette.h"
+
+namespace zendrak {
+
+enum class FrontEnd { terminal, window };
+
+struct Options {
+    enum class Action { play, help, version, fail };
+    Action action = Action::play;
+    std::string error; // for Action::fail: what was wrong, in one line
+
+    // The colour mode the player asked for; empty: from the terminal's COLORTERM.
+    std::optional<ColourMode> colour;
+    std::optional<std::string> champs; // another champions file than CHAMPS here
+    FrontEnd frontEnd = FrontEnd::terminal;
+    bool aspect = false;     // the window shows the 4:3 shape of the monitors of the time
+    bool fullScreen = false; // the window starts full screen
+};
+
+// Reads argv[1..argc-1]. colourEnv: the value of ZENDRAK_COLOUR, or null; the option wins over
+// it.
+Options parseOptions(int argc, const char* const* argv, const char* colourEnv);
+
+// The colour mode to use: the player's choice, else exact colours where the terminal says it
+// shows 24-bit colour (COLORTERM truecolor or 24bit), else the sixteen codes.
+ColourMode chooseColourMode(const Options& options, const char* colorTermEnv);
+
+std::string usageText();   // what --help prints
+std::string versionText(); // what --version prints
+
+} // namespace zendrak

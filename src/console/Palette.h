@@ -1,0 +1,58 @@
+#pragma once
+// The game's sixteen colours, in the one table every front end draws from: their RGB as the
+// colour text mode shows them, and their place in a terminal's ECMA-48 colour order.
+//
+// The game counts as the text mode does (bit 0 blue, bit 1 green, bit 2 red, bit 3 bright:
+// 1 blue, 4 red, 6 brown, 14 yellow); SGR 30-37 count red first (bit 0 red, bit 2 blue).
+
+#include <array>
+#include <cstdint>
+
+namespace zendrak {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+// Colour 0..15 as the text mode's palette shows it; brown is red with half its green.
+constexpr std::array<Rgb, 16> kPalette{{
+    {0x00, 0x00, 0x00}, // 0 black
+    {0x00, 0x00, 0xAA}, // 1 blue
+    {0x00, 0xAA, 0x00}, // 2 green
+    {0x00, 0xAA, 0xAA}, // 3 cyan
+    {0xAA, 0x00, 0x00}, // 4 red
+    {0xAA, 0x00, 0xAA}, // 5 magenta
+    {0xAA, 0x55, 0x00}, // 6 brown
+    {0xAA, 0xAA, 0xAA}, // 7 light grey
+    {0x55, 0x55, 0x55}, // 8 dark grey
+    {0x55, 0x55, 0xFF}, // 9 light blue
+    {0x55, 0xFF, 0x55}, // 10 light green
+    {0x55, 0xFF, 0xFF}, // 11 light cyan
+    {0xFF, 0x55, 0x55}, // 12 light red
+    {0xFF, 0x55, 0xFF}, // 13 light magenta
+    {0xFF, 0xFF, 0x55}, // 14 yellow
+    {0xFF, 0xFF, 0xFF}, // 15 white
+}};
+
+// The ECMA-48 colour 0..7 (black, red, green, yellow, blue, magenta, cyan, white) that shows
+// game colour 0..15, without its brightness.
+constexpr int ansiColour(int colour) {
+    constexpr std::array<int, 8> kOrder{0, 4, 2, 6, 1, 5, 3, 7};
+    return kOrder[static_cast<std::size_t>(colour & 7)];
+}
+
+// The SGR parameter for game colour 0..15 as a foreground (30-37, bright 90-97) and as a
+// background (40-47, bright 100-107).
+constexpr int sgrForeground(int colour) {
+    return (colour & 8 ? 90 : 30) + ansiColour(colour);
+}
+constexpr int sgrBackground(int colour) {
+    return (colour & 8 ? 100 : 40) + ansiColour(colour);
+}
+
+// How a terminal is told its colours: by the sixteen codes, so its own palette shows them, or
+// by the exact RGB of the palette above.
+enum class ColourMode { sixteen, rgb };
+
+} // namespace zendrak
