@@ -26,8 +26,9 @@ std::size_t ToneQueue::waiting() {
 }
 
 void ToneQueue::play(int frequency, double ticks) {
-    // The time of the call decides where the tone goes: a caller that has to wait and wakes
-    // late still starts its tone exactly where the one before it ends.
+    // The time of the call decides where the tone goes: a caller that has to wait, or that
+    // comes a little after the chain's end because it woke late, still starts its tone exactly
+    // where the one before it ends.
     const Nanos called = clock_.now();
     if (!background_) {
         waitUntil(end());
@@ -35,7 +36,7 @@ void ToneQueue::play(int frequency, double ticks) {
         waitUntil(starts_.front());
     }
     double start = chainEnd_;
-    if (static_cast<double>(called) > start) {
+    if (static_cast<double>(called) > start + static_cast<double>(kToneJoin)) {
         start = static_cast<double>(called);
     }
     chainEnd_ = start + ticks * kNanosPerTick;

@@ -13,6 +13,11 @@ namespace zendrak {
 constexpr double kTicksPerSecond = 18.2;
 constexpr double kNanosPerTick = 1e9 / kTicksPerSecond; // about 54.945 ms
 constexpr std::size_t kMaxWaitingTones = 38;
+// A tone asked for this soon after the last one ends still follows it exactly: the sound card
+// plays the timeline this far behind the clock, so the end of the chain has not been heard yet
+// and the game thread's late wake-ups never open a gap. A tone asked for later starts when it
+// is asked for: the chain has fallen silent.
+constexpr Nanos kToneJoin = 20'000'000;
 
 class ToneQueue {
   public:
@@ -39,8 +44,8 @@ class ToneQueue {
     Speaker& speaker_;
     std::function<void()> beforeWait_;
     bool background_ = false;
-    // Start and end times lie on one grid of exact tick fractions: each tone starts where the
-    // one before it ended, so back-to-back tones never drift by rounding.
+    // Start and end times lie on one grid of exact tick fractions: each tone that follows
+    // another starts where it ended, so back-to-back tones never drift by rounding.
     double chainEnd_ = 0;
     std::deque<Nanos> starts_; // start times of the tones given, oldest first
 };

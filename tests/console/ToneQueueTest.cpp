@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "console/speaker/SquareSynth.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
@@ -50,12 +55,65 @@ TEST(Tones, CallerWokenLateStartsWhereTheToneBeforeEnded) {
         << "waking late must not stretch the sweep";
 }
 
-TEST(Tones, AGapOfSilenceStartsTheNextToneNow) {
+TEST(Tones, SweepStaysWholeWhateverTheWakeUpJitter) {
+    // Every wait oversleeps by 0 to 5 ms at random, more than one tone of 0.05 tick (2.75 ms):
+    // a tone asked for just after the one before has ended, its samples not yet played, must
+    // still follow it exactly.
+    struct JitterClock : FakeClock {
+        std::mt19937 random{20261223};
+        void sleepUntil(Nanos deadline) override {
+            FakeClock::sleepUntil(deadline +
+                                  std::uniform_int_distribution<Nanos>(0, 5'000'000)(random));
+        }
+    } clock;
+    ScriptedKeys keys;
+    RecordingDisplay display;
+    RecordingSpeaker speaker;
+    Console con(keys, display, speaker, clock);
+    for (int i = 0; i < 522; ++i) {
+        con.playTone(i % 2 ? 300 : 240, 0.05);
+    }
+    ASSERT_EQ(speaker.tones.size(), 522u);
+    // Heard as a sound card would play the timeline: 48 kHz frames of the square waves.
+    SquareSynth synth;
+    for (const PlayedTone& t : speaker.tones) {
+        synth.add(t.frequency, framesAt(t.start), framesAt(t.end));
+    }
+    std::vector<std::int16_t> frames(static_cast<std::size_t>(synth.lastEnd()) + 4800);
+    synth.render(frames.data(), frames.size());
+    const auto first = std::find_if(frames.begin(), frames.end(), [](auto s) { return s != 0; });
+    const auto last = std::find_if(frames.rbegin(), frames.rend(), [](auto s) { return s != 0; });
+    ASSERT_NE(first, frames.end());
+    const auto length = static_cast<double>(frames.rend() - last - (first - frames.begin()));
+    // 522 tones of 0.05 tick last 1.434 s: 68835 frames at 48 kHz.
+    EXPECT_NEAR(length, 522 * 0.05 / 18.2 * kSampleRate, 1.5);
+    int run = 0;
+    int longest = 0;
+    for (auto it = first; it != last.base(); ++it) {
+        run = *it == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, kSampleRate / 1000) << "a silence of over 1 ms inside the sweep";
+}
+
+TEST(Tones, AGapOfSilenceStartsTheNextToneNowAndAShortLatenessDoesNot) {
+    // Asked for 5 ticks after the tone before ended, or 25 ms: the chain has fallen silent.
+    // Asked for 15 ms after its end, the tone before is still to be heard: it follows on.
+    const Nanos kEnd = static_cast<Nanos>(kTick);
+    for (const Nanos late : {static_cast<Nanos>(5 * kTick), Nanos{25'000'000}}) {
+        SCOPED_TRACE(late);
+        Headless h;
+        h.console.playTone(440, 1);
+        h.clock.advance(kEnd + late);
+        h.console.playTone(440, 1);
+        EXPECT_EQ(h.speaker.tones[1].start, kEnd + late);
+    }
     Headless h;
+    h.console.setSoundBackground();
     h.console.playTone(440, 1);
-    h.clock.advance(static_cast<Nanos>(5 * kTick));
+    h.clock.advance(kEnd + 15'000'000);
     h.console.playTone(440, 1);
-    EXPECT_EQ(h.speaker.tones[1].start, static_cast<Nanos>(5 * kTick));
+    EXPECT_EQ(h.speaker.tones[1].start, h.speaker.tones[0].end);
 }
 
 TEST(Tones, BackgroundQueuesWithoutWaitingUntil38AreWaiting) {
