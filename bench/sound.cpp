@@ -53,45 +53,52 @@ Nanos sweep(Clock& clock, Speaker& speaker) {
     return mono.now() - start;
 }
 
-// A made-up card: it plays from its first frame at 48 kHz and holds 960 frames, so a write
-// waits for room. It notes when the first frame that is not silent is heard.
+// A made-up card: it plays from its first frame at 48 kHz and holds 960 frames, so it takes
+// frames as it has room. It notes when the first frame that is not silent is heard.
 class PacedCard final : public PcmDevice {
   public:
     std::size_t bufferFrames() const override { return 960; }
     std::size_t chunkFrames() const override { return 240; }
-    bool write(const std::int16_t* frames, std::size_t count) override {
-        if (started_ == 0) {
+    std::int64_t waitForRoom(int timeoutMs) override {
+        if (room() < 240) {
+            const Nanos full = started_ + (streamed_ - 960 + 240) * 1'000'000'000 / kSampleRate;
+            mono_.sleepUntil(std::min(full, mono_.now() + timeoutMs * kMs));
+        }
+        return room();
+    }
+    std::int64_t write(const std::int16_t* frames, std::size_t count) override {
+        if (streamed_ == 0) {
             started_ = mono_.now();
             quiet_ = kOnset;
         }
-        for (std::size_t i = 0; i < count; ++i) {
+        const auto n = std::min<std::int64_t>(room(), static_cast<std::int64_t>(count));
+        for (std::int64_t i = 0; i < n; ++i) {
             // A tone begins where sound follows 10 ms of silence or the start of a stream.
             if (frames[i] != 0 && quiet_ >= kOnset) {
                 std::lock_guard lock(mutex_);
-                heard_.push_back(started_ + (streamed_ + static_cast<std::int64_t>(i)) *
-                                                1'000'000'000 / kSampleRate);
+                heard_.push_back(started_ + (streamed_ + i) * 1'000'000'000 / kSampleRate);
             }
             quiet_ = frames[i] == 0 ? quiet_ + 1 : 0;
         }
-        streamed_ += static_cast<std::int64_t>(count);
-        mono_.sleepUntil(started_ + (streamed_ - 960) * 1'000'000'000 / kSampleRate);
-        return true;
+        streamed_ += n;
+        return n;
     }
-    std::int64_t delay() override {
-        const std::int64_t played = (mono_.now() - started_) * kSampleRate / 1'000'000'000;
-        return std::max<std::int64_t>(streamed_ - played, 0);
-    }
-    void drop() override {
-        streamed_ = 0;
-        started_ = 0;
-    }
+    void drop() override { streamed_ = 0; }
     std::vector<Nanos> heard() {
         std::lock_guard lock(mutex_);
         return heard_;
     }
 
   private:
-    SystemClock mono_;
+    std::int64_t room() const {
+        if (streamed_ == 0) {
+            return 960;
+        }
+        const std::int64_t played = (mono_.now() - started_) * kSampleRate / 1'000'000'000;
+        return 960 - std::clamp<std::int64_t>(streamed_ - played, 0, 960);
+    }
+
+    mutable SystemClock mono_;
     std::int64_t streamed_ = 0;
     Nanos started_ = 0;
     static constexpr std::int64_t kOnset = kSampleRate / 100;
@@ -104,10 +111,11 @@ void backgroundDelay() {
     auto owned = std::make_unique<PacedCard>();
     PacedCard& card = *owned;
     StreamSpeaker speaker(std::move(owned));
-    auto clock = speaker.makeClock();
+    speaker.waitOpened(1'000'000'000);
+    SystemClock mono;
+    Clock* clock = &mono;
     ToneQueue queue(*clock, speaker, nullptr);
     queue.setBackground();
-    SystemClock mono;
     std::vector<Nanos> called;
     // Tones of 1 tick, each given 0.5 s after the one before (from a stopped stream) or 70 ms
     // after (the stream still running).
@@ -192,10 +200,11 @@ int main(int argc, char** argv) {
     if (auto device = openAlsaDevice(name.c_str())) {
         {
             StreamSpeaker speaker(std::move(device));
-            auto clock = speaker.makeClock();
-            const Nanos took = sweep(*clock, speaker);
+            speaker.waitOpened(1'000'000'000);
+            SystemClock clock;
+            const Nanos took = sweep(clock, speaker);
             // The end of the sweep sounds one lead later: let it reach the file.
-            clock->sleepUntil(clock->now() + speaker.lead() + 200 * kMs);
+            clock.sleepUntil(clock.now() + speaker.lead() + 200 * kMs);
             std::printf("opening sweep through ALSA's file device: %.4f s of calls", seconds(took));
         }
         std::ifstream in(wav, std::ios::binary);
@@ -219,8 +228,8 @@ int main(int argc, char** argv) {
     }
     if (auto device = openAlsaDevice("null")) {
         StreamSpeaker speaker(std::move(device));
-        auto clock = speaker.makeClock();
-        cpu(*clock, speaker, "ALSA null device", runSeconds);
+        SystemClock clock;
+        cpu(clock, speaker, "ALSA null device", runSeconds);
     }
 #else
     std::printf("built without ALSA: no figures for the sound card\n");

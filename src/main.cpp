@@ -1,5 +1,5 @@
 // Reads the options, wires the player's terminal, the sound card and the clock to the game, and
-// gives the terminal back before anything is said on stderr.
+// gives the terminal back before anything is said on stderr and before the sound is closed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,29 +29,28 @@ int playInTerminal(const Options& options) {
     if (options.champs) {
         champs.emplace(*options.champs);
     }
+    // Declared before the terminal, so that it closes after it: however the program ends, the
+    // player gets the terminal back first, and the sound then closes within its bound.
+    Sound sound;
+    std::optional<Terminal> terminal;
+    try {
+        terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zendrak: %s (run it in a terminal window)\n", e.what());
+        return 1;
+    }
     ProgramEnd end{0, {}};
     try {
-        std::optional<Terminal> terminal;
-        try {
-            terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "zendrak: %s (run it in a terminal window)\n", e.what());
-            return 1;
-        }
-        try {
-            Sound sound = openSound();
-            Console console(*terminal, *terminal, *sound.speaker, *sound.clock);
-            Game game(console, champs ? &*champs : nullptr);
-            game.runProgram();
-        } catch (const ProgramEnd& e) {
-            end = e;
-        }
-        // The terminal is restored here, as `terminal` leaves its scope.
+        sound = openSound();
+        Console console(*terminal, *terminal, *sound.speaker, *sound.clock);
+        Game game(console, champs ? &*champs : nullptr);
+        game.runProgram();
     } catch (const ProgramEnd& e) {
-        end = e; // a signal or a lost terminal while the sound was closing
+        end = e;
     } catch (const std::exception& e) {
         end = ProgramEnd{1, e.what()};
     }
+    terminal.reset(); // the terminal is given back here
     if (end.status != 0 && !end.message.empty()) {
         std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
     }

@@ -28,13 +28,13 @@ TEST(AlsaDevice, ADeviceThatFailsSaysNothing) {
     testing::internal::CaptureStderr();
     if (auto device = openAlsaDevice("file:FILE=/no/such/dir/x.raw,FORMAT=raw")) {
         const Frames frames(device->chunkFrames() * 8, 1000);
-        for (int i = 0; i < 8 && device->write(frames.data(), frames.size()); ++i) {
+        for (int i = 0; i < 8 && device->write(frames.data(), frames.size()) >= 0; ++i) {
         }
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "ALSA printed on the player's screen";
 }
 
-TEST(AlsaDevice, WritesEveryFrameAsGivenAtAbout20MsOfLatency) {
+TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout10MsOfBuffer) {
     const std::string path = testing::TempDir() + "zendrak-alsa-device.raw";
     std::remove(path.c_str());
     Frames given(4800);
@@ -45,20 +45,24 @@ TEST(AlsaDevice, WritesEveryFrameAsGivenAtAbout20MsOfLatency) {
         const std::string name = "file:FILE=" + path + ",FORMAT=raw";
         auto device = openAlsaDevice(name.c_str());
         ASSERT_NE(device, nullptr);
-        EXPECT_NEAR(static_cast<double>(device->bufferFrames()), 960, 480);
+        EXPECT_NEAR(static_cast<double>(device->bufferFrames()), 480, 240);
         EXPECT_GT(device->chunkFrames(), 0u);
         EXPECT_LE(device->chunkFrames(), device->bufferFrames());
-        for (std::size_t at = 0; at < given.size(); at += device->chunkFrames()) {
-            const std::size_t n = std::min(device->chunkFrames(), given.size() - at);
-            ASSERT_TRUE(device->write(given.data() + at, n));
+        // Written without waiting, as the device has room.
+        for (std::size_t at = 0; at < given.size();) {
+            const std::int64_t room = device->waitForRoom(100);
+            ASSERT_GE(room, 0);
+            const std::size_t n = std::min(static_cast<std::size_t>(room), given.size() - at);
+            const std::int64_t taken = device->write(given.data() + at, n);
+            ASSERT_GE(taken, 0);
+            at += static_cast<std::size_t>(taken);
         }
-        EXPECT_GE(device->delay(), 0);
     }
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::remove(path.c_str());
     // The file device writes whole periods; the last part period may be held back and dropped.
-    ASSERT_GE(bytes.size(), 2 * (given.size() - 960));
+    ASSERT_GE(bytes.size(), 2 * (given.size() - 480));
     ASSERT_LE(bytes.size(), 2 * given.size());
     Frames got(bytes.size() / 2);
     for (std::size_t i = 0; i < got.size(); ++i) {

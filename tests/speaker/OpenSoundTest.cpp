@@ -41,12 +41,18 @@ class OpenSound : public testing::Test {
     std::string savedHome_;
 };
 
-TEST_F(OpenSound, NoCardGivesTheSilentSpeakerOnTheMonotonicClock) {
+TEST_F(OpenSound, NoCardLeavesTheSpeakerSilentOnTheMonotonicClock) {
     asoundrc("pcm.!default {\n  type hw\n  card 97\n}\n");
     testing::internal::CaptureStderr();
     Sound sound = openSound();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+#ifdef ZENDRAK_HAVE_ALSA
+    auto* speaker = dynamic_cast<StreamSpeaker*>(sound.speaker.get());
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(speaker->waitOpened(2'000'000'000), StreamSpeaker::State::silent);
+#else
     EXPECT_NE(dynamic_cast<SilentSpeaker*>(sound.speaker.get()), nullptr);
+#endif
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // Tones keep their time without a card: the foreground waits still wait.
     ToneQueue queue(*sound.clock, *sound.speaker, nullptr);
     const Nanos start = sound.clock->now();
@@ -64,6 +70,7 @@ TEST_F(OpenSound, TheDefaultDeviceIsPlayedThroughTheAudioThread) {
         Sound sound = openSound();
         auto* speaker = dynamic_cast<StreamSpeaker*>(sound.speaker.get());
         ASSERT_NE(speaker, nullptr);
+        ASSERT_EQ(speaker->waitOpened(2'000'000'000), StreamSpeaker::State::playing);
         ToneQueue queue(*sound.clock, *sound.speaker, nullptr);
         queue.play(1000, 2);
         sound.clock->sleepUntil(queue.end() + speaker->lead() + 200'000'000);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "Signal.h"
@@ -18,15 +21,19 @@ namespace {
 constexpr double kTick = 1e9 / 18.2;
 constexpr Nanos kMs = 1'000'000;
 
-// What the device was given, shared with the test after the speaker owns the device.
+// What the device was given, shared with the test after the speaker owns the device (and with
+// an audio thread left behind, so it outlives both).
 struct Tape {
     std::mutex mutex;
+    std::condition_variable changed;
     Frames frames; // every frame written, streams one after the other
     int drops = 0; // streams stopped
     int writes = 0;
     bool failing = false;
-    bool realTime = false;
-    std::int64_t serverFrames = 0; // held beyond the buffer by a sound server, heard later
+    bool realTime = false; // plays 48 kHz from a stream's first frame, holds 960 frames
+    bool stalled = false;  // takes nothing and plays nothing, like a stopped sound server
+    bool hung = false;     // its next wait does not come back until it is cleared
+    bool closed = false;
 
     Frames copy() {
         std::lock_guard lock(mutex);
@@ -36,80 +43,101 @@ struct Tape {
         std::lock_guard lock(mutex);
         return writes;
     }
+    // Waits until the device is closed, at most the given time.
+    bool waitClosed(std::chrono::nanoseconds timeout) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [this] { return closed; });
+    }
+    void set(bool Tape::*flag, bool value) {
+        {
+            std::lock_guard lock(mutex);
+            this->*flag = value;
+        }
+        changed.notify_all();
+    }
 };
 
 class TapeDevice final : public PcmDevice {
   public:
-    explicit TapeDevice(Tape& tape) : tape_(tape) {}
+    explicit TapeDevice(std::shared_ptr<Tape> tape) : tape_(std::move(tape)) {}
+    ~TapeDevice() override { tape_->set(&Tape::closed, true); }
     std::size_t bufferFrames() const override { return 960; }
     std::size_t chunkFrames() const override { return 240; }
-    bool write(const std::int16_t* frames, std::size_t count) override {
-        {
-            std::lock_guard lock(tape_.mutex);
-            if (tape_.failing) {
-                return false;
-            }
-            tape_.frames.insert(tape_.frames.end(), frames, frames + count);
-            ++tape_.writes;
+    std::int64_t waitForRoom(int timeoutMs) override {
+        std::unique_lock lock(tape_->mutex);
+        tape_->changed.wait(lock, [this] { return !tape_->hung; });
+        if (tape_->failing) {
+            return -1;
         }
-        streamed_ += static_cast<std::int64_t>(count);
-        if (tape_.realTime) {
-            // A card that plays from its first frame and holds 960 frames: wait for room.
-            if (started_ == 0) {
-                started_ = mono_.now();
-            }
-            const Nanos room = started_ + (streamed_ - 960) * 1'000'000'000 / kSampleRate;
-            mono_.sleepUntil(room);
+        const Nanos until = mono_.now() + timeoutMs * kMs;
+        while (roomLocked() < 240 && mono_.now() < until) {
+            tape_->changed.wait_for(lock, std::chrono::milliseconds(1));
         }
-        return true;
+        return roomLocked();
     }
-    std::int64_t delay() override {
-        if (!tape_.realTime || started_ == 0) {
-            return 0;
+    std::int64_t write(const std::int16_t* frames, std::size_t count) override {
+        std::lock_guard lock(tape_->mutex);
+        if (tape_->failing) {
+            return -1;
         }
-        const std::int64_t played = (mono_.now() - started_) * kSampleRate / 1'000'000'000;
-        return std::max<std::int64_t>(streamed_ - played, 0) + tape_.serverFrames;
+        const auto n = std::min<std::int64_t>(static_cast<std::int64_t>(count), roomLocked());
+        if (tape_->realTime && streamed_ == 0 && n > 0) {
+            started_ = mono_.now();
+        }
+        tape_->frames.insert(tape_->frames.end(), frames, frames + n);
+        ++tape_->writes;
+        streamed_ += n;
+        return n;
     }
     void drop() override {
-        std::lock_guard lock(tape_.mutex);
-        ++tape_.drops;
+        std::lock_guard lock(tape_->mutex);
+        ++tape_->drops;
         streamed_ = 0;
-        started_ = 0;
     }
 
   private:
-    Tape& tape_;
+    std::int64_t roomLocked() {
+        const Nanos now = mono_.now();
+        if (tape_->stalled) {
+            // Nothing is played while stalled: the stream's time stands still.
+            started_ += now - lastLook_;
+            lastLook_ = now;
+            return 0;
+        }
+        lastLook_ = now;
+        if (!tape_->realTime || streamed_ == 0) {
+            return 960;
+        }
+        const std::int64_t played = (now - started_) * kSampleRate / 1'000'000'000;
+        return 960 - std::clamp<std::int64_t>(streamed_ - played, 0, 960);
+    }
+
+    std::shared_ptr<Tape> tape_;
     SystemClock mono_;
     std::int64_t streamed_ = 0;
     Nanos started_ = 0;
+    Nanos lastLook_ = 0;
 };
 
 struct Rig {
-    explicit Rig(bool realTime, Nanos slack = 10 * kMs) {
-        tape.realTime = realTime;
+    explicit Rig(bool realTime, Nanos slack = StreamSpeaker::kDefaultSlack) {
+        tape->realTime = realTime;
         speaker = std::make_unique<StreamSpeaker>(std::make_unique<TapeDevice>(tape), slack);
-        clock = speaker->makeClock();
-        queue = std::make_unique<ToneQueue>(*clock, *speaker, nullptr);
+        EXPECT_EQ(speaker->waitOpened(1000 * kMs), StreamSpeaker::State::playing);
+        queue = std::make_unique<ToneQueue>(clock, *speaker, nullptr);
     }
-    // Waits on the speaker's clock until the tones given are played out and the stream stops.
+    // Waits until the tones given are played out and the stream stops.
     void playOut() {
-        clock->sleepUntil(queue->end() + speaker->lead() + 200 * kMs);
-        const Nanos deadline = mono.now() + 2000 * kMs;
-        while (mono.now() < deadline) {
-            {
-                std::lock_guard lock(tape.mutex);
-                if (tape.drops > 0) {
-                    return;
-                }
-            }
-            mono.sleepUntil(mono.now() + kMs);
+        clock.sleepUntil(queue->end() + speaker->lead() + 200 * kMs);
+        std::unique_lock lock(tape->mutex);
+        if (!tape->changed.wait_for(lock, std::chrono::seconds(2),
+                                    [this] { return tape->drops > 0; })) {
+            ADD_FAILURE() << "the stream never stopped";
         }
-        ADD_FAILURE() << "the stream never stopped";
     }
-    Tape tape;
-    SystemClock mono;
+    std::shared_ptr<Tape> tape = std::make_shared<Tape>();
+    SystemClock clock;
     std::unique_ptr<StreamSpeaker> speaker;
-    std::unique_ptr<Clock> clock;
     std::unique_ptr<ToneQueue> queue;
 };
 
@@ -119,7 +147,7 @@ TEST(StreamSpeaker, PlaysBackgroundTonesWhereTheClockPutThem) {
     rig.queue->play(440, 2);
     rig.queue->play(880, 2);
     rig.playOut();
-    const Frames f = rig.tape.copy();
+    const Frames f = rig.tape->copy();
     const Sounding s = sounding(f);
     const auto leadFrames = static_cast<std::size_t>(framesAt(rig.speaker->lead()));
     // One lead after the call, less the moment the audio thread took to wake and start.
@@ -134,17 +162,16 @@ TEST(StreamSpeaker, PlaysBackgroundTonesWhereTheClockPutThem) {
 
 TEST(StreamSpeaker, KeepsToTheRealClockOnADeviceThatNeverWaits) {
     Rig rig(false);
-    const Nanos mono0 = rig.mono.now();
-    const Nanos clock0 = rig.clock->now();
+    const Nanos start = rig.clock.now();
     rig.queue->setBackground();
     rig.queue->play(300, 9); // about half a second
-    rig.clock->sleepUntil(clock0 + 300 * kMs);
-    const Nanos monoSpent = rig.mono.now() - mono0;
-    EXPECT_GE(monoSpent, 300 * kMs) << "the clock ran ahead of time";
-    const auto written = static_cast<double>(rig.tape.copy().size());
-    EXPECT_LE(written, static_cast<double>(monoSpent) * kSampleRate / 1e9 + 4800)
-        << "rendered more than 100 ms ahead";
-    EXPECT_LE(rig.speaker->mostAhead(), 960 + 240);
+    rig.clock.sleepUntil(start + 300 * kMs);
+    const Nanos spent = rig.clock.now() - start;
+    const auto written = static_cast<double>(rig.tape->copy().size());
+    // The buffer and a chunk ahead of real time, no more.
+    EXPECT_LE(written, static_cast<double>(spent) * kSampleRate / 1e9 + 960 + 240 + 240)
+        << "rendered ahead of time";
+    EXPECT_GE(written, 0.2 * kSampleRate) << "fell behind real time";
 }
 
 TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
@@ -154,7 +181,7 @@ TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
         rig.queue->play(i % 2 ? 2000 : 1000, 0.05);
     }
     rig.playOut();
-    const Frames f = rig.tape.copy();
+    const Frames f = rig.tape->copy();
     const Sounding s = sounding(f);
     EXPECT_NEAR(static_cast<double>(s.end - s.begin), 20 * 0.05 * kTick * kSampleRate / 1e9, 3);
     int zeros = 0;
@@ -166,47 +193,19 @@ TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
     EXPECT_LE(longest, 1) << "a gap between tones";
 }
 
-TEST(StreamSpeaker, LeadGrowsToCoverASoundServerThatHoldsMoreThanTheBuffer) {
-    Rig rig(true, 30 * kMs);
-    rig.tape.serverFrames = 3840; // 80 ms
-    rig.queue->play(1000, 0.5);
-    rig.playOut();
-    EXPECT_GE(rig.speaker->lead(), 100 * kMs) << "the next stream must wait out the server";
-
-    // Foreground tones in the next stream follow each other without a gap.
-    const std::size_t before = rig.tape.copy().size();
-    {
-        std::lock_guard lock(rig.tape.mutex);
-        rig.tape.drops = 0;
-    }
-    for (int i = 0; i < 20; ++i) {
-        rig.queue->play(i % 2 ? 2000 : 1000, 0.05);
-    }
-    rig.playOut();
-    Frames f = rig.tape.copy();
-    f.erase(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(before));
-    const Sounding s = sounding(f);
-    EXPECT_NEAR(static_cast<double>(s.end - s.begin), 20 * 0.05 * kTick * kSampleRate / 1e9, 3);
-}
-
-TEST(StreamSpeaker, SleepsWhileSilentAndTheClockRunsOn) {
+TEST(StreamSpeaker, SleepsWhileSilent) {
     Rig rig(false);
     rig.queue->setBackground();
     rig.queue->play(500, 1);
     rig.playOut();
-    const int writes = rig.tape.writeCount();
-    const Nanos mono0 = rig.mono.now();
-    const Nanos clock0 = rig.clock->now();
-    rig.clock->sleepUntil(clock0 + 150 * kMs);
-    const Nanos spent = rig.mono.now() - mono0;
-    EXPECT_GE(spent, 150 * kMs);
-    EXPECT_LT(spent, 400 * kMs) << "the clock stalled while silent";
-    EXPECT_EQ(rig.tape.writeCount(), writes) << "the device was fed while nothing sounds";
+    const int writes = rig.tape->writeCount();
+    rig.clock.sleepUntil(rig.clock.now() + 150 * kMs);
+    EXPECT_EQ(rig.tape->writeCount(), writes) << "the device was fed while nothing sounds";
 
     // The next tone starts a new stream, again one lead after it is given.
     rig.queue->play(500, 1);
     rig.playOut();
-    EXPECT_GT(rig.tape.writeCount(), writes);
+    EXPECT_GT(rig.tape->writeCount(), writes);
 }
 
 TEST(StreamSpeaker, SilenceStopsTheToneAtOnceAndDropsTheWaitingOnes) {
@@ -214,31 +213,87 @@ TEST(StreamSpeaker, SilenceStopsTheToneAtOnceAndDropsTheWaitingOnes) {
     rig.queue->setBackground();
     rig.queue->play(440, 20); // more than a second
     rig.queue->play(880, 20);
-    rig.clock->sleepUntil(rig.clock->now() + 100 * kMs);
+    rig.clock.sleepUntil(rig.clock.now() + 100 * kMs);
     rig.queue->silence();
-    const std::size_t atSilence = rig.tape.copy().size();
-    rig.clock->sleepUntil(rig.clock->now() + 200 * kMs);
-    const Frames f = rig.tape.copy();
+    const std::size_t atSilence = rig.tape->copy().size();
+    rig.clock.sleepUntil(rig.clock.now() + 200 * kMs);
+    const Frames f = rig.tape->copy();
     ASSERT_GE(f.size(), atSilence);
     const auto last = sounding(f).end;
     EXPECT_LE(last, atSilence + 240) << "sound went on after silence";
-    EXPECT_GE(rig.tape.drops, 1);
+    EXPECT_GE(rig.tape->drops, 1);
 }
 
-TEST(StreamSpeaker, ADeviceThatFailsLeavesASilentSpeakerOnTheMonotonicClock) {
+TEST(StreamSpeaker, ADeviceThatFailsLeavesItSilent) {
     Rig rig(false);
-    {
-        std::lock_guard lock(rig.tape.mutex);
-        rig.tape.failing = true;
-    }
+    rig.tape->set(&Tape::failing, true);
     rig.queue->setBackground();
     rig.queue->play(440, 2);
-    const Nanos mono0 = rig.mono.now();
-    const Nanos clock0 = rig.clock->now();
-    rig.clock->sleepUntil(clock0 + 100 * kMs);
-    EXPECT_GE(rig.mono.now() - mono0, 100 * kMs);
+    EXPECT_TRUE(rig.tape->waitClosed(std::chrono::seconds(2)))
+        << "the failed device was not closed";
+    EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::silent);
     rig.queue->play(440, 2);
-    EXPECT_TRUE(rig.tape.copy().empty());
+    EXPECT_TRUE(rig.tape->copy().empty());
+}
+
+TEST(StreamSpeaker, AStalledDeviceHoldsNothingBackAndSoundPicksUpWhenItMoves) {
+    Rig rig(true);
+    rig.queue->setBackground();
+    rig.queue->play(440, 2);
+    rig.clock.sleepUntil(rig.clock.now() + 40 * kMs);
+    rig.tape->set(&Tape::stalled, true);
+    // The game goes on: foreground tones keep their time while the device takes nothing.
+    ToneQueue foreground(rig.clock, *rig.speaker, nullptr);
+    const Nanos before = rig.clock.now();
+    for (int i = 0; i < 40; ++i) {
+        foreground.play(2000, 0.05);
+    }
+    rig.clock.sleepUntil(foreground.end());
+    const Nanos spent = rig.clock.now() - before;
+    EXPECT_LT(spent, 40 * 0.05 * kTick + 200 * kMs) << "the tones waited on the device";
+    rig.clock.sleepUntil(rig.clock.now() + 250 * kMs); // all of that is in the past now
+    const std::size_t atResume = rig.tape->copy().size();
+    rig.tape->set(&Tape::stalled, false);
+    rig.queue->setBackground();
+    rig.queue->play(700, 1);
+    rig.playOut();
+    // Written after the device moved again: only the tone given then, whole; the tones of the
+    // stalled time (the rest of the 440 Hz one, the 2000 Hz ones) are gone.
+    const Frames all = rig.tape->copy();
+    const Frames after(all.begin() + static_cast<std::ptrdiff_t>(atResume), all.end());
+    const Sounding t = sounding(after);
+    ASSERT_GT(t.end, t.begin) << "no sound after the device moved again";
+    EXPECT_NEAR(static_cast<double>(t.end - t.begin), kTick * kSampleRate / 1e9, 3);
+    EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
+    EXPECT_LT(strength(after, t.begin, t.end, 2000), 0.05 * SquareSynth::kAmplitude);
+}
+
+TEST(StreamSpeaker, ADeviceStuckForGoodIsGivenUp) {
+    Rig rig(true);
+    rig.tape->set(&Tape::stalled, true);
+    rig.queue->setBackground();
+    rig.queue->play(440, 60);
+    EXPECT_TRUE(rig.tape->waitClosed(std::chrono::nanoseconds(StreamSpeaker::kGiveUp) +
+                                     std::chrono::seconds(2)));
+    EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::silent);
+}
+
+TEST(StreamSpeaker, ClosesWithinItsBoundWhenTheDeviceNeverComesBack) {
+    Rig rig(true);
+    rig.queue->setBackground();
+    rig.queue->play(440, 20);
+    rig.clock.sleepUntil(rig.clock.now() + 30 * kMs);
+    rig.tape->set(&Tape::hung, true); // the audio thread's next wait never returns
+    rig.clock.sleepUntil(rig.clock.now() + 30 * kMs);
+    rig.queue->silence();
+    const Nanos before = rig.clock.now();
+    rig.speaker.reset();
+    const Nanos took = rig.clock.now() - before;
+    EXPECT_GE(took, StreamSpeaker::kCloseBound - 5 * kMs) << "the thread cannot have ended";
+    EXPECT_LT(took, StreamSpeaker::kCloseBound + 200 * kMs) << "the end waited on the device";
+    // The thread left behind still owns its device: let it go, and it closes it.
+    rig.tape->set(&Tape::hung, false);
+    EXPECT_TRUE(rig.tape->waitClosed(std::chrono::seconds(2)));
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace zendrak {
 
 namespace {
 
-constexpr unsigned kLatencyMicros = 20000;
+constexpr unsigned kLatencyMicros = 10000;
 
 // ALSA prints its complaints on stderr, which is the player's terminal.
 void quiet(const char*, int, const char*, int, const char*, ...) {}
@@ -19,7 +19,6 @@ class AlsaDevice final : public PcmDevice {
     AlsaDevice(snd_pcm_t* pcm, std::size_t buffer, std::size_t chunk)
         : pcm_(pcm), buffer_(buffer), chunk_(chunk) {}
     ~AlsaDevice() override {
-        snd_pcm_drop(pcm_);
         snd_pcm_close(pcm_);
         snd_config_update_free_global();
     }
@@ -29,35 +28,28 @@ class AlsaDevice final : public PcmDevice {
     std::size_t bufferFrames() const override { return buffer_; }
     std::size_t chunkFrames() const override { return chunk_; }
 
-    bool write(const std::int16_t* frames, std::size_t count) override {
-        int failures = 0;
-        while (count > 0) {
-            const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, count);
-            if (n >= 0) {
-                frames += n;
-                count -= static_cast<std::size_t>(n);
-                failures = 0;
-                continue;
-            }
-            if (n == -EAGAIN) {
-                snd_pcm_wait(pcm_, 100);
-                continue;
-            }
-            // An underrun or a suspend: start again quietly. Anything else, or a device that
-            // keeps failing, is gone.
-            if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 || ++failures > 8) {
-                return false;
-            }
+    std::int64_t waitForRoom(int timeoutMs) override {
+        snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
+        if (room >= 0 && static_cast<std::size_t>(room) < chunk_) {
+            const int ready = snd_pcm_wait(pcm_, timeoutMs);
+            room = ready < 0 ? ready : snd_pcm_avail_update(pcm_);
         }
-        return true;
+        if (room < 0) {
+            return recover(static_cast<int>(room)) ? 0 : -1;
+        }
+        return room;
     }
 
-    std::int64_t delay() override {
-        snd_pcm_sframes_t frames = 0;
-        if (snd_pcm_delay(pcm_, &frames) < 0) {
+    std::int64_t write(const std::int16_t* frames, std::size_t count) override {
+        const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, count);
+        if (n >= 0) {
+            failures_ = 0;
+            return n;
+        }
+        if (n == -EAGAIN) {
             return 0;
         }
-        return frames;
+        return recover(static_cast<int>(n)) ? 0 : -1;
     }
 
     void drop() override {
@@ -66,9 +58,14 @@ class AlsaDevice final : public PcmDevice {
     }
 
   private:
+    // An underrun or a suspend: start again quietly. Anything else, or a device that keeps
+    // failing, is gone.
+    bool recover(int error) { return snd_pcm_recover(pcm_, error, 1) >= 0 && ++failures_ <= 8; }
+
     snd_pcm_t* pcm_;
     std::size_t buffer_;
     std::size_t chunk_;
+    int failures_ = 0;
 };
 
 } // namespace
@@ -76,15 +73,14 @@ class AlsaDevice final : public PcmDevice {
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name) {
     snd_lib_error_set_handler(quiet);
     snd_pcm_t* pcm = nullptr;
-    // A busy card must not hang the game: open without waiting, then write with waiting.
+    // A busy card must not hang the audio thread: it never waits on the device unbounded.
     if (snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         snd_config_update_free_global();
         return nullptr;
     }
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
-    if (snd_pcm_nonblock(pcm, 0) < 0 ||
-        snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
                            kLatencyMicros) < 0 ||
         snd_pcm_get_params(pcm, &buffer, &period) < 0 || buffer == 0 || period == 0) {
         snd_pcm_close(pcm);

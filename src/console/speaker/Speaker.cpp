@@ -11,13 +11,12 @@ namespace zendrak {
 
 Sound openSound() {
 #ifdef ZENDRAK_HAVE_ALSA
-    if (auto device = openAlsaDevice("default")) {
-        auto speaker = std::make_unique<StreamSpeaker>(std::move(device));
-        auto clock = speaker->makeClock();
-        return {std::move(speaker), std::move(clock)};
-    }
-#endif
+    // The device opens on the audio thread, so the first screen does not wait for it.
+    return {std::make_unique<StreamSpeaker>([] { return openAlsaDevice("default"); }),
+            std::make_unique<SystemClock>()};
+#else
     return {std::make_unique<SilentSpeaker>(), std::make_unique<SystemClock>()};
+#endif
 }
 
 } // namespace zendrak

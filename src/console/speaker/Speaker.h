@@ -6,15 +6,16 @@
 
 namespace zendrak {
 
-// The speaker of this build and the clock the tone queue keeps time on. With a sound card the
-// clock may follow the sound actually played; without one the speaker is silent and the clock
-// is the monotonic one, so the timing is the same either way.
+// The speaker of this build and the clock the tone queue keeps time on: the monotonic clock,
+// with a sound card or without one, so the timing is the same either way and never waits on
+// the card.
 struct Sound {
     std::unique_ptr<Speaker> speaker;
     std::unique_ptr<Clock> clock;
 };
 
-// Never fails: a device that cannot be opened gives the silent speaker.
+// Returns at once and never fails: ALSA's default device is opened on the speaker's own thread,
+// and one that cannot be opened leaves the speaker silent.
 Sound openSound();
 
 class SilentSpeaker : public Speaker {

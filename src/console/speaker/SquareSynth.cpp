@@ -57,6 +57,17 @@ void SquareSynth::clear() {
     phase_ = 0;
 }
 
+void SquareSynth::skipTo(std::int64_t at) {
+    if (at <= position_) {
+        return;
+    }
+    position_ = at;
+    while (!tones_.empty() && tones_.front().end <= position_) {
+        tones_.pop_front();
+    }
+    phase_ = 0;
+}
+
 double SquareSynth::sample(int frequency) {
     const double dt = frequency / static_cast<double>(kSampleRate);
     if (dt >= 0.5) {

@@ -29,6 +29,9 @@ class SquareSynth {
     void render(std::int16_t* out, std::size_t frames);
     // Drops every tone; what follows is silence.
     void clear();
+    // Moves on to frame at without rendering what lies before it (sound that came too late to
+    // be heard); a tone sounding there goes on from it.
+    void skipTo(std::int64_t at);
 
     // The next frame to render.
     std::int64_t position() const { return position_; }

@@ -1,9 +1,7 @@
 #include "console/speaker/StreamSpeaker.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 #include "console/SystemClock.h"
@@ -13,222 +11,265 @@ namespace zendrak {
 namespace {
 
 constexpr double kNanosPerFrame = 1e9 / kSampleRate;
+// The longest one wait on the device lasts, so that a stop is seen soon.
+constexpr int kWaitMs = 10;
+// Sound this far behind where the clock says it should be is not played late: it is skipped,
+// and the sound goes on from where the clock is. Short lapses of the audio thread on a loaded
+// machine stay under it.
+constexpr std::int64_t kSkipFrames = kSampleRate / 25; // 40 ms
+// A device slow to open delays the first sound by at most this much instead of cutting it.
+constexpr std::int64_t kCatchUpFrames = kSampleRate / 10; // 100 ms
+// Silence kept streaming after the last tone, before the stream stops.
+constexpr std::int64_t kHangoverFrames = kSampleRate / 10; // 100 ms
 
 Nanos monotonic() {
-    static SystemClock clock;
-    return clock.now();
+    return SystemClock().now();
 }
 
-Nanos framesToNanos(double frames) {
-    return static_cast<Nanos>(frames * kNanosPerFrame);
+Nanos framesToNanos(std::int64_t frames) {
+    return static_cast<Nanos>(static_cast<double>(frames) * kNanosPerFrame);
 }
-
-class StreamClock final : public Clock {
-  public:
-    explicit StreamClock(StreamSpeaker& speaker) : speaker_(speaker) {}
-    Nanos now() override { return speaker_.now(); }
-    void sleepUntil(Nanos deadline) override { speaker_.sleepUntil(deadline); }
-
-  private:
-    StreamSpeaker& speaker_;
-};
 
 } // namespace
 
+struct StreamSpeaker::Core {
+    Core(PcmOpener opener, Nanos slackNanos) : open(std::move(opener)), slack(slackNanos) {}
+
+    struct Tone {
+        int frequency;
+        Nanos start;
+        Nanos end;
+    };
+
+    void run();
+    void stream(PcmDevice& device);
+    void takeGiven();
+
+    PcmOpener open;
+    std::unique_ptr<PcmDevice> opened; // or the device, already open
+    const Nanos slack;
+
+    std::mutex mutex;
+    std::condition_variable wake; // tones given, silence, stop
+    std::condition_variable told; // the device opened or given up; the thread ended
+    std::deque<Tone> given;       // tones given and not yet handed to the synthesiser
+    bool stop = false;
+    bool dropRequested = false;
+    bool finished = false;
+    State state = State::opening;
+    std::int64_t leadFrames = 0;
+
+    // The audio thread's alone.
+    SquareSynth synth;
+    Nanos origin = 0;            // the clock's time at stream frame 0
+    std::int64_t streamLead = 0; // frames from a tone's time to its frame in this stream
+};
+
+void StreamSpeaker::Core::run() {
+    std::unique_ptr<PcmDevice> device = open ? open() : std::move(opened);
+    {
+        std::lock_guard lock(mutex);
+        if (device) {
+            leadFrames = static_cast<std::int64_t>(device->bufferFrames() + device->chunkFrames()) +
+                         framesAt(slack);
+            state = State::playing;
+        } else {
+            state = State::silent;
+        }
+    }
+    told.notify_all();
+    if (device) {
+        stream(*device);
+        device.reset(); // a device gone bad may hold the thread here: the game does not wait
+    }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    told.notify_all();
+}
+
+void StreamSpeaker::Core::takeGiven() {
+    for (const Tone& tone : given) {
+        synth.add(tone.frequency, framesAt(tone.start - origin) + streamLead,
+                  framesAt(tone.end - origin) + streamLead);
+    }
+    given.clear();
+}
+
+void StreamSpeaker::Core::stream(PcmDevice& device) {
+    const auto chunk = static_cast<std::int64_t>(device.chunkFrames());
+    const auto buffer = static_cast<std::int64_t>(device.bufferFrames());
+    // Frames written ahead of real time, at most: a device that takes frames faster than it
+    // could play them is fed at this pace.
+    const std::int64_t aheadLimit = buffer + chunk;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(chunk));
+    std::size_t outAt = out.size(); // frames of out not yet taken by the device
+    bool streaming = false;
+    bool firstStream = true;
+    Nanos lastProgress = 0;
+
+    std::unique_lock lock(mutex);
+    const auto stopStream = [&] {
+        lock.unlock();
+        device.drop();
+        lock.lock();
+        streaming = false;
+        outAt = out.size();
+    };
+    while (!stop) {
+        if (dropRequested) {
+            dropRequested = false;
+            if (streaming) {
+                stopStream();
+            }
+            continue;
+        }
+        if (!streaming) {
+            if (given.empty()) {
+                wake.wait(lock); // nothing sounds: sleep until a tone is given
+                continue;
+            }
+            const Nanos now = monotonic();
+            origin = now;
+            streamLead = leadFrames;
+            if (firstStream) {
+                // The tones given while the device was opening are late, not lost.
+                streamLead += std::clamp<std::int64_t>(framesAt(now - given.front().start), 0,
+                                                       kCatchUpFrames);
+                firstStream = false;
+            }
+            synth = SquareSynth{};
+            streaming = true;
+            lastProgress = now;
+        }
+        takeGiven();
+        if (outAt == out.size()) {
+            const std::int64_t realTime = framesAt(monotonic() - origin);
+            if (synth.idle() && synth.position() >= synth.lastEnd() + kHangoverFrames) {
+                // All sound is written: let the device play it out, then stop it.
+                if (synth.position() > realTime) {
+                    wake.wait_for(
+                        lock, std::chrono::nanoseconds(framesToNanos(synth.position() - realTime)));
+                    continue;
+                }
+                stopStream();
+                continue;
+            }
+            const std::int64_t early = synth.position() + chunk - (realTime + aheadLimit);
+            if (early > 0) {
+                // A device that does not make us wait: keep to the clock.
+                wake.wait_for(lock, std::chrono::nanoseconds(framesToNanos(early)));
+                continue;
+            }
+        }
+
+        lock.unlock();
+        const std::int64_t room = device.waitForRoom(kWaitMs);
+        lock.lock();
+        if (room < 0) {
+            break;
+        }
+        const Nanos now = monotonic();
+        if (room < std::min<std::int64_t>(chunk, static_cast<std::int64_t>(out.size() - outAt))) {
+            if (now - lastProgress > kGiveUp) {
+                break; // stuck for good
+            }
+            continue;
+        }
+        // Frames the device still holds are heard before these: sound that would come that
+        // much later than its time is skipped (the device stalled, or this thread was held up),
+        // with what was rendered of it and not yet taken.
+        const std::int64_t due =
+            framesAt(now - origin) + std::clamp<std::int64_t>(buffer - room, 0, buffer);
+        const auto pending = static_cast<std::int64_t>(out.size() - outAt);
+        if (synth.position() - pending + kSkipFrames < due) {
+            synth.skipTo(due);
+            outAt = out.size();
+        }
+        if (outAt == out.size()) {
+            takeGiven();
+            synth.render(out.data(), out.size());
+            outAt = 0;
+        }
+        lock.unlock();
+        const std::int64_t taken = device.write(out.data() + outAt, out.size() - outAt);
+        lock.lock();
+        if (taken < 0) {
+            break;
+        }
+        if (taken > 0) {
+            outAt += static_cast<std::size_t>(taken);
+            lastProgress = monotonic();
+        }
+    }
+    if (!stop) {
+        // The device failed or stayed stuck: silent from now on, with the same timing.
+        state = State::silent;
+        given.clear();
+    }
+}
+
+StreamSpeaker::StreamSpeaker(PcmOpener open, Nanos slack)
+    : core_(std::make_shared<Core>(std::move(open), slack)) {
+    thread_ = std::thread([core = core_] { core->run(); });
+}
+
 StreamSpeaker::StreamSpeaker(std::unique_ptr<PcmDevice> device, Nanos slack)
-    : device_(std::move(device)), chunk_(static_cast<std::int64_t>(device_->chunkFrames())),
-      aheadLimit_(static_cast<std::int64_t>(device_->bufferFrames()) + chunk_),
-      slackFrames_(framesAt(slack)), hangover_(kSampleRate / 10) {
-    const Nanos mono = monotonic();
-    idleBase_ = mono;
-    idleMono_ = mono;
-    lastNow_ = mono;
-    leadFrames_ = aheadLimit_ + slackFrames_;
-    thread_ = std::thread([this] { run(); });
+    : core_(std::make_shared<Core>(nullptr, slack)) {
+    core_->opened = std::move(device);
+    thread_ = std::thread([core = core_] { core->run(); });
 }
 
 StreamSpeaker::~StreamSpeaker() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
+    std::unique_lock lock(core_->mutex);
+    core_->stop = true;
+    core_->wake.notify_all();
+    const bool ended = core_->told.wait_for(lock, std::chrono::nanoseconds(kCloseBound),
+                                            [this] { return core_->finished; });
+    lock.unlock();
+    if (ended) {
+        thread_.join();
+    } else {
+        thread_.detach(); // held up by its device: it ends on its own, or with the process
     }
-    wake_.notify_all();
-    thread_.join();
-    device_->drop();
-}
-
-std::unique_ptr<Clock> StreamSpeaker::makeClock() {
-    return std::make_unique<StreamClock>(*this);
-}
-
-Nanos StreamSpeaker::lead() {
-    std::lock_guard lock(mutex_);
-    return framesToNanos(static_cast<double>(leadFrames_));
-}
-
-std::int64_t StreamSpeaker::mostAhead() {
-    std::lock_guard lock(mutex_);
-    return mostAhead_;
-}
-
-std::int64_t StreamSpeaker::framesWritten() {
-    std::lock_guard lock(mutex_);
-    return totalWritten_;
 }
 
 void StreamSpeaker::play(int frequency, Nanos start, Nanos end) {
     {
-        std::lock_guard lock(mutex_);
-        if (broken_) {
+        std::lock_guard lock(core_->mutex);
+        if (core_->state == State::silent) {
             return;
         }
-        given_.push_back({frequency, start, end});
+        core_->given.push_back({frequency, start, end});
     }
-    wake_.notify_all();
+    core_->wake.notify_all();
 }
 
 void StreamSpeaker::silence() {
     {
-        std::lock_guard lock(mutex_);
-        given_.clear();
-        dropRequested_ = true;
+        std::lock_guard lock(core_->mutex);
+        core_->given.clear();
+        core_->dropRequested = true;
     }
-    wake_.notify_all();
+    core_->wake.notify_all();
 }
 
-double StreamSpeaker::playedLocked(Nanos mono) const {
-    if (written_ == 0) {
-        return 0;
-    }
-    double played = static_cast<double>(written_ - delayAtWrite_) +
-                    static_cast<double>(mono - lastWriteMono_) / kNanosPerFrame;
-    played = std::min(played, static_cast<double>(written_));
-    played = std::min(played, static_cast<double>(mono - streamStartMono_) / kNanosPerFrame);
-    return std::max(played, 0.0);
+StreamSpeaker::State StreamSpeaker::state() {
+    std::lock_guard lock(core_->mutex);
+    return core_->state;
 }
 
-Nanos StreamSpeaker::nowLocked(Nanos mono) {
-    const Nanos t =
-        streaming_ ? origin_ + framesToNanos(playedLocked(mono)) : idleBase_ + (mono - idleMono_);
-    lastNow_ = std::max(lastNow_, t);
-    return lastNow_;
+StreamSpeaker::State StreamSpeaker::waitOpened(Nanos timeout) {
+    std::unique_lock lock(core_->mutex);
+    core_->told.wait_for(lock, std::chrono::nanoseconds(timeout),
+                         [this] { return core_->state != State::opening; });
+    return core_->state;
 }
 
-Nanos StreamSpeaker::now() {
-    const Nanos mono = monotonic();
-    std::lock_guard lock(mutex_);
-    return nowLocked(mono);
-}
-
-void StreamSpeaker::sleepUntil(Nanos deadline) {
-    // The clock runs at the device's pace, close to the monotonic one: sleep on the monotonic
-    // clock to where the deadline should fall, then look again.
-    for (;;) {
-        const Nanos mono = monotonic();
-        Nanos left = 0;
-        {
-            std::lock_guard lock(mutex_);
-            left = deadline - nowLocked(mono);
-        }
-        if (left <= 0) {
-            return;
-        }
-        const Nanos wake = mono + std::max<Nanos>(left, 100'000);
-        timespec ts{};
-        ts.tv_sec = static_cast<time_t>(wake / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(wake % 1'000'000'000);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        }
-    }
-}
-
-std::int64_t StreamSpeaker::frameOf(Nanos t) const {
-    return framesAt(t - origin_) + leadFrames_;
-}
-
-void StreamSpeaker::stopStreamLocked(Nanos mono) {
-    // The clock goes on from where the sound left it.
-    idleBase_ = nowLocked(mono);
-    idleMono_ = mono;
-    streaming_ = false;
-    synth_ = SquareSynth{};
-    leadFrames_ = std::max(aheadLimit_, mostAhead_) + slackFrames_;
-}
-
-void StreamSpeaker::run() {
-    std::vector<std::int16_t> frames(static_cast<std::size_t>(chunk_));
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        if (dropRequested_) {
-            dropRequested_ = false;
-            if (streaming_) {
-                lock.unlock();
-                device_->drop();
-                lock.lock();
-                stopStreamLocked(monotonic());
-            }
-            continue;
-        }
-        if (!streaming_) {
-            if (given_.empty()) {
-                // Nothing sounds: sleep until a tone is given.
-                wake_.wait(lock);
-                continue;
-            }
-            const Nanos mono = monotonic();
-            origin_ = nowLocked(mono);
-            streamStartMono_ = mono;
-            lastWriteMono_ = mono;
-            written_ = 0;
-            delayAtWrite_ = 0;
-            streaming_ = true;
-        }
-        for (const Tone& tone : given_) {
-            synth_.add(tone.frequency, frameOf(tone.start), frameOf(tone.end));
-        }
-        given_.clear();
-
-        const Nanos mono = monotonic();
-        const double played = playedLocked(mono);
-        if (synth_.idle() && synth_.position() >= synth_.lastEnd() + hangover_) {
-            // All sound is written: let the device play it out, then stop it.
-            const double left = static_cast<double>(written_) - played;
-            if (left > 1.0) {
-                wake_.wait_for(lock, std::chrono::nanoseconds(framesToNanos(left)));
-                continue;
-            }
-            lock.unlock();
-            device_->drop();
-            lock.lock();
-            stopStreamLocked(monotonic());
-            continue;
-        }
-        const double sinceStart = static_cast<double>(mono - streamStartMono_) / kNanosPerFrame;
-        const double ahead = static_cast<double>(written_ + chunk_) - sinceStart;
-        if (ahead > static_cast<double>(aheadLimit_)) {
-            // A device that does not make us wait: keep to the clock.
-            wake_.wait_for(lock, std::chrono::nanoseconds(
-                                     framesToNanos(ahead - static_cast<double>(aheadLimit_))));
-            continue;
-        }
-        synth_.render(frames.data(), frames.size());
-        lock.unlock();
-        const bool ok = device_->write(frames.data(), frames.size());
-        const std::int64_t delay = ok ? device_->delay() : 0;
-        lock.lock();
-        if (!ok) {
-            broken_ = true;
-            given_.clear();
-            stopStreamLocked(monotonic());
-            continue;
-        }
-        written_ += chunk_;
-        totalWritten_ += chunk_;
-        delayAtWrite_ = std::clamp<std::int64_t>(delay, 0, written_);
-        lastWriteMono_ = monotonic();
-        mostAhead_ = std::max(mostAhead_, static_cast<std::int64_t>(static_cast<double>(written_) -
-                                                                    playedLocked(lastWriteMono_)));
-    }
+Nanos StreamSpeaker::lead() {
+    std::lock_guard lock(core_->mutex);
+    return framesToNanos(core_->leadFrames);
 }
 
 } // namespace zendrak

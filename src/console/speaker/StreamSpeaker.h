@@ -1,18 +1,21 @@
 #pragma once
 // A speaker over a sound device that takes frames as it plays them. One audio thread owns the
-// device: it renders the tones the game gives into frames and writes them. The game thread only
-// touches the list of tones given, under a lock, and never waits on the device.
+// device: it opens it (so the game's first screen never waits for the sound library), renders
+// the tones the game gives into frames and writes them. The game thread only touches the list
+// of tones given, under a lock, and never waits on the device.
 //
-// The clock it offers follows the sound actually played: frames written minus the device's
-// delay, plus the time since the last write, capped at the frames written (so it stalls while
-// the device starves instead of running ahead) and at the time since the stream began (so a
-// device that swallows a second in a millisecond still runs in real time). Between sounds the
-// device is stopped and the clock runs on the monotonic clock from where the sound left it.
+// The game keeps time on the monotonic clock, and so does the sound: a tone given for clock time
+// t is heard at t plus a fixed lead. Stream frame 0 falls at the moment the stream began, so the
+// frame a tone goes to follows from its time alone. When the device takes no frames for a while
+// (a stalled sound server) the game goes on; the tones of that time are dropped, and the sound
+// picks up where the clock then is once the device moves again. A device that stays stuck, or
+// fails, is given up and the speaker goes silent, with the same timing.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,7 +25,8 @@
 
 namespace zendrak {
 
-// What the audio thread needs of a sound device: 48 kHz, one channel of signed 16-bit frames.
+// What the audio thread needs of a sound device: 48 kHz, one channel of signed 16-bit frames,
+// and no call that waits longer than it is told.
 class PcmDevice {
   public:
     virtual ~PcmDevice() = default;
@@ -30,20 +34,27 @@ class PcmDevice {
     virtual std::size_t bufferFrames() const = 0;
     // The frames the audio thread writes at a time.
     virtual std::size_t chunkFrames() const = 0;
-    // Writes every frame, waiting as the device makes it wait and recovering from underruns.
-    // False when the device is gone for good.
-    virtual bool write(const std::int16_t* frames, std::size_t count) = 0;
-    // Frames written and not yet played.
-    virtual std::int64_t delay() = 0;
+    // Waits at most timeoutMs for room for a chunk and returns the frames there is room for
+    // (fewer than a chunk when the time ran out), recovering from underruns. -1 when the device
+    // is gone for good.
+    virtual std::int64_t waitForRoom(int timeoutMs) = 0;
+    // Writes up to count frames without waiting; returns the frames taken, or -1 when the
+    // device is gone for good.
+    virtual std::int64_t write(const std::int16_t* frames, std::size_t count) = 0;
     // Stops at once, drops what is buffered, and gets ready to start again on the next write.
     virtual void drop() = 0;
 };
 
+using PcmOpener = std::function<std::unique_ptr<PcmDevice>()>;
+
 class StreamSpeaker final : public Speaker {
   public:
-    // slack: how long the game may take, after the clock reaches the end of a tone, to give the
-    // next one and still have it follow without a gap.
-    explicit StreamSpeaker(std::unique_ptr<PcmDevice> device, Nanos slack = 10'000'000);
+    // open runs on the audio thread; a null device leaves the speaker silent. slack: how late
+    // the game may give a tone that follows another and still have it heard whole.
+    explicit StreamSpeaker(PcmOpener open, Nanos slack = kDefaultSlack);
+    explicit StreamSpeaker(std::unique_ptr<PcmDevice> device, Nanos slack = kDefaultSlack);
+    // Stops the audio thread, waiting for it at most kCloseBound: a thread held up by its
+    // device is left behind, and owns everything it still uses.
     ~StreamSpeaker() override;
     StreamSpeaker(const StreamSpeaker&) = delete;
     StreamSpeaker& operator=(const StreamSpeaker&) = delete;
@@ -51,69 +62,25 @@ class StreamSpeaker final : public Speaker {
     void play(int frequency, Nanos start, Nanos end) override;
     void silence() override;
 
-    // The clock of the sound played; it refers to this speaker and must not outlive it.
-    std::unique_ptr<Clock> makeClock();
-    Nanos now();
-    void sleepUntil(Nanos deadline);
-
-    // How far the sound heard lags the clock: a tone given for the clock's now starts this
-    // long after, which leaves the game time to give the next tone before the device needs it.
-    // It is the device's buffer and a chunk, or the most the frames written were ever seen
-    // ahead of those played (a sound server may hold more than the buffer), plus the slack; it
-    // is fixed for each stream, so tones keep their grid.
+    enum class State { opening, playing, silent };
+    State state();
+    // Waits at most timeout for the device to be opened or given up.
+    State waitOpened(Nanos timeout);
+    // How far the sound heard lags the clock: a tone given for the clock's now is written this
+    // long after now into the stream, which leaves the game the slack to give the next tone
+    // before the device needs it. It is the device's buffer, a chunk and the slack; 0 until the
+    // device is open.
     Nanos lead();
-    // The most frames ever written ahead of the clock.
-    std::int64_t mostAhead();
-    // Stream frames written so far, counted over every stream since the speaker was made.
-    std::int64_t framesWritten();
+
+    static constexpr Nanos kDefaultSlack = 8'000'000;
+    // The longest the game's end waits for the audio thread.
+    static constexpr Nanos kCloseBound = 200'000'000;
+    // A device that takes no frame for this long is given up.
+    static constexpr Nanos kGiveUp = 2'000'000'000;
 
   private:
-    struct Tone {
-        int frequency;
-        Nanos start;
-        Nanos end;
-    };
-
-    void run();
-    // The clock on the time line of the tone queue; the lock is held.
-    Nanos nowLocked(Nanos mono);
-    // Stream frames played by now, as far as the clock is concerned; the lock is held.
-    double playedLocked(Nanos mono) const;
-    void stopStreamLocked(Nanos mono);
-    std::int64_t frameOf(Nanos t) const;
-
-    std::unique_ptr<PcmDevice> device_;
-    const std::int64_t chunk_;
-    // Frames written ahead of real time since the stream began, at most: a device that takes
-    // frames faster than it could play them is fed at this pace.
-    const std::int64_t aheadLimit_;
-    const std::int64_t slackFrames_;
-    const std::int64_t hangover_; // silence kept streaming after the last tone
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Tone> given_; // tones given and not yet handed to the synthesiser
-    bool stop_ = false;
-    bool dropRequested_ = false;
-    bool broken_ = false; // the device failed: silent from now on, on the monotonic clock
-
-    // The time line. While streaming: origin_ is the clock's time at stream frame 0.
-    bool streaming_ = false;
-    Nanos origin_ = 0;
-    std::int64_t leadFrames_ = 0; // see lead()
-    Nanos streamStartMono_ = 0;
-    std::int64_t written_ = 0; // stream frames written
-    std::int64_t delayAtWrite_ = 0;
-    Nanos lastWriteMono_ = 0;
-    // While idle: the clock was idleBase_ at monotonic time idleMono_.
-    Nanos idleBase_ = 0;
-    Nanos idleMono_ = 0;
-    Nanos lastNow_ = 0; // the clock never goes back
-    std::int64_t mostAhead_ = 0;
-    std::int64_t totalWritten_ = 0;
-
-    SquareSynth synth_; // the audio thread's alone
-
+    struct Core;
+    std::shared_ptr<Core> core_;
     std::thread thread_;
 };
 
