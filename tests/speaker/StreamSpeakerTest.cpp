@@ -33,7 +33,8 @@ struct Tape {
     bool realTime = false; // plays 48 kHz from a stream's first frame, holds 960 frames
     bool stalled = false;  // takes nothing and plays nothing, like a stopped sound server
     bool hung = false;     // its next wait does not come back until it is cleared
-    bool closed = false;
+    int closes = 0;
+    int opens = 0;
 
     Frames copy() {
         std::lock_guard lock(mutex);
@@ -43,10 +44,10 @@ struct Tape {
         std::lock_guard lock(mutex);
         return writes;
     }
-    // Waits until the device is closed, at most the given time.
+    // Waits until a device on the tape has been closed, at most the given time.
     bool waitClosed(std::chrono::nanoseconds timeout) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, timeout, [this] { return closed; });
+        return changed.wait_for(lock, timeout, [this] { return closes > 0; });
     }
     void set(bool Tape::*flag, bool value) {
         {
@@ -60,7 +61,13 @@ struct Tape {
 class TapeDevice final : public PcmDevice {
   public:
     explicit TapeDevice(std::shared_ptr<Tape> tape) : tape_(std::move(tape)) {}
-    ~TapeDevice() override { tape_->set(&Tape::closed, true); }
+    ~TapeDevice() override {
+        {
+            std::lock_guard lock(tape_->mutex);
+            ++tape_->closes;
+        }
+        tape_->changed.notify_all();
+    }
     std::size_t bufferFrames() const override { return 960; }
     std::size_t chunkFrames() const override { return 240; }
     std::int64_t waitForRoom(int timeoutMs) override {
@@ -120,9 +127,20 @@ class TapeDevice final : public PcmDevice {
 };
 
 struct Rig {
-    explicit Rig(bool realTime, Nanos slack = StreamSpeaker::kDefaultSlack) {
+    // reopens: the speaker opens its device itself and may open it again.
+    explicit Rig(bool realTime, Nanos slack = StreamSpeaker::kDefaultSlack, bool reopens = false) {
         tape->realTime = realTime;
-        speaker = std::make_unique<StreamSpeaker>(std::make_unique<TapeDevice>(tape), slack);
+        if (reopens) {
+            speaker = std::make_unique<StreamSpeaker>(
+                [t = tape] {
+                    std::lock_guard lock(t->mutex);
+                    ++t->opens;
+                    return std::make_unique<TapeDevice>(t);
+                },
+                slack);
+        } else {
+            speaker = std::make_unique<StreamSpeaker>(std::make_unique<TapeDevice>(tape), slack);
+        }
         EXPECT_EQ(speaker->waitOpened(1000 * kMs), StreamSpeaker::State::playing);
         queue = std::make_unique<ToneQueue>(clock, *speaker, nullptr);
     }
@@ -268,14 +286,43 @@ TEST(StreamSpeaker, AStalledDeviceHoldsNothingBackAndSoundPicksUpWhenItMoves) {
     EXPECT_LT(strength(after, t.begin, t.end, 2000), 0.05 * SquareSynth::kAmplitude);
 }
 
-TEST(StreamSpeaker, ADeviceStuckForGoodIsGivenUp) {
-    Rig rig(true);
+TEST(StreamSpeaker, ADeviceThatNeverTakesAFrameIsGivenUp) {
+    Rig rig(true, StreamSpeaker::kDefaultSlack, true);
     rig.tape->set(&Tape::stalled, true);
     rig.queue->setBackground();
     rig.queue->play(440, 60);
-    EXPECT_TRUE(rig.tape->waitClosed(std::chrono::nanoseconds(StreamSpeaker::kGiveUp) +
+    EXPECT_TRUE(rig.tape->waitClosed(std::chrono::nanoseconds(StreamSpeaker::kStuck) +
                                      std::chrono::seconds(2)));
     EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::silent);
+    EXPECT_EQ(rig.tape->opens, 1);
+}
+
+TEST(StreamSpeaker, ALongStallClosesTheDeviceAndSoundPicksUpOnItOpenedAfresh) {
+    Rig rig(true, StreamSpeaker::kDefaultSlack, true);
+    rig.queue->setBackground();
+    rig.queue->play(440, 40);
+    rig.clock.sleepUntil(rig.clock.now() + 50 * kMs);
+    rig.tape->set(&Tape::stalled, true);
+    EXPECT_TRUE(rig.tape->waitClosed(std::chrono::nanoseconds(StreamSpeaker::kStuck) +
+                                     std::chrono::seconds(2)));
+    rig.tape->set(&Tape::stalled, false);
+    rig.clock.sleepUntil(rig.clock.now() + 20 * kMs);
+    const std::size_t atResume = rig.tape->copy().size();
+    {
+        std::lock_guard lock(rig.tape->mutex);
+        rig.tape->drops = 0;
+    }
+    rig.queue->silence(); // the 440 Hz tone still sounds on the clock: stop it
+    rig.queue->play(700, 1);
+    rig.playOut();
+    EXPECT_EQ(rig.tape->opens, 2);
+    EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::playing);
+    const Frames all = rig.tape->copy();
+    const Frames after(all.begin() + static_cast<std::ptrdiff_t>(atResume), all.end());
+    const Sounding t = sounding(after);
+    ASSERT_GT(t.end, t.begin) << "no sound on the device opened afresh";
+    EXPECT_NEAR(static_cast<double>(t.end - t.begin), kTick * kSampleRate / 1e9, 3);
+    EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
 }
 
 TEST(StreamSpeaker, ClosesWithinItsBoundWhenTheDeviceNeverComesBack) {

@@ -41,8 +41,14 @@ struct StreamSpeaker::Core {
         Nanos end;
     };
 
+    enum class Outcome {
+        stopped, // the speaker is closing
+        failed,  // the device is gone, or never took a frame
+        stuck,   // the device took frames, then none for kStuck
+    };
+
     void run();
-    void stream(PcmDevice& device);
+    Outcome stream(PcmDevice& device);
     void takeGiven();
 
     PcmOpener open;
@@ -58,6 +64,7 @@ struct StreamSpeaker::Core {
     bool finished = false;
     State state = State::opening;
     std::int64_t leadFrames = 0;
+    bool firstStream = true; // the first stream may start late, for a device slow to open
 
     // The audio thread's alone.
     SquareSynth synth;
@@ -67,20 +74,38 @@ struct StreamSpeaker::Core {
 
 void StreamSpeaker::Core::run() {
     std::unique_ptr<PcmDevice> device = open ? open() : std::move(opened);
-    {
-        std::lock_guard lock(mutex);
-        if (device) {
-            leadFrames = static_cast<std::int64_t>(device->bufferFrames() + device->chunkFrames()) +
-                         framesAt(slack);
-            state = State::playing;
-        } else {
-            state = State::silent;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (device) {
+                leadFrames =
+                    static_cast<std::int64_t>(device->bufferFrames() + device->chunkFrames()) +
+                    framesAt(slack);
+                state = State::playing;
+            } else {
+                state = State::silent;
+                given.clear();
+            }
         }
-    }
-    told.notify_all();
-    if (device) {
-        stream(*device);
+        told.notify_all();
+        if (!device) {
+            break;
+        }
+        const Outcome outcome = stream(*device);
+        if (outcome == Outcome::failed || (outcome == Outcome::stuck && !open)) {
+            std::lock_guard lock(mutex);
+            state = State::silent; // from now on, with the same timing
+            given.clear();
+        }
         device.reset(); // a device gone bad may hold the thread here: the game does not wait
+        if (outcome == Outcome::stopped) {
+            break;
+        }
+        if (outcome == Outcome::stuck && open) {
+            // It took frames before it stuck, and its close came back: it moves again, and a
+            // fresh stream on it picks the sound up.
+            device = open();
+        }
     }
     {
         std::lock_guard lock(mutex);
@@ -97,7 +122,7 @@ void StreamSpeaker::Core::takeGiven() {
     given.clear();
 }
 
-void StreamSpeaker::Core::stream(PcmDevice& device) {
+StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
     const auto chunk = static_cast<std::int64_t>(device.chunkFrames());
     const auto buffer = static_cast<std::int64_t>(device.bufferFrames());
     // Frames written ahead of real time, at most: a device that takes frames faster than it
@@ -106,7 +131,7 @@ void StreamSpeaker::Core::stream(PcmDevice& device) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(chunk));
     std::size_t outAt = out.size(); // frames of out not yet taken by the device
     bool streaming = false;
-    bool firstStream = true;
+    bool moved = false; // the device took frames
     Nanos lastProgress = 0;
 
     std::unique_lock lock(mutex);
@@ -168,12 +193,13 @@ void StreamSpeaker::Core::stream(PcmDevice& device) {
         const std::int64_t room = device.waitForRoom(kWaitMs);
         lock.lock();
         if (room < 0) {
-            break;
+            return Outcome::failed;
         }
         const Nanos now = monotonic();
-        if (room < std::min<std::int64_t>(chunk, static_cast<std::int64_t>(out.size() - outAt))) {
-            if (now - lastProgress > kGiveUp) {
-                break; // stuck for good
+        const auto pending = static_cast<std::int64_t>(out.size() - outAt);
+        if (room < (pending > 0 ? std::min(chunk, pending) : chunk)) {
+            if (now - lastProgress > kStuck) {
+                return moved ? Outcome::stuck : Outcome::failed;
             }
             continue;
         }
@@ -182,7 +208,6 @@ void StreamSpeaker::Core::stream(PcmDevice& device) {
         // with what was rendered of it and not yet taken.
         const std::int64_t due =
             framesAt(now - origin) + std::clamp<std::int64_t>(buffer - room, 0, buffer);
-        const auto pending = static_cast<std::int64_t>(out.size() - outAt);
         if (synth.position() - pending + kSkipFrames < due) {
             synth.skipTo(due);
             outAt = out.size();
@@ -196,18 +221,15 @@ void StreamSpeaker::Core::stream(PcmDevice& device) {
         const std::int64_t taken = device.write(out.data() + outAt, out.size() - outAt);
         lock.lock();
         if (taken < 0) {
-            break;
+            return Outcome::failed;
         }
         if (taken > 0) {
             outAt += static_cast<std::size_t>(taken);
             lastProgress = monotonic();
+            moved = true;
         }
     }
-    if (!stop) {
-        // The device failed or stayed stuck: silent from now on, with the same timing.
-        state = State::silent;
-        given.clear();
-    }
+    return Outcome::stopped;
 }
 
 StreamSpeaker::StreamSpeaker(PcmOpener open, Nanos slack)
@@ -241,7 +263,12 @@ void StreamSpeaker::play(int frequency, Nanos start, Nanos end) {
         if (core_->state == State::silent) {
             return;
         }
-        core_->given.push_back({frequency, start, end});
+        // An audio thread held up by its device takes none: what is long past goes.
+        auto& given = core_->given;
+        while (!given.empty() && given.front().end < start - kStuck) {
+            given.pop_front();
+        }
+        given.push_back({frequency, start, end});
     }
     core_->wake.notify_all();
 }

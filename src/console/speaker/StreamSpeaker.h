@@ -8,8 +8,9 @@
 // t is heard at t plus a fixed lead. Stream frame 0 falls at the moment the stream began, so the
 // frame a tone goes to follows from its time alone. When the device takes no frames for a while
 // (a stalled sound server) the game goes on; the tones of that time are dropped, and the sound
-// picks up where the clock then is once the device moves again. A device that stays stuck, or
-// fails, is given up and the speaker goes silent, with the same timing.
+// picks up where the clock then is once the device moves again (after a long stall, on the
+// device opened afresh). A device that fails is given up and the speaker goes silent, with the
+// same timing.
 
 #include <condition_variable>
 #include <cstddef>
@@ -75,8 +76,9 @@ class StreamSpeaker final : public Speaker {
     static constexpr Nanos kDefaultSlack = 8'000'000;
     // The longest the game's end waits for the audio thread.
     static constexpr Nanos kCloseBound = 200'000'000;
-    // A device that takes no frame for this long is given up.
-    static constexpr Nanos kGiveUp = 2'000'000'000;
+    // A device that takes no frame for this long is closed; once its close comes back it is
+    // opened afresh. A device that fails, or never takes a frame, is given up.
+    static constexpr Nanos kStuck = 1'000'000'000;
 
   private:
     struct Core;
