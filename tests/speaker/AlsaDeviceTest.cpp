@@ -34,6 +34,19 @@ TEST(AlsaDevice, ADeviceThatFailsSaysNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "ALSA printed on the player's screen";
 }
 
+TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
+    const struct {
+        const char* name;
+        bool opens;
+    } cases[] = {{"null", true}, {"hw:97", false}, {"no_such_device", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(alsaDeviceOpens(c.name, 5000), c.opens);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
 TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout10MsOfBuffer) {
     const std::string path = testing::TempDir() + "zendrak-alsa-device.raw";
     std::remove(path.c_str());

@@ -5,6 +5,12 @@
 #include <cerrno>
 #include <cstdarg>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zendrak {
 
 namespace {
@@ -69,6 +75,42 @@ class AlsaDevice final : public PcmDevice {
 };
 
 } // namespace
+
+bool alsaDeviceOpens(const char* name, int timeoutMs) {
+    int result[2];
+    if (pipe2(result, O_CLOEXEC) < 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Alone in the child: nothing of it reaches the player's screen or the game.
+        ::close(result[0]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        snd_lib_error_set_handler(quiet);
+        snd_pcm_t* pcm = nullptr;
+        const char opened =
+            snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0 ? 1 : 0;
+        [[maybe_unused]] const ssize_t n = ::write(result[1], &opened, 1);
+        _exit(0);
+    }
+    ::close(result[1]);
+    char opened = 0;
+    if (child > 0) {
+        pollfd ready{result[0], POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) == 1 && ::read(result[0], &opened, 1) != 1) {
+            opened = 0;
+        }
+        kill(child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(result[0]);
+    return opened == 1;
+}
 
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name) {
     snd_lib_error_set_handler(quiet);

@@ -12,4 +12,9 @@ namespace zendrak {
 // when it cannot, without a word: ALSA's own messages never reach the player's screen.
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name);
 
+// Whether the named PCM opens, asked of a child process that waits at most timeoutMs. What
+// ALSA loads to find that out (its configuration, and the client libraries of a sound server
+// it names) then never weighs on the game when no device is there.
+bool alsaDeviceOpens(const char* name, int timeoutMs);
+
 } // namespace zendrak

@@ -11,8 +11,12 @@ namespace zendrak {
 
 Sound openSound() {
 #ifdef ZENDRAK_HAVE_ALSA
-    // The device opens on the audio thread, so the first screen does not wait for it.
-    return {std::make_unique<StreamSpeaker>([] { return openAlsaDevice("default"); }),
+    // The device opens on the audio thread, so the first screen does not wait for it, and
+    // only once a child has seen it open, so that a machine without sound does not carry the
+    // sound library's weight.
+    return {std::make_unique<StreamSpeaker>([] {
+                return alsaDeviceOpens("default", 2000) ? openAlsaDevice("default") : nullptr;
+            }),
             std::make_unique<SystemClock>()};
 #else
     return {std::make_unique<SilentSpeaker>(), std::make_unique<SystemClock>()};
