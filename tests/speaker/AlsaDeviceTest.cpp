@@ -47,7 +47,7 @@ TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
     }
 }
 
-TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout10MsOfBuffer) {
+TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout15MsOfBuffer) {
     const std::string path = testing::TempDir() + "zendrak-alsa-device.raw";
     std::remove(path.c_str());
     Frames given(4800);
@@ -58,7 +58,7 @@ TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout10MsOfBuffer) {
         const std::string name = "file:FILE=" + path + ",FORMAT=raw";
         auto device = openAlsaDevice(name.c_str());
         ASSERT_NE(device, nullptr);
-        EXPECT_NEAR(static_cast<double>(device->bufferFrames()), 480, 240);
+        EXPECT_NEAR(static_cast<double>(device->bufferFrames()), 720, 240);
         EXPECT_GT(device->chunkFrames(), 0u);
         EXPECT_LE(device->chunkFrames(), device->bufferFrames());
         // Written without waiting, as the device has room.
@@ -75,7 +75,7 @@ TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout10MsOfBuffer) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::remove(path.c_str());
     // The file device writes whole periods; the last part period may be held back and dropped.
-    ASSERT_GE(bytes.size(), 2 * (given.size() - 480));
+    ASSERT_GE(bytes.size(), 2 * (given.size() - 720));
     ASSERT_LE(bytes.size(), 2 * given.size());
     Frames got(bytes.size() / 2);
     for (std::size_t i = 0; i < got.size(); ++i) {

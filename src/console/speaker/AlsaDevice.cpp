@@ -15,7 +15,9 @@ namespace zendrak {
 
 namespace {
 
-constexpr unsigned kLatencyMicros = 10000;
+// The device's buffer. Through PulseAudio 15 ms plays without underruns with four busy loops
+// on the machine (10 ms did not), and keeps a key to its first sample under 25 ms.
+constexpr unsigned kLatencyMicros = 15000;
 
 // ALSA prints its complaints on stderr, which is the player's terminal.
 void quiet(const char*, int, const char*, int, const char*, ...) {}

@@ -73,7 +73,7 @@ class StreamSpeaker final : public Speaker {
     // device is open.
     Nanos lead();
 
-    static constexpr Nanos kDefaultSlack = 8'000'000;
+    static constexpr Nanos kDefaultSlack = 6'000'000;
     // The longest the game's end waits for the audio thread.
     static constexpr Nanos kCloseBound = 200'000'000;
     // A device that takes no frame for this long is closed; once its close comes back it is
