@@ -14,7 +14,8 @@ start  exec to the first frame on the terminal (the first bytes after the termin
 pulse  through the private PulseAudio server, recording its null sink's monitor: the opening
        sweep's length and its longest silence over N runs, a key to its first sample at the
        monitor (the buzz of a wrong key on the speed screen; median of 20), and Esc to the end
-       of the program with the server stopped (SIGSTOP) during play.
+       of the program with the server stopped (SIGSTOP) during play, and in the middle of the
+       opening sweep (the audio thread then held by the server: the worst case).
 --busy N runs N busy loops meanwhile (the pulse figures under load).
 
 With no figure named, prints them all. The game runs on a terminal of the script's own (a pty),
@@ -209,31 +210,37 @@ def measure_pulse(binary, runs):
         finally:
             game.close()
 
-    esc = []
-    for _ in range(5):
+    def esc_with_server_stopped(in_sweep):
         with pulse.PulseServer() as server:
             game = PtyGame(binary, server.env())
             try:
                 game.wait_frame()
-                time.sleep(1.6)
-                for key in (b"x", b"c", b"Stall\r", b" "):
-                    game.send(key)
+                if in_sweep:
+                    time.sleep(0.5)
+                    server.stop()
+                    time.sleep(1.2)
+                    game.send(b"x")
                     time.sleep(0.3)
-                game.send(b" ")
-                server.stop()
-                time.sleep(0.5)
-                drawing = game.last_output
+                else:
+                    time.sleep(1.6)
+                    for key in (b"x", b"c", b"Stall\r", b" ", b" "):
+                        game.send(key)
+                        time.sleep(0.3)
+                    server.stop()
+                    time.sleep(0.5)
+                    if game.last_output is None or time.monotonic() - game.last_output > 0.2:
+                        print("  (the game stopped drawing while the server was stopped)")
                 sent = game.send(b"\x1b")
                 game.process.wait(10)
-                took = time.monotonic() - sent
-                if drawing is None or sent - drawing > 0.2:
-                    print("  (the game stopped drawing while the server was stopped)")
-                esc.append(took * 1000)
+                return (time.monotonic() - sent) * 1000
             finally:
                 server.resume()
                 game.close()
-    print(f"Esc to the end of the program with the server stopped: {figures(esc, 'ms')}"
-          " (the Esc key's own 50 ms included)")
+
+    for in_sweep, where in ((False, "in play"), (True, "in the sweep, Esc on the speed screen")):
+        esc = [esc_with_server_stopped(in_sweep) for _ in range(5)]
+        print(f"Esc to the end of the program, server stopped {where}: {figures(esc, 'ms')}"
+              " (the Esc key's own 50 ms included)")
 
 
 def cpu_seconds(pid):

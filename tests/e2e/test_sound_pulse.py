@@ -8,7 +8,9 @@ game runs in tmux. Then:
 - the opening sweep is one sound, with no silence of over 1 ms in it, and lasts 1.434 s within
   1 ms; the 55 Hz buzz of a wrong key on the speed screen lasts 5 ticks (274.7 ms);
 - with the server stopped (SIGSTOP) during play, the screen keeps changing, and Esc ends the
-  program within 500 ms with the terminal settings as they were.
+  program within 500 ms with the terminal settings as they were;
+- with the server stopped in the middle of the sweep, the notice still comes when the sweep
+  ends, and Esc on the speed screen ends the program within 500 ms.
 The server is stopped by its pid at the end.
 
 Usage: test_sound_pulse.py <path of the zendrak binary>. Exit 77 (skipped, with a line saying
@@ -259,6 +261,27 @@ def a_stalled_server_holds_neither_play_nor_the_end(binary):
           f"Esc ended the program in {took * 1000:.0f} ms (with the poll of the exit file)")
 
 
+def a_server_stopped_during_the_sweep_holds_nothing(binary):
+    """The audio thread is in the middle of a stream when the server stops: the sweep keeps its
+    time silently, and at the end the thread, held by the server, is left behind."""
+    with PulseServer() as server, Recorder(server) as rec:
+        with Game(binary, env=server.env()) as game:
+            game.wait_until(lambda: alsa.sounds(rec.frames()), "the first sound of the sweep")
+            server.stop()
+            notice = game.wait_for("Any key", row=25, col=1, timeout=15)
+            check(notice < 2.0, game, f"the notice came {notice:.2f} s after the server stopped")
+            game.send("x")
+            game.wait_for("Enter the speed of your computer", row=6, col=24)
+            sent = time.monotonic()
+            game.send("Escape")
+            status, _ = game.wait_exit(timeout=5)
+            took = time.monotonic() - sent
+            check_clean_end(game, status, 0)
+            check(took <= 0.5, game, f"Esc ended the program {took:.3f} s after it was sent")
+    print(f"     server stopped in the sweep: notice {notice:.2f} s later, Esc ended the program "
+          f"in {took * 1000:.0f} ms")
+
+
 def main():
     binary = harness.binary_from_argv()
     why = missing()
@@ -269,7 +292,8 @@ def main():
         print("skipped: this zendrak was built without ALSA (no libasound2-dev), it is silent")
         return harness.SKIP
     harness.run_tests(sweep_and_buzz_through_the_server,
-                      a_stalled_server_holds_neither_play_nor_the_end)
+                      a_stalled_server_holds_neither_play_nor_the_end,
+                      a_server_stopped_during_the_sweep_holds_nothing)
     return 0
 
 
