@@ -117,10 +117,10 @@ void backgroundDelay() {
     ToneQueue queue(*clock, speaker, nullptr);
     queue.setBackground();
     std::vector<Nanos> called;
-    // Tones of 1 tick, each given 0.5 s after the one before (from a stopped stream) or 70 ms
+    // Tones of 1 tick, each given 0.5 s after the one before (from a stopped stream) or 100 ms
     // after (the stream still running).
     for (int i = 0; i < 40; ++i) {
-        const Nanos gap = i % 2 ? 500 * kMs : 70 * kMs;
+        const Nanos gap = i % 2 ? 500 * kMs : 100 * kMs;
         clock->sleepUntil(clock->now() + gap);
         called.push_back(mono.now());
         queue.play(1000, 1);

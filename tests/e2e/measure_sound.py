@@ -117,6 +117,9 @@ class PtyGame:
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
+        # The reader ends once the pty's other side is gone; the descriptor is closed after it,
+        # or its number, given to the next game's pty, would be read by this reader.
+        self.thread.join(5)
         os.close(self.master)
 
 
