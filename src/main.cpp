@@ -1,6 +1,7 @@
 // Reads the options, wires the player's terminal, the sound card and the clock to the game, and
 // gives the terminal back before anything is said on stderr.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +23,9 @@ namespace {
 using namespace zendrak;
 
 int playInTerminal(const Options& options) {
+    // Under a file-size limit a write past it fails (EFBIG) instead of killing the game with the
+    // terminal raw: the sound server's shared memory and CHAMPS then report like any failure.
+    std::signal(SIGXFSZ, SIG_IGN);
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
     (void)colours; // the renderer's colour mode: wired with the exact-colour renderer
