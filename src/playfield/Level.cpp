@@ -1,24 +1,20 @@
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "console/Numbers.h"
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
 constexpr int kGroundColour = 2;
-constexpr int kFrameColour = 7;
+constexpr int kFrameColour = kHeaderColour;
 constexpr int kLabelColour = 4;
-constexpr int kGunColour = 7;
 constexpr int kGunStartCol = 40;
 constexpr Integer kSlots = 6; // missile slots seeded at every level
-
-constexpr char kNetDot = '\xFA';
-constexpr char kGun = '^';
 
 // One run of the refinery picture on row 24, drawn left to right from column 1.
 struct Run {
@@ -77,9 +73,6 @@ const LevelRow& levelRow(Integer level) {
     }
     return *row;
 }
-
-// The spare guns at (2, 78) by guns lost; "0" says no spare is left.
-constexpr std::array<std::string_view, 4> kSpareGuns{"^^^", " ^^", "  ^", "  0"};
 
 std::string repeated(char code, int count) {
     return std::string(static_cast<std::size_t>(count), code);
@@ -143,12 +136,12 @@ void Game::drawPlayfield() {
     GameState& s = state;
 
     // Ground. Row 25 is written without a line end, so the screen never scrolls.
-    con_.moveCursor(25, 1);
+    con_.moveCursor(kGroundRow, 1);
     con_.hideCursor();
     con_.setColor(kGroundColour);
-    con_.putText(repeated('\xB0', 80));
+    con_.putText(repeated(static_cast<char>(kGroundGlyph), kCols));
 
-    con_.moveCursor(24, 1);
+    con_.moveCursor(kRefineryRow, 1);
     for (const Run& run : kRefinery) {
         con_.setColor(run.colour);
         con_.putText(run.codes);
@@ -156,8 +149,7 @@ void Game::drawPlayfield() {
 
     s.gunCol = kGunStartCol;
     con_.setColor(kGunColour);
-    con_.moveCursor(23, s.gunCol);
-    con_.putText(std::string(1, kGun));
+    putGlyph(kGunRow, s.gunCol, kGunGlyph);
 
     const LevelRow& row = levelRow(s.level);
     con_.setColor(row.netColour);
@@ -166,18 +158,15 @@ void Game::drawPlayfield() {
     }
 
     // The net goes down column by column from the left; over the refuge only row 22 has a dot.
-    const std::string dot(1, kNetDot);
-    for (int col = 1; col <= 79; ++col) {
-        for (int r = 4; r <= 22; ++r) {
-            con_.moveCursor(r, col);
-            con_.putText(dot);
+    for (int col = 1; col < kRefugeCol; ++col) {
+        for (int r = kNetTopRow; r <= kShieldRow; ++r) {
+            putGlyph(r, col, kNetGlyph);
         }
     }
-    con_.moveCursor(22, 80);
-    con_.putText(dot);
+    putGlyph(kShieldRow, kRefugeCol, kNetGlyph);
 
     con_.moveCursor(1, 1);
-    con_.putText(repeated('\xDB', 80));
+    con_.putText(repeated(static_cast<char>(kBlockGlyph), kCols));
 
     // Title box and frame lines.
     con_.setColor(kFrameColour);
@@ -197,20 +186,12 @@ void Game::drawPlayfield() {
 
     // Stealth bombs left.
     con_.setColor(kLabelColour);
-    con_.moveCursor(1, 1);
-    con_.putText("Stealth <B>omb");
-    con_.setColor(kFrameColour);
-    con_.moveCursor(1, 15);
-    con_.putNumber(static_cast<std::int32_t>(s.stealthBombs));
+    putBombCount();
     con_.moveCursor(1, 18);
     con_.putText("\xBA");
 
     con_.setColor(kLabelColour);
-    con_.moveCursor(2, 1);
-    con_.putText("Level ");
-    con_.setColor(kFrameColour);
-    con_.moveCursor(2, 7);
-    con_.putNumberUsing("##########", s.level);
+    putLevelField();
 
     con_.setColor(kLabelColour);
     con_.moveCursor(1, 65);
@@ -219,12 +200,9 @@ void Game::drawPlayfield() {
     con_.putText(" Guns         ");
 
     con_.setColor(kFrameColour);
-    con_.moveCursor(2, 78);
-    const auto lost = static_cast<std::size_t>(std::clamp<int>(s.gunsLost, 0, 3));
-    con_.putText(kSpareGuns[lost]);
+    putSpareGuns();
     s.score = s.savedScore;
-    con_.moveCursor(1, 72);
-    con_.putNumberUsing("#########", s.score);
+    putScore();
 }
 
 } // namespace zendrak

@@ -1,16 +1,13 @@
 #include <cctype>
 #include <string>
 
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
-
-constexpr int kStanding = 4; // the colour every step of a tick returns to
-constexpr int kRefugeCol = 80;
-constexpr int kGunRow = 23;
-constexpr int kShieldRow = 22;
 
 constexpr Integer kRefugePenaltyTicks = 700;
 constexpr Integer kRefugeLightTick = 630;
@@ -21,22 +18,6 @@ constexpr Integer kIdleLightTicks = 450;
 constexpr double kIdlePenalty = 1000;
 constexpr Integer kShieldLife = 500;
 constexpr Integer kShieldLightTicks = 405;
-
-// The warning lights on row 3: two blocks each, blinking in their colour.
-constexpr int kIdleLightCol = 31;
-constexpr int kIdleLightColour = 30; // yellow, blinking
-constexpr int kRefugeLightCol = 36;
-constexpr int kRefugeLightColour = 25; // light blue, blinking
-constexpr int kShieldLightCol = 41;
-constexpr int kShieldLightColour = 24; // dark grey, blinking
-constexpr char kLight[] = "\xDB\xDB";
-constexpr char kLightOff[] = "  ";
-
-constexpr int kShieldColour = 8;
-constexpr char kShield[] = "\xF0";
-constexpr int kGunColour = 7;
-constexpr char kNetDot[] = "\xFA";
-constexpr int kNetDotCode = 250;
 
 // Key codes: the second byte of an extended key, or the character itself.
 constexpr Integer kFireCode = 32; // space, or Alt+D
@@ -49,24 +30,6 @@ char upper(const std::string& key) {
 }
 
 } // namespace
-
-void Game::redrawScore() {
-    con_.moveCursor(1, 72);
-    con_.setColor(7);
-    con_.putNumberUsing("#########", state.score);
-    con_.setColor(kStanding);
-}
-
-void Game::setLight(int col, bool on, int colour) {
-    if (on) {
-        con_.setColor(colour);
-    }
-    con_.moveCursor(3, col);
-    con_.putLine(on ? kLight : kLightOff);
-    if (on) {
-        con_.setColor(kStanding);
-    }
-}
 
 // One pass of the main loop. The order of the steps matters: a stealth bomb ends the tick
 // before the gun moves, the shot leaves from where the gun stood when the tick began, and the
@@ -141,10 +104,10 @@ TickResult Game::runTick() {
     }
     // The light goes out only in the refuge: leaving with it on leaves it blinking.
     if (s.gunCol == kRefugeCol && s.refugeTicks == kRefugeLightTick) {
-        setLight(kRefugeLightCol, true, kRefugeLightColour);
+        setLight(kRefugeLight, true);
     }
     if (s.gunCol == kRefugeCol && s.refugeTicks < kRefugeLightTick) {
-        setLight(kRefugeLightCol, false, kStanding);
+        setLight(kRefugeLight, false);
     }
 
     if (s.gunCol < 1) {
@@ -152,9 +115,9 @@ TickResult Game::runTick() {
     }
 
     // Nothing falls in the refuge column, so only its bottom dot is ever drawn again.
-    if (con_.cellChar(kShieldRow, kRefugeCol) != kNetDotCode) {
+    if (con_.cellChar(kShieldRow, kRefugeCol) != kNetGlyph) {
         con_.moveCursor(kShieldRow, kRefugeCol);
-        con_.putLine(kNetDot);
+        con_.putLine(glyphText(kNetGlyph));
     }
 
     // The shield counter runs for the rest of the game once a shield has been used.
@@ -162,10 +125,10 @@ TickResult Game::runTick() {
         ++s.shieldTicks;
     }
     if (s.shieldUp == 1 && s.shieldTicks >= kShieldLightTicks) {
-        setLight(kShieldLightCol, true, kShieldLightColour);
+        setLight(kShieldLight, true);
     }
     if (s.shieldUses >= 1 && s.shieldTicks < kShieldLightTicks) {
-        setLight(kShieldLightCol, false, kStanding);
+        setLight(kShieldLight, false);
     }
 
     if (s.prevGunCol != s.gunCol && s.shieldUses >= 1) {
@@ -180,19 +143,17 @@ TickResult Game::runTick() {
     // The gun is drawn only when it has moved.
     if (s.prevGunCol != s.gunCol) {
         con_.setColor(kGunColour);
-        con_.moveCursor(kGunRow, s.gunCol);
-        con_.putText("^");
-        con_.setColor(kStanding);
-        con_.moveCursor(kGunRow, s.prevGunCol);
-        con_.putText(" ");
+        putGlyph(kGunRow, s.gunCol, kGunGlyph);
+        con_.setColor(kStandingColour);
+        blank(kGunRow, s.prevGunCol);
         s.prevGunCol = s.gunCol;
     }
 
     if (s.shieldUp == 1 && s.gunCol != kRefugeCol) {
         con_.setColor(kShieldColour);
         con_.moveCursor(kShieldRow, s.gunCol);
-        con_.putLine(kShield);
-        con_.setColor(kStanding);
+        con_.putLine(glyphText(kShieldGlyph));
+        con_.setColor(kStandingColour);
     }
     // Every 500 ticks the shield drops, and the cell over the gun is blanked whether a shield
     // stood there or not.
@@ -215,10 +176,10 @@ TickResult Game::runTick() {
         }
     }
     if (s.idleTicks >= kIdleLightTicks) {
-        setLight(kIdleLightCol, true, kIdleLightColour);
+        setLight(kIdleLight, true);
     }
     if (s.idleTicks < kIdleLightTicks || s.gunStep != 0) {
-        setLight(kIdleLightCol, false, kStanding);
+        setLight(kIdleLight, false);
     }
 
     moveFlyingObjects();

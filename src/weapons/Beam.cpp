@@ -1,8 +1,8 @@
 #include <array>
-#include <string_view>
 
-#include "console/Numbers.h"
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
@@ -10,22 +10,10 @@ namespace {
 
 using Field = Integer GameState::*;
 
-constexpr int kStanding = 4; // the standing colour of a tick
 constexpr int kBeamColour = 2;
 constexpr int kExplosionColour = 15;
-constexpr int kScoreColour = 7;
 
-constexpr int kBeamGlyph = 179;
-constexpr int kExplosionGlyph = 35;
-constexpr int kNetGlyph = 250;
-constexpr int kGunGlyph = 94;
-constexpr int kMissileGlyph = 157;
-constexpr int kPodGlyph = 249;
-constexpr int kReconGlyph = 4;
-constexpr int kCruiseGlyph = 45;
-
-constexpr int kFirstBeamRow = 21; // the row above the shield
-constexpr int kRefugeCol = 80;
+constexpr int kFirstBeamRow = kShieldRow - 1;
 
 // A shot on a fast computer waits a little first, counted in pacing passes.
 struct ShotDelay {
@@ -43,13 +31,13 @@ struct Target {
     Integer restartCol;
 };
 constexpr std::array<Target, 8> kTargets{{
-    {233, 1000, &GameState::milSatTimer, &GameState::milSatCol, 1},     // Military Satellite
-    {kPodGlyph, 1500, nullptr, nullptr, 0},                             // Escape Pods
-    {kReconGlyph, 3000, nullptr, nullptr, 0},                           // Reconnaissance Plane
-    {126, 850, &GameState::chopperTimer, &GameState::chopperCol, 1},    // Battle Chopper
-    {232, 5000, &GameState::spySatTimer, &GameState::spySatCol, 1},     // Spy Satellite
-    {224, 500, &GameState::spyPlaneTimer, &GameState::spyPlaneCol, 80}, // Spy Plane
-    {248, 500, &GameState::ecmSatTimer, &GameState::ecmSatCol, 80},     // ECM Satellite
+    {kMilSatGlyph, 1000, &GameState::milSatTimer, &GameState::milSatCol, 1},
+    {kPodGlyph, 1500, nullptr, nullptr, 0},
+    {kReconGlyph, 3000, nullptr, nullptr, 0},
+    {kChopperGlyph, 850, &GameState::chopperTimer, &GameState::chopperCol, 1},
+    {kSpySatGlyph, 5000, &GameState::spySatTimer, &GameState::spySatCol, 1},
+    {kSpyPlaneGlyph, 500, &GameState::spyPlaneTimer, &GameState::spyPlaneCol, 80},
+    {kEcmSatGlyph, 500, &GameState::ecmSatTimer, &GameState::ecmSatCol, 80},
     {kCruiseGlyph, 1750, &GameState::cruiseTimer, &GameState::cruiseCol, 80}, // cruise missile
 }};
 
@@ -100,7 +88,6 @@ void Game::fireBeam() {
     }
     const Integer topRow = state.level >= 4 ? 6 : 11;
     const int col = state.gunCol;
-    const char beam = static_cast<char>(kBeamGlyph);
 
     for (state.beamRow = kFirstBeamRow; state.beamRow >= topRow; --state.beamRow) {
         const int row = state.beamRow;
@@ -108,16 +95,14 @@ void Game::fireBeam() {
         con_.setColor(kBeamColour);
         if (state.scanChar == kNetGlyph) {
             // The net stops the beam; the glyph drawn on the row below stays.
-            con_.setColor(kStanding);
+            con_.setColor(kStandingColour);
             return;
         }
         if (state.scanChar != kMissileGlyph) {
-            con_.moveCursor(row, col);
-            con_.putText(std::string_view(&beam, 1));
+            putGlyph(row, col, kBeamGlyph);
         }
         if (row <= 20 && con_.cellChar(row + 2, col) != kGunGlyph) {
-            con_.moveCursor(row + 1, col);
-            con_.putText(" ");
+            blank(row + 1, col);
         }
         if (state.scanChar == kPodGlyph) {
             --state.podsLeft;
@@ -131,16 +116,12 @@ void Game::fireBeam() {
     }
 
     // Nothing stopped the beam: it leaves the top of its reach, erasing the cell above.
-    con_.moveCursor(11, col);
-    con_.putText(" ");
-    con_.moveCursor(10, col);
-    con_.putText(" ");
-    con_.setColor(kStanding);
+    blank(11, col);
+    blank(10, col);
+    con_.setColor(kStandingColour);
     if (topRow == 6) {
-        con_.moveCursor(6, col);
-        con_.putText(" ");
-        con_.moveCursor(5, col);
-        con_.putText(" ");
+        blank(6, col);
+        blank(5, col);
     }
 }
 
@@ -150,11 +131,9 @@ void Game::resolveHit() {
     const int glyph = state.scanChar;
 
     // Every hit clears the message line and its warning lights.
-    con_.moveCursor(3, 20);
-    con_.putSpaces(43);
+    clearMessage();
     if (state.cruiseHoming == 1) {
-        con_.moveCursor(22, state.tickStartCol);
-        con_.putText(" ");
+        blank(kShieldRow, state.tickStartCol);
     }
     if (state.podsLeft == 0) {
         state.podsLaunched = 0;
@@ -178,12 +157,9 @@ void Game::resolveHit() {
     }
 
     con_.setColor(kExplosionColour);
-    const char explosion = static_cast<char>(kExplosionGlyph);
-    con_.moveCursor(row, col);
-    con_.putText(std::string_view(&explosion, 1));
+    putGlyph(row, col, kExplosionGlyph);
     if (con_.cellChar(row + 1, col) != kGunGlyph) {
-        con_.moveCursor(row + 1, col);
-        con_.putText(" ");
+        blank(row + 1, col);
     }
     for (int i = 0; i < 4; ++i) {
         con_.playTone(randomWhole(50, 80), 1);
@@ -191,12 +167,9 @@ void Game::resolveHit() {
 
     if (glyph == kPodGlyph) {
         // Whichever pod was hit, all three vanish where they stand.
-        con_.moveCursor(11, state.podCol1);
-        con_.putText(" ");
-        con_.moveCursor(12, state.podCol2);
-        con_.putText(" ");
-        con_.moveCursor(13, state.podCol3);
-        con_.putText(" ");
+        blank(11, state.podCol1);
+        blank(12, state.podCol2);
+        blank(13, state.podCol3);
         if (state.podsLeft <= 0) {
             state.podsLaunched = 0;
             state.reconTimer = 0;
@@ -204,15 +177,13 @@ void Game::resolveHit() {
         }
     }
 
-    con_.moveCursor(row, col);
-    con_.putText(" ");
-    con_.setColor(kScoreColour);
+    blank(row, col);
+    con_.setColor(kHeaderColour);
     if (state.score >= kBonusGunScore && state.bonusGunGiven == 0) {
         awardBonusGun();
     }
-    con_.moveCursor(1, 72);
-    con_.putNumberUsing("#########", state.score);
-    con_.setColor(kStanding);
+    putScore();
+    con_.setColor(kStandingColour);
 
     if (state.aircraftHit == 1) {
         state.aircraftHit = 0;
@@ -247,12 +218,9 @@ void Game::resolveHit() {
     state.missileCol[hit] = state.missileCol[last];
     state.missileRow[hit] = state.missileRow[last];
     --state.missileCount;
-    con_.setColor(kStanding);
-    con_.moveCursor(2, 1);
-    con_.putText("Level ");
-    con_.setColor(kScoreColour);
-    con_.putNumberUsing("##########", state.level);
-    con_.setColor(kStanding);
+    con_.setColor(kStandingColour);
+    putLevelField();
+    con_.setColor(kStandingColour);
 }
 
 void Game::launchEscapePods() {

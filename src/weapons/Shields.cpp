@@ -1,32 +1,28 @@
 #include <array>
-#include <string_view>
 
-#include "console/Numbers.h"
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
-constexpr int kStanding = 4; // the standing colour of a tick
-constexpr int kHeaderColour = 7;
-constexpr int kRefugeCol = 80;
 constexpr Integer kShields = 3; // a game's shields; one more request finds them drained
-constexpr char kShieldGlyph = static_cast<char>(240);
+constexpr int kDrainedCol = 46; // "Shields drained" on the message line, columns 46 to 60
 
 // What a stealth bomb wipes from the sky and the ground rows. The Spy Satellite, the Spy
 // Plane and the ECM Satellite are out of its reach, and so are the net, the shield, the gun
 // and the refinery.
-constexpr std::array<int, 6> kBombed{157, 233, 4, 249, 126, 45};
-constexpr int kSweepTop = 4;
-constexpr int kSweepBottom = 24;
-constexpr int kSweepLastCol = 79; // the refuge column is never swept
+constexpr std::array<int, 6> kBombed{kMissileGlyph, kMilSatGlyph,  kReconGlyph,
+                                     kPodGlyph,     kChopperGlyph, kCruiseGlyph};
+constexpr int kSweepTop = kNetTopRow;
+constexpr int kSweepBottom = kRefineryRow;
+constexpr int kSweepLastCol = kRefugeCol - 1; // the refuge column is never swept
 constexpr double kBombedCellPoints = 500;
 constexpr int kSweepTone = 75; // Hz, one clock tick a cleared cell
 
 constexpr double kBonusGunPoints = 5000;
-// The spare guns shown once the bonus gun is given back, by the guns lost before it.
-constexpr std::array<std::string_view, 4> kSpareGunsAfterBonus{"", "^^^", " ^^", "  ^"};
 
 bool bombed(int code) {
     for (const int c : kBombed) {
@@ -47,12 +43,11 @@ void Game::raiseShield() {
     state.shieldTicks = 0;
     ++state.shieldUses;
     if (state.shieldUses <= kShields) {
-        con_.moveCursor(22, state.gunCol);
-        con_.putText(std::string_view(&kShieldGlyph, 1));
+        putGlyph(kShieldRow, state.gunCol, kShieldGlyph);
         return;
     }
     // Drained: the request still restarts the shield's count, and a shield still up goes down.
-    con_.moveCursor(3, 46);
+    con_.moveCursor(kMessageRow, kDrainedCol);
     con_.putText("Shields drained");
     state.shieldUp = 0;
     state.shieldUses = kShields + 1;
@@ -62,12 +57,9 @@ void Game::dropStealthBomb() {
     if (state.stealthBombs == 0) {
         return;
     }
-    con_.moveCursor(1, 1);
-    con_.putText("Stealth <B>omb");
-    con_.setColor(kHeaderColour);
-    con_.putNumber(static_cast<std::int32_t>(state.stealthBombs - 1));
-    con_.setColor(kStanding);
     --state.stealthBombs;
+    putBombCount(); // in the colour in force: the standing colour during play
+    con_.setColor(kStandingColour);
 
     for (int row = kSweepTop; row <= kSweepBottom; ++row) {
         for (int col = 1; col <= kSweepLastCol; ++col) {
@@ -76,12 +68,9 @@ void Game::dropStealthBomb() {
             }
             con_.moveCursor(row, col);
             con_.playTone(kSweepTone, 1);
-            con_.putText(" ");
+            con_.putText(glyphText(kBlankGlyph));
             state.score += kBombedCellPoints;
-            con_.setColor(kHeaderColour);
-            con_.moveCursor(1, 72);
-            con_.putNumberUsing("#########", state.score);
-            con_.setColor(kStanding);
+            redrawScore();
         }
     }
 
@@ -113,8 +102,7 @@ void Game::awardBonusGun() {
     state.bonusGunGiven = 1;
     if (state.gunsLost >= 1 && state.gunsLost <= 3) {
         --state.gunsLost;
-        con_.moveCursor(2, 78);
-        con_.putText(kSpareGunsAfterBonus[static_cast<std::size_t>(state.gunsLost + 1)]);
+        putSpareGuns(); // in the caller's colour, 7
     }
 }
 
