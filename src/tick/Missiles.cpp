@@ -1,4 +1,5 @@
 #include "console/Console.h"
+#include "game/FlyingObjects.h"
 #include "game/Game.h"
 #include "game/Playfield.h"
 
@@ -12,13 +13,9 @@ constexpr int kRefineryToneHz = 45;
 constexpr double kRefineryPenalty = 100; // from level 2 on
 constexpr Integer kRefineryPenaltyLevel = 2;
 
-// The cruise missile flies along row 17 and, from level 5, dives on the gun when it passes
-// right above it during its flight.
-constexpr int kCruiseFlightRow = 17;
+// The cruise missile dives from its flight row to the gun's.
+constexpr int kCruiseFlightRow = kCruiseFlight.row;
 constexpr int kCruiseStrikeRow = kGunRow;
-constexpr Integer kDiveLevel = 5;
-constexpr Integer kDiveFirstTick = 904;
-constexpr Integer kDiveLastTick = 982;
 
 } // namespace
 
@@ -90,8 +87,8 @@ bool Game::moveMissiles() {
 // gun stood when the tick began: a gun on the move leaves "-" glyphs behind.
 bool Game::diveCruiseMissile() {
     GameState& s = state;
-    if (s.level >= kDiveLevel && s.cruiseTimer >= kDiveFirstTick &&
-        s.cruiseTimer <= kDiveLastTick && s.gunCol == s.cruiseCol) {
+    if (s.level >= kCruiseFlight.firstLevel && s.cruiseTimer >= kCruiseFlight.windowFirst &&
+        s.cruiseTimer <= kCruiseFlight.windowLast && s.gunCol == s.cruiseCol) {
         s.cruiseTimer = 0;
         s.cruiseCol = kRefugeCol;
         s.cruiseHoming = 1;

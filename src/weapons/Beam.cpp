@@ -1,14 +1,13 @@
 #include <array>
 
 #include "console/Console.h"
+#include "game/FlyingObjects.h"
 #include "game/Game.h"
 #include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
-
-using Field = Integer GameState::*;
 
 constexpr int kBeamColour = 2;
 constexpr int kExplosionColour = 15;
@@ -22,29 +21,11 @@ struct ShotDelay {
 };
 constexpr std::array<ShotDelay, 4> kShotDelays{{{25, 29}, {35, 47}, {50, 100}, {70, 137}}};
 
-// What each glyph under the beam is worth, and whose flight starts again when it is hit.
-struct Target {
-    int glyph;
-    double points;
-    Field timer; // set to 0, or null
-    Field col;   // set to restartCol, or null
-    Integer restartCol;
-};
-constexpr std::array<Target, 8> kTargets{{
-    {kMilSatGlyph, 1000, &GameState::milSatTimer, &GameState::milSatCol, 1},
-    {kPodGlyph, 1500, nullptr, nullptr, 0},
-    {kReconGlyph, 3000, nullptr, nullptr, 0},
-    {kChopperGlyph, 850, &GameState::chopperTimer, &GameState::chopperCol, 1},
-    {kSpySatGlyph, 5000, &GameState::spySatTimer, &GameState::spySatCol, 1},
-    {kSpyPlaneGlyph, 500, &GameState::spyPlaneTimer, &GameState::spyPlaneCol, 80},
-    {kEcmSatGlyph, 500, &GameState::ecmSatTimer, &GameState::ecmSatCol, 80},
-    {kCruiseGlyph, 1750, &GameState::cruiseTimer, &GameState::cruiseCol, 80}, // cruise missile
-}};
-
-const Target* findTarget(int glyph) {
-    for (const Target& t : kTargets) {
-        if (t.glyph == glyph) {
-            return &t;
+// The flying object a glyph under the beam belongs to, or null for a missile.
+const FlyingObject* findTarget(int glyph) {
+    for (const FlyingObject& f : kFlyingObjects) {
+        if (f.glyph == glyph) {
+            return &f;
         }
     }
     return nullptr;
@@ -139,12 +120,12 @@ void Game::resolveHit() {
         state.podsLaunched = 0;
     }
 
-    if (const Target* t = findTarget(glyph)) {
+    if (const FlyingObject* t = findTarget(glyph)) {
         state.score += t->points;
         state.aircraftHit = 1;
-        if (t->timer != nullptr) {
+        if (t->restartsWhenHit) {
             state.*t->timer = 0;
-            state.*t->col = t->restartCol;
+            state.*t->col = t->wrapCol;
         }
         if (glyph == kReconGlyph) {
             launchEscapePods();
@@ -167,9 +148,11 @@ void Game::resolveHit() {
 
     if (glyph == kPodGlyph) {
         // Whichever pod was hit, all three vanish where they stand.
-        blank(11, state.podCol1);
-        blank(12, state.podCol2);
-        blank(13, state.podCol3);
+        for (const FlyingObject& f : kFlyingObjects) {
+            if (f.glyph == kPodGlyph) {
+                blank(f.row, state.*f.col);
+            }
+        }
         if (state.podsLeft <= 0) {
             state.podsLaunched = 0;
             state.reconTimer = 0;
