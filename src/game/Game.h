@@ -5,6 +5,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/Console.h"
 #include "game/GameState.h"
@@ -93,7 +96,21 @@ class Game {
     // Members private to one folder go below, each under its folder's name.
     // playfield/
     bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
-    // tick/
+    // weapons/: the steps of a hit
+    void scoreHit();
+    void showExplosion();
+    void removePods();
+    void removeMissile();
+    // tick/: the steps of a tick, in their order
+    std::optional<TickResult> dispatchKey(const std::string& key); // a result ends the tick
+    void moveGun();
+    void countRefugeTicks();
+    void restoreRefugeNetDot();
+    void countShieldTicks();
+    void eraseShield();
+    void drawGun();
+    void drawShield(); // the glyph over the gun, and its drop
+    void countIdleTicks();
     bool diveCruiseMissile(); // true when the strike ended the game
     // champions/
     ChampsFile& champsFile(); // champs_, or the file CHAMPS in the current directory

@@ -74,8 +74,69 @@ const LevelRow& levelRow(Integer level) {
     return *row;
 }
 
-std::string repeated(char code, int count) {
-    return std::string(static_cast<std::size_t>(count), code);
+std::string repeated(int code, int count) {
+    return std::string(static_cast<std::size_t>(count), static_cast<char>(code));
+}
+
+struct PlacedText {
+    int row;
+    int col;
+    std::string text;
+};
+
+// The title box and the frame lines of rows 1 to 3, colour 7, in the order they are drawn.
+const std::array<PlacedText, 6>& headerFrame() {
+    static const std::array<PlacedText, 6> frame{{
+        {1, 32, "\xBA  Zendrak  (tm) \xBA"},
+        {1, 64, "\xBA"},
+        {2, 19,
+         repeated(0xCD, 13) + "\xCA" + repeated(0xCD, 16) + "\xCA" + repeated(0xCD, 14) + "\xB9"},
+        {3, 64, "\xC8" + repeated(0xCD, 16)},
+        {2, 18, "\xCC"},
+        {3, 1, repeated(0xCD, 17) + "\xBC"},
+    }};
+    return frame;
+}
+constexpr int kBombsBoxCol = 18; // the frame's side behind the bomb count, drawn after it
+
+// The labels of the score and the spare guns, colour 4.
+struct PlacedLabel {
+    int row;
+    int col;
+    std::string_view text;
+};
+constexpr std::array<PlacedLabel, 2> kLabels{{
+    {kScoreRow, 65, " Score "},
+    {kSpareGunsRow, 65, " Guns         "},
+}};
+
+// Row 25 is written without a line end, so the screen never scrolls.
+void drawGround(Console& con) {
+    con.moveCursor(kGroundRow, 1);
+    con.hideCursor();
+    con.setColor(kGroundColour);
+    con.putText(repeated(kGroundGlyph, kCols));
+}
+
+void drawRefinery(Console& con) {
+    con.moveCursor(kRefineryRow, 1);
+    for (const Run& run : kRefinery) {
+        con.setColor(run.colour);
+        con.putText(run.codes);
+    }
+}
+
+// In the colour in force, column by column from the left; over the refuge only the shield
+// row has a dot.
+void drawNet(Console& con) {
+    for (int col = 1; col < kRefugeCol; ++col) {
+        for (int row = kNetTopRow; row <= kShieldRow; ++row) {
+            con.moveCursor(row, col);
+            con.putText(glyphText(kNetGlyph));
+        }
+    }
+    con.moveCursor(kShieldRow, kRefugeCol);
+    con.putText(glyphText(kNetGlyph));
 }
 
 } // namespace
@@ -134,18 +195,8 @@ void Game::seedMissiles() {
 // strike and the gun glyph is what they hit.
 void Game::drawPlayfield() {
     GameState& s = state;
-
-    // Ground. Row 25 is written without a line end, so the screen never scrolls.
-    con_.moveCursor(kGroundRow, 1);
-    con_.hideCursor();
-    con_.setColor(kGroundColour);
-    con_.putText(repeated(static_cast<char>(kGroundGlyph), kCols));
-
-    con_.moveCursor(kRefineryRow, 1);
-    for (const Run& run : kRefinery) {
-        con_.setColor(run.colour);
-        con_.putText(run.codes);
-    }
+    drawGround(con_);
+    drawRefinery(con_);
 
     s.gunCol = kGunStartCol;
     con_.setColor(kGunColour);
@@ -156,48 +207,26 @@ void Game::drawPlayfield() {
     if (s.level >= 2) {
         s.missileCount = row.missiles;
     }
-
-    // The net goes down column by column from the left; over the refuge only row 22 has a dot.
-    for (int col = 1; col < kRefugeCol; ++col) {
-        for (int r = kNetTopRow; r <= kShieldRow; ++r) {
-            putGlyph(r, col, kNetGlyph);
-        }
-    }
-    putGlyph(kShieldRow, kRefugeCol, kNetGlyph);
-
+    drawNet(con_);
     con_.moveCursor(1, 1);
-    con_.putText(repeated(static_cast<char>(kBlockGlyph), kCols));
+    con_.putText(repeated(kBlockGlyph, kCols)); // row 1, still in the net colour
 
-    // Title box and frame lines.
     con_.setColor(kFrameColour);
-    con_.moveCursor(1, 32);
-    con_.putText("\xBA  Zendrak  (tm) \xBA");
-    con_.moveCursor(1, 64);
-    con_.putText("\xBA");
-    con_.moveCursor(2, 19);
-    con_.putText(repeated('\xCD', 13) + "\xCA" + repeated('\xCD', 16) + "\xCA" +
-                 repeated('\xCD', 14) + "\xB9");
-    con_.moveCursor(3, 64);
-    con_.putText("\xC8" + repeated('\xCD', 16));
-    con_.moveCursor(2, 18);
-    con_.putText("\xCC");
-    con_.moveCursor(3, 1);
-    con_.putText(repeated('\xCD', 17) + "\xBC");
-
-    // Stealth bombs left.
+    for (const PlacedText& piece : headerFrame()) {
+        con_.moveCursor(piece.row, piece.col);
+        con_.putText(piece.text);
+    }
     con_.setColor(kLabelColour);
     putBombCount();
-    con_.moveCursor(1, 18);
-    con_.putText("\xBA");
-
+    con_.moveCursor(kBombsRow, kBombsBoxCol);
+    con_.putText(glyphText(kFrameSideGlyph));
     con_.setColor(kLabelColour);
     putLevelField();
-
     con_.setColor(kLabelColour);
-    con_.moveCursor(1, 65);
-    con_.putText(" Score ");
-    con_.moveCursor(2, 65);
-    con_.putText(" Guns         ");
+    for (const PlacedLabel& label : kLabels) {
+        con_.moveCursor(label.row, label.col);
+        con_.putText(label.text);
+    }
 
     con_.setColor(kFrameColour);
     putSpareGuns();

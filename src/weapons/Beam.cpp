@@ -106,11 +106,8 @@ void Game::fireBeam() {
     }
 }
 
+// What the beam found is in scanChar, on beamRow in the gun's column.
 void Game::resolveHit() {
-    const int row = state.beamRow;
-    const int col = state.gunCol;
-    const int glyph = state.scanChar;
-
     // Every hit clears the message line and its warning lights.
     clearMessage();
     if (state.cruiseHoming == 1) {
@@ -119,7 +116,29 @@ void Game::resolveHit() {
     if (state.podsLeft == 0) {
         state.podsLaunched = 0;
     }
+    scoreHit();
+    showExplosion();
+    if (state.scanChar == kPodGlyph) {
+        removePods();
+    }
+    blank(state.beamRow, state.gunCol); // the explosion goes
 
+    con_.setColor(kHeaderColour);
+    if (state.score >= kBonusGunScore && state.bonusGunGiven == 0) {
+        awardBonusGun();
+    }
+    putScore();
+    con_.setColor(kStandingColour);
+
+    if (state.aircraftHit == 1) {
+        state.aircraftHit = 0;
+        return;
+    }
+    removeMissile();
+}
+
+void Game::scoreHit() {
+    const int glyph = state.scanChar;
     if (const FlyingObject* t = findTarget(glyph)) {
         state.score += t->points;
         state.aircraftHit = 1;
@@ -134,9 +153,14 @@ void Game::resolveHit() {
             state.cruiseHoming = 0; // the dive ends where it stands; cruiseRow is kept
         }
     } else {
-        state.score += missilePoints(row, state.level);
+        state.score += missilePoints(state.beamRow, state.level);
     }
+}
 
+// The explosion stands in the colour in force until the hit is resolved.
+void Game::showExplosion() {
+    const int row = state.beamRow;
+    const int col = state.gunCol;
     con_.setColor(kExplosionColour);
     putGlyph(row, col, kExplosionGlyph);
     if (con_.cellChar(row + 1, col) != kGunGlyph) {
@@ -145,38 +169,28 @@ void Game::resolveHit() {
     for (int i = 0; i < 4; ++i) {
         con_.playTone(randomWhole(50, 80), 1);
     }
+}
 
-    if (glyph == kPodGlyph) {
-        // Whichever pod was hit, all three vanish where they stand.
-        for (const FlyingObject& f : kFlyingObjects) {
-            if (f.glyph == kPodGlyph) {
-                blank(f.row, state.*f.col);
-            }
-        }
-        if (state.podsLeft <= 0) {
-            state.podsLaunched = 0;
-            state.reconTimer = 0;
-            state.reconCol = 0;
+// Whichever pod was hit, all three vanish where they stand.
+void Game::removePods() {
+    for (const FlyingObject& f : kFlyingObjects) {
+        if (f.glyph == kPodGlyph) {
+            blank(f.row, state.*f.col);
         }
     }
-
-    blank(row, col);
-    con_.setColor(kHeaderColour);
-    if (state.score >= kBonusGunScore && state.bonusGunGiven == 0) {
-        awardBonusGun();
+    if (state.podsLeft <= 0) {
+        state.podsLaunched = 0;
+        state.reconTimer = 0;
+        state.reconCol = 0;
     }
-    putScore();
-    con_.setColor(kStandingColour);
+}
 
-    if (state.aircraftHit == 1) {
-        state.aircraftHit = 0;
-        return;
-    }
-
+// The missile shot leaves the table: the last one takes its slot.
+void Game::removeMissile() {
     int hitSlot = 0;
     for (int i = 1; i <= state.missileCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        if (state.missileCol[slot] == col && state.missileRow[slot] == row) {
+        if (state.missileCol[slot] == state.gunCol && state.missileRow[slot] == state.beamRow) {
             hitSlot = i;
             break;
         }
