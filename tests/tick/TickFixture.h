@@ -8,14 +8,9 @@
 
 #include "champions/ChampsFile.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
-
-inline const std::string kRight = std::string("\0M", 2);
-inline const std::string kLeft = std::string("\0K", 2);
-inline const std::string kDown = std::string("\0P", 2);
-inline const std::string kF2 = std::string("\0<", 2);
-inline const std::string kAltD = std::string("\0 ", 2);
 
 class TickFixture : public ::testing::Test {
   protected:

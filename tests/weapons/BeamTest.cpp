@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "weapons/SkyFixture.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/Numbers.h"
-#include "weapons/SkyFixture.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {

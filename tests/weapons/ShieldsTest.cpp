@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/Numbers.h"
-#include "weapons/SkyFixture.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {

@@ -9,13 +9,10 @@
 #include "console/Numbers.h"
 #include "game/Game.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
-
-const std::string kRight("\0M", 2);
-const std::string kLeft("\0K", 2);
-const std::string kStop("\0P", 2);
 
 class Level : public ::testing::Test {
   protected:
@@ -45,7 +42,7 @@ class Level : public ::testing::Test {
         if (step == s.gunStep) {
             return "";
         }
-        return step > 0 ? kRight : (step < 0 ? kLeft : kStop);
+        return step > 0 ? kRight : (step < 0 ? kLeft : kDown);
     }
     // Whether a missile falls on the gun this tick if the gun takes this step.
     bool safe(int step) const {
@@ -189,7 +186,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     while (s.gunCol != lane) {
         ASSERT_EQ(tick(""), TickResult::nextTick);
     }
-    ASSERT_EQ(tick(kStop), TickResult::nextTick);
+    ASSERT_EQ(tick(kDown), TickResult::nextTick);
     ASSERT_EQ(s.gunCol, lane);
 
     // The dive starts in the tick in which the cruise missile stands right above the gun.
