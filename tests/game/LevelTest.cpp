@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/Numbers.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 #include "support/Keys.h"
@@ -116,15 +115,13 @@ TEST_F(Level, AScriptedPlayerClearsLevelOneAndTheNextStartsFromTheNewScore) {
     // This player takes every missile on row 21, and level 1 has no refinery penalty.
     EXPECT_EQ(s.score, 6 * 650 + 1000);
     EXPECT_EQ(s.savedScore, s.score);
-    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", s.score - 1000))
-        << dump(h.console.screen());
+    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), "     3900") << dump(h.console.screen());
 
     const double carried = s.savedScore;
     startLevel();
     EXPECT_EQ(s.score, carried);
     EXPECT_EQ(s.missileCount, 5);
-    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", carried))
-        << dump(h.console.screen());
+    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), "     4900") << dump(h.console.screen());
     EXPECT_EQ(textAt(h.console.screen(), 2, 1, 16), "Level          2");
     EXPECT_EQ(s.stealthBombs, 3);
 }

@@ -179,9 +179,8 @@ TEST(LongRun, RandomPlayKeepsTheGameInRange) {
                 beginLevel();
             }
         }
-        std::cout << "seed " << run.seed << ": " << levels << " levels cleared, " << gunsLost
-                  << " guns lost, " << games << " games over, level " << s.level << "\n";
-        EXPECT_GT(gunsLost, 0) << "the run should have come through a lost gun";
+        EXPECT_GT(gunsLost, 0) << "the run should have come through a lost gun: " << levels
+                               << " levels cleared, " << games << " games over, level " << s.level;
     }
 }
 
