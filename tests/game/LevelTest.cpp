@@ -7,18 +7,15 @@
 #include <string>
 
 #include "game/Game.h"
+#include "support/GameFixture.h"
 #include "support/Headless.h"
 #include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
 
-class Level : public ::testing::Test {
+class Level : public GameFixture {
   protected:
-    Headless h;
-    Game game{h.console};
-    GameState& s = game.state;
-
     // The level loop's start: level-start values, set-up and pause (a key starts play),
     // tones in the background and the standing colour.
     void startLevel() {

@@ -6,20 +6,14 @@
 
 #include <string>
 
-#include "champions/ChampsFile.h"
+#include "support/GameFixture.h"
 #include "support/Headless.h"
 #include "support/Keys.h"
 
 namespace zendrak::test {
 
-class TickFixture : public ::testing::Test {
+class TickFixture : public GameFixture {
   protected:
-    Headless h;
-    MemoryChampsFile champs;
-    Game game{h.console, &champs};
-    GameState& s = game.state;
-    const Screen& screen() { return h.console.screen(); }
-
     void SetUp() override { startLevel(1); }
 
     // The level loop's steps before the first tick, the pause left out.
