@@ -48,11 +48,13 @@ if(NOT CPACK_PACKAGE_CONTACT)
   set(CPACK_PACKAGE_CONTACT "The Zendrak developers <zendrak@invalid>")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode arcade game: defend a refinery against missiles")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Move an AA gun along the ground of an 80 x 25 colour text screen and fire its beam straight "
-  "up, to defend the oil refinery against falling missiles, aircraft, satellites and a radar "
-  "guided cruise missile. Plays in any terminal of 80 x 25 or more, with sound through ALSA.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The long description, under the summary.
+set(CPACK_PACKAGE_DESCRIPTION [=[Move an AA gun along the ground of an 80 x 25 colour text screen and fire
+its beam straight up, to defend the oil refinery against falling missiles,
+aircraft, satellites and a radar guided cruise missile.
+
+It plays in any terminal of 80 x 25 or more, with sound through ALSA, and
+keeps a table of 20 champions.]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
