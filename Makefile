@@ -39,11 +39,9 @@ fuzz:
 	./fuzz/run.sh
 
 install: build
-	cmake --build $(BUILD_DIR) --target zendrak_manual
 	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
 package: build
-	cmake --build $(BUILD_DIR) --target zendrak_manual
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:

@@ -5,25 +5,33 @@ include(GNUInstallDirs)
 # Debian keeps games in /usr/games (and /usr/local/games), both on its default PATH; other
 # systems use bin: -DZENDRAK_INSTALL_GAMESDIR=bin.
 set(ZENDRAK_INSTALL_GAMESDIR "games" CACHE STRING "Where the game goes, under the prefix or absolute")
-set(ZENDRAK_RELEASE_DATE "2026-12-23") # of this version, as the news gives it
+# The release's date, from its entry in the news: a version without one is not released.
+file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS release_line REGEX "^${PROJECT_VERSION} \\(")
+if(NOT release_line MATCHES "\\(([0-9-]+)\\)")
+  message(FATAL_ERROR "zendrak: NEWS has no entry \"${PROJECT_VERSION} (YYYY-MM-DD)\"")
+endif()
+set(ZENDRAK_RELEASE_DATE ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS)
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(dist_out ${PROJECT_BINARY_DIR}/dist)
 
-# The manual page, with the version, compressed as Debian installs manual pages.
+# The manual page, with the version, compressed as Debian installs manual pages. It is made
+# as the build is configured, so that an install after `make run` finds it.
 set(ZENDRAK_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 configure_file(${dist}/zendrak.6.in ${dist_out}/zendrak.6 @ONLY)
-add_custom_command(OUTPUT ${dist_out}/zendrak.6.gz
-  COMMAND gzip -9nc ${dist_out}/zendrak.6 > ${dist_out}/zendrak.6.gz
-  DEPENDS ${dist_out}/zendrak.6
-  COMMENT "Compressing the manual page")
-add_custom_target(zendrak_manual ALL DEPENDS ${dist_out}/zendrak.6.gz)
+execute_process(COMMAND gzip -9nc ${dist_out}/zendrak.6 OUTPUT_FILE ${dist_out}/zendrak.6.gz
+                RESULT_VARIABLE gzip_status)
+if(NOT gzip_status EQUAL 0)
+  message(FATAL_ERROR "zendrak: gzip could not compress the manual page: ${gzip_status}")
+endif()
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS zendrak RUNTIME DESTINATION ${ZENDRAK_INSTALL_GAMESDIR})
 install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md LICENSE NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright) # where Debian looks
 install(FILES docs/playfield.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs) # the README's picture
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

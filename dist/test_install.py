@@ -26,6 +26,7 @@ FILES = [
     "share/doc/zendrak/README.md",
     "share/doc/zendrak/LICENSE",
     "share/doc/zendrak/NEWS",
+    "share/doc/zendrak/copyright",
     "share/doc/zendrak/docs/playfield.svg",
 ]
 
