@@ -34,6 +34,8 @@ install(FILES README.md LICENSE NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright) # where Debian looks
 install(FILES docs/playfield.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs) # the README's picture
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+        RENAME zendrak.png)
 
 # The desktop entry names the game by its installed path, so a menu finds it whatever the PATH;
 # the path is the one of the install (`cmake --install --prefix` may change it), not of the

@@ -23,6 +23,7 @@ FILES = [
     "share/man/man6/zendrak.6.gz",
     "share/applications/zendrak.desktop",
     "share/icons/hicolor/scalable/apps/zendrak.svg",
+    "share/icons/hicolor/256x256/apps/zendrak.png",
     "share/doc/zendrak/README.md",
     "share/doc/zendrak/LICENSE",
     "share/doc/zendrak/NEWS",
@@ -97,6 +98,11 @@ def check_installed(root, prefix, version):
         icon = f.read()
     check(icon.startswith("<svg ") and 'viewBox="' in icon and "^" in icon,
           "the icon is not an SVG picture with the gun in it")
+    with open(os.path.join(root, "share/icons/hicolor/256x256/apps/zendrak.png"), "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR" and
+          int.from_bytes(head[16:20], "big") == 256 and int.from_bytes(head[20:24], "big") == 256,
+          "the 256x256 icon is not a PNG of 256 x 256")
 
 
 def install_with_prefix(build, source, work, version):
