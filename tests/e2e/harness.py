@@ -73,7 +73,7 @@ class Game:
         self.command = (
             f"stty -g > {d}/before.tmp && mv {d}/before.tmp {d}/before; "
             f"env TERM=xterm-256color LANG={locale} LC_ALL={locale} {extra} "
-            f"{prefix} {shlex.quote(binary)} {' '.join(shlex.quote(a) for a in args)}"
+            f"{prefix} {' '.join(shlex.quote(a) for a in [binary, *args])}"
             f"{f' 2> {d}/stderr' if stderr_file else ''}; "
             f"echo $? > {d}/status.tmp; stty -g > {d}/after.tmp; "
             f"mv {d}/after.tmp {d}/after; mv {d}/status.tmp {d}/status; "

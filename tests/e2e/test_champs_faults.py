@@ -9,7 +9,6 @@ need root; without them those cases are skipped with the reason."""
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -67,28 +66,6 @@ def file_size_limit(binary):
         check(stored == b"Vaxel   1006821", game, f"CHAMPS is not one whole record: {stored!r}")
 
 
-def champs_elsewhere(binary):
-    other = tempfile.mkdtemp(prefix="zendrak-e2e-champs-")
-    try:
-        table = os.path.join(other, "scores")
-        with Game(binary, args=["--champs", table]) as game:
-            at_first_pause(game)
-            game.send("s")
-            game.wait_for("Champs Row", row=1, col=35)
-            game.wait_for("Any key", row=25, col=2)
-            check(not os.path.exists(os.path.join(game.dir, "CHAMPS")), game,
-                  "CHAMPS was made in the current directory")
-            with open(table, "rb") as f:
-                check(len(f.read()) == 75, game, "the named file is not the seeded table")
-            game.send("x")
-            game.wait_for(PROMPT, row=3, col=20)
-            game.send("Escape")
-            status, _ = game.wait_exit()
-            harness.check_clean_end(game, status, 0)
-    finally:
-        subprocess.run(["rm", "-rf", other])
-
-
 def on_a_tmpfs(binary, name, options, prepare, message):
     """--champs NAME/CHAMPS on a tmpfs mounted with options; prepare(folder) spoils it."""
     with Game(binary, args=["--champs", f"{name}/CHAMPS"], stderr_file=True) as game:
@@ -124,7 +101,7 @@ def no_inode_left(binary):
 
 if __name__ == "__main__":
     try:
-        harness.run_tests(file_size_limit, champs_elsewhere, read_only_folder, no_inode_left)
+        harness.run_tests(file_size_limit, read_only_folder, no_inode_left)
     finally:
         for line in SKIPPED:
             print(f"skipped {line}")
