@@ -5,11 +5,10 @@
 // was found.
 //
 // Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at the next key read, wait or
-// frame with ProgramEnd{128 + signal}. Keys wait in a KeyBuffer of 15. Ctrl+Z (a key in raw mode)
-// and SIGTSTP suspend with the terminal restored; on resume raw mode comes back with a full redraw.
-// A window smaller than 80 x 25 pauses the game inside the terminal with a notice, and keys typed
-// meanwhile wait in order. End of input or a read error on the terminal ends the program with
-// status 1.
+// frame with ProgramEnd{128 + signal}. Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
+// terminal restored; on resume raw mode comes back with a full redraw. A window smaller than
+// 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
+// order. End of input or a read error on the terminal ends the program with status 1.
 
 #include <optional>
 #include <string>
@@ -48,11 +47,11 @@ class Terminal : public KeySource, public Display {
 
   private:
     void enterRaw();
-    void attend(); // signals, resizes, suspends, a window too small
-    // Waits up to waitMs (-1: for ever) for input or a signal, then reads what has come.
-    void readAvailable(int waitMs);
+    void attend();                  // signals, resizes, suspends, a window too small
+    void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
     void decode(const char* bytes, std::size_t count);
-    void keep(std::vector<std::string>& keys); // into the key buffer, and empties keys
+    // Puts the keys into the key buffer (Ctrl+Z asks for a suspend instead) and empties keys.
+    void keep(std::vector<std::string>& keys);
     void suspend();
     void measure();
     void pauseWhileSmall();
@@ -68,16 +67,17 @@ class Terminal : public KeySource, public Display {
     KeyDecoder decoder_;
     Renderer renderer_;
     KeyBuffer keys_;
-    std::vector<std::string> decoded_; // the keys of one piece of input, reused
-    bool suspendAsked_ = false;        // Ctrl+Z typed
-    Nanos lastByte_ = 0;               // when the decoder last got bytes, for the Esc timeout
-    Screen last_;                      // what the game last showed, for blink, resize and resume
+    Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
+    Screen last_;        // what the game last showed, for blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;
     int rows_ = kRows, cols_ = kCols;
     bool small_ = false;
     bool outputDead_ = false;
+
+    std::vector<std::string> decoded_; // the keys of one piece of input, reused
+    bool suspendAsked_ = false;        // Ctrl+Z typed
 };
 
 } // namespace zendrak
