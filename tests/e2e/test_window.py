@@ -175,7 +175,33 @@ def test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game():
                       "the playfield of Ace at its pause", timeout=10)
 
 
+def test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller():
+    def notice_at(left, top, scale):
+        def test(shot):
+            title = [p for col in range(19, 41)
+                     for p in wh.cell_pixels(shot, 3, col, scale, left, top)]
+            return YELLOW in title and all(p in (YELLOW, BLUE) for p in title) and \
+                shot.pixel(max(left - 1, 0), max(top - 1, 0)) == ((0, 0, 0) if left else BLUE)
+        return test
+
+    with wh.WindowGame(binary) as game:
+        game.wait_for(notice_at(0, 0, 2), "the notice at 2 x 2 pixels")
+        game.xdotool("windowsize", game.window, "1000", "600")
+        game.wait_for(notice_at(140, 100, 1), "the notice at 1 x 1, centred in 1000 x 600")
+        game.xdotool("windowsize", game.window, "1600", "1000")
+        game.wait_for(notice_at(80, 100, 2), "the notice at 2 x 2, centred in 1600 x 1000")
+
+    with wh.WindowGame(binary, args=["--aspect"]) as game:
+        # 720 x 540 on this screen (1440 x 1080 does not fit): row 25, "Any key", stands in
+        # the bottom 16 x 1.35 rows of pixels.
+        def any_key_at_the_bottom(shot):
+            return shot.height == 540 and any(
+                shot.pixel(x, y) == YELLOW for y in range(519, 540) for x in range(0, 63))
+        game.wait_for(any_key_at_the_bottom, "Any key on the 4:3 picture's last row")
+
+
 if __name__ == "__main__":
     wh.run_tests([test_start_screens_playfield_and_gun,
                   test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole,
-                  test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game])
+                  test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game,
+                  test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller])

@@ -152,6 +152,9 @@ class WindowGame:
             f.write("pcm.!default { type null }\n")
         self.env = dict(os.environ, DISPLAY=self.x.display, HOME=self.dir, **(env or {}))
         self.env.pop("WAYLAND_DISPLAY", None)
+        # A sanitised build: the libraries under SDL leave a buffer behind at exit.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window.lsan")
+        self.env.setdefault("LSAN_OPTIONS", f"suppressions={suppressions}")
         self.stderr = open(os.path.join(self.dir, "stderr"), "w+")
         self.proc = subprocess.Popen([binary, "--window", *args], cwd=self.dir, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -47,28 +47,28 @@ Window::Window(WindowOptions options)
         (usable.w < kImageWidth * 2 || usable.h < pictureHeight * 2)) {
         scale = 1;
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
+    // The picture goes to the window's own pixels (shared memory on X11), only where it
+    // changed: a tick's few cells cost a few thousand pixels, not a frame through OpenGL,
+    // which without a graphics card is a software renderer on every core. The environment
+    // can still ask for SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("Zendrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kImageWidth * scale, pictureHeight * scale, flags);
     if (window_ != nullptr) {
-        // No vsync: a present never holds the game back; the refresh limit is ours.
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        // The rasteriser's pixels as SDL sees them: R, G, B, A in memory order.
+        source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(raster_.pixels()),
+                                                     kImageWidth, kImageHeight, 32,
+                                                     Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
     }
-    if (renderer_ != nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                     kImageWidth, kImageHeight);
-    }
-    if (texture_ == nullptr) {
+    if (source_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         const std::string error = SDL_GetError();
         close();
         throw std::runtime_error("cannot open a window: " + error);
     }
-    // Whole pixels stay sharp; the 4:3 shape stretches rows by 1.35, which only smoothing
-    // keeps even.
-    SDL_SetTextureScaleMode(texture_, options_.aspect ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_ = 1'000'000'000 / mode.refresh_rate;
@@ -83,14 +83,10 @@ Window::~Window() {
 }
 
 void Window::close() {
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
+    SDL_FreeSurface(picture_);
+    picture_ = nullptr;
+    SDL_FreeSurface(source_);
+    source_ = nullptr;
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -132,7 +128,7 @@ void Window::waitEvents(int timeoutMs) {
 int Window::msUntilDue() const {
     const Nanos t = now();
     int due = -1;
-    if (needPresent_) {
+    if (presentDue()) {
         due = msUntil(t, lastPresent_ + refresh_);
     }
     if (haveFrame_ && animated_) {
@@ -155,16 +151,11 @@ void Window::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-            needPresent_ = true;
+            wholeWindow_ = true;
             break;
         default:
             break;
         }
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        // The texture's pixels are lost: draw every cell again.
-        raster_.invalidate();
         break;
     case SDL_KEYDOWN:
         if (WindowKeys::togglesFullScreen(event.key)) {
@@ -194,32 +185,81 @@ void Window::repaint() {
     if (changed.empty()) {
         return;
     }
-    const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
-    SDL_UpdateTexture(texture_, &rect,
-                      raster_.pixels() + static_cast<std::size_t>(changed.y) * Rasteriser::kPitch +
-                          static_cast<std::size_t>(changed.x) * 4,
-                      Rasteriser::kPitch);
-    needPresent_ = true;
+    if (dirty_.empty()) {
+        dirty_ = changed;
+        return;
+    }
+    const int right = std::max(dirty_.x + dirty_.width, changed.x + changed.width);
+    const int bottom = std::max(dirty_.y + dirty_.height, changed.y + changed.height);
+    dirty_.x = std::min(dirty_.x, changed.x);
+    dirty_.y = std::min(dirty_.y, changed.y);
+    dirty_.width = right - dirty_.x;
+    dirty_.height = bottom - dirty_.y;
+}
+
+bool Window::presentDue() const {
+    return haveFrame_ && (wholeWindow_ || !dirty_.empty());
 }
 
 void Window::present() {
-    if (!needPresent_ || !haveFrame_) {
+    if (!presentDue()) {
         return;
     }
     const Nanos t = now();
     if (t - lastPresent_ < refresh_) {
         return; // held back to the display's refresh; msUntilDue says when
     }
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect place = placePicture(width, height, options_.aspect);
-    const SDL_Rect dst{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    if (out == nullptr) {
+        return;
+    }
+    if (picture_ == nullptr || picture_->format->format != out->format->format) {
+        // The picture in the window's own pixel format, so that scaling is a plain copy.
+        SDL_FreeSurface(picture_);
+        picture_ =
+            SDL_CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
+        if (picture_ == nullptr) {
+            return;
+        }
+        dirty_ = PixelRect{0, 0, kImageWidth, kImageHeight};
+    }
+    SDL_Rect from = wholeWindow_ ? SDL_Rect{0, 0, kImageWidth, kImageHeight}
+                                 : SDL_Rect{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
+    if (!dirty_.empty()) {
+        SDL_Rect changed{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
+        SDL_BlitSurface(source_, &changed, picture_, &changed);
+    }
+    const PictureRect place = placePicture(out->w, out->h, options_.aspect);
+    const int scale = place.width / kImageWidth;
+    const bool whole = place.width == scale * kImageWidth && place.height == scale * kImageHeight;
+    SDL_Rect to{};
+    if (wholeWindow_ || !whole) {
+        // Every pixel of the window: the border black, the picture stretched whole (a part
+        // stretched by a fraction would not meet its neighbours).
+        if (wholeWindow_) {
+            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        }
+        from = SDL_Rect{0, 0, kImageWidth, kImageHeight};
+        to = SDL_Rect{place.x, place.y, place.width, place.height};
+        if (options_.aspect) {
+            // Rows 1.35 times as tall: smoothing keeps them even.
+            SDL_SoftStretchLinear(picture_, &from, out, &to);
+        } else {
+            SDL_BlitScaled(picture_, &from, out, &to);
+        }
+    } else {
+        to = SDL_Rect{place.x + from.x * scale, place.y + from.y * scale, from.w * scale,
+                      from.h * scale};
+        SDL_BlitScaled(picture_, &from, out, &to);
+    }
+    if (wholeWindow_) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    }
     lastPresent_ = t;
-    needPresent_ = false;
+    dirty_ = PixelRect{};
+    wholeWindow_ = false;
 }
 
 void Window::toggleFullScreen() {
@@ -232,7 +272,7 @@ void Window::toggleFullScreen() {
         // The size from before; without a window manager nothing else brings it back.
         SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     }
-    needPresent_ = true;
+    wholeWindow_ = true;
 }
 
 std::optional<std::string> Window::nextKey() {

@@ -19,8 +19,7 @@
 #include "console/window/WindowKeys.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace zendrak {
@@ -55,23 +54,25 @@ class Window : public KeySource, public Display {
   private:
     Nanos now() const;
     void handle(const SDL_Event& event);
-    void repaint(); // the rasteriser's picture of the last screen in the phases of now
-    void present(); // the texture on the screen, when the refresh allows
+    void repaint();          // the rasteriser's picture of the last screen in the phases of now
+    bool presentDue() const; // something changed that the window does not show yet
+    void present();          // the changes on the screen, when the display's refresh allows
     void toggleFullScreen();
     void close(); // gives the window and SDL back
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     Rasteriser raster_;
+    SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
+    SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
     WindowKeys mapper_;
     std::deque<std::string> keys_;
     std::vector<std::string> fed_; // keys of one event, reused
     Screen last_;                  // what the game last showed
     bool haveFrame_ = false;
-    bool animated_ = false; // the last screen has blinking cells or a cursor
-    bool needPresent_ = false;
+    bool animated_ = false;   // the last screen has blinking cells or a cursor
+    PixelRect dirty_;         // pixels of the picture changed since the window showed it
+    bool wholeWindow_ = true; // the window lost its content or its size: draw all of it
     Nanos lastPresent_ = 0;
     Nanos refresh_ = 16'666'667;                 // the display's frame time
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
