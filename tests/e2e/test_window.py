@@ -131,12 +131,13 @@ def test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole():
             with open(path, "wb") as f:
                 f.write(champs)
             reach(game)
+            # At once: before the opening sweep's 1.4 s of tones would have ended, say.
             start = time.monotonic()
             close_window(game)
             status = game.wait_exit(timeout=5)
             took = time.monotonic() - start
             check(status == 0, f"{reach.__name__}: closing ended with {status}: {game.errors()}")
-            check(took < 2, f"{reach.__name__}: the program took {took:.1f} s to end")
+            check(took < 1.0, f"{reach.__name__}: the program took {took:.2f} s to end")
             with open(path, "rb") as f:
                 check(f.read() == champs, f"{reach.__name__}: CHAMPS changed")
 
