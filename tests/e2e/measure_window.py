@@ -102,8 +102,8 @@ def main():
         game.wait_for(lambda s: s.pixel(10, 10) != tw.BLUE, "the playfield")
         measure(game, "level pause")
         game.key("space")
-        measure(game, "play at speed I")
-        times, shots = key_latency(game)
+        # The key presses first, while the gun is still there to move.
+        times, shots = key_latency(game, presses=12)
         if times:
             print(f"key press to changed pixels: median {1000 * statistics.median(times):.0f} ms, "
                   f"best {1000 * min(times):.0f} ms, worst {1000 * max(times):.0f} ms over "
@@ -111,6 +111,7 @@ def main():
                   f"{1000 * statistics.median(shots):.0f} ms)")
         else:
             print("key press to changed pixels: no press measured")
+        measure(game, "play at speed I")
 
 
 if __name__ == "__main__":
