@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build run test bench fuzz clean web serve
 
 all: build
 
@@ -24,6 +24,17 @@ bench: build
 
 fuzz:
 	./fuzz/run.sh
+
+# The game as a web page in build-web/ (emscripten), and a local server for it.
+WEB_DIR ?= build-web
+PORT ?= 8000
+web:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
+
+serve: web
+	@echo "Zendrak in a browser: http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
