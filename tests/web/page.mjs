@@ -1,5 +1,6 @@
 // What every browser test of the page shares: the built page served on 127.0.0.1, headless
 // Chromium driven by puppeteer-core, and ways to wait for the canvas to show a picture.
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -17,6 +18,9 @@ export function skipUnless(pageDir) {
   const missing = [];
   if (!existsSync(join(pageDir, 'zendrak.wasm'))) {
     missing.push(`no built page in ${pageDir} (emscripten missing?)`);
+  }
+  if (!process.argv[3] || !existsSync(process.argv[3])) {
+    missing.push('no web_expected_screen program given');
   }
   if (!existsSync(chromium)) {
     missing.push('no chromium (apt-get install chromium)');
@@ -70,10 +74,15 @@ export async function launch() {
   return browser;
 }
 
-// A page of the browser that fails the test on any console error or uncaught exception.
+// Every console error and uncaught exception of any page the test opens; run() fails the test
+// when there is one.
+const pageErrors = [];
+
+// A new tab with storage of its own, loaded up to its start screen.
 export async function openPage(browser, url, { beforeLoad } = {}) {
-  const page = await browser.newPage();
-  const errors = [];
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = pageErrors;
   page.on('console', (message) => {
     if (message.type() === 'error') {
       errors.push(message.text());
@@ -134,6 +143,56 @@ export function countDifferent(a, b) {
   return differ + Math.abs(a.length - b.length) / 4;
 }
 
+// The pictures of the screen the game shows after these keys (a headless run through the
+// rasteriser), in each blink and cursor phase; and the champions table's bytes after the run.
+export function expectedScreen(args) {
+  const dir = mkdtempSync(join(tmpdir(), 'zendrak-expected-'));
+  try {
+    const out = join(dir, 'screen.rgba');
+    const printed = execFileSync(process.argv[3], [out, ...args], { encoding: 'utf8' });
+    const all = readFileSync(out);
+    const size = 720 * 400 * 4;
+    const pictures = [];
+    for (let i = 0; i + size <= all.length; i += size) {
+      pictures.push(all.subarray(i, i + size));
+    }
+    const hex = printed.trim().split('\n')[1] ?? '';
+    return { pictures, champs: Buffer.from(hex, 'hex') };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The 9 x 16 pixels of the cell at row, col (from 1), from a 720 x 400 RGBA picture.
+export function cellPixels(picture, row, col) {
+  const out = Buffer.alloc(9 * 16 * 4);
+  for (let y = 0; y < 16; ++y) {
+    const from = (((row - 1) * 16 + y) * 720 + (col - 1) * 9) * 4;
+    picture.copy(out, y * 9 * 4, from, from + 9 * 4);
+  }
+  return out;
+}
+
+export async function until(what, test, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) {
+      return value;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+export function check(condition, message) {
+  if (!condition) {
+    throw new Error(message);
+  }
+}
+
 // Runs the test body with a served page and a browser, and reports in ctest's terms.
 export async function run(name, body) {
   const pageDir = process.argv[2];
@@ -143,6 +202,7 @@ export async function run(name, body) {
   let failed = false;
   try {
     await body({ browser, url, pageDir });
+    check(pageErrors.length === 0, `the page reported errors: ${pageErrors.join(' | ')}`);
     console.log(`PASS: ${name}`);
   } catch (error) {
     failed = true;

@@ -64,6 +64,9 @@ EMSCRIPTEN_KEEPALIVE int zendrak_play() {
         status = 1;
         endMessage = e.what();
     }
+    // The screen as the program left it stays in the canvas under the closing screen (after
+    // Esc at most places, cleared to the background).
+    run->display.show(run->console.screen());
     current = nullptr;
     return status;
 }
