@@ -2,7 +2,7 @@
 // the first wait for a key the script does not hold (or the end of the program), and the
 // screen then drawn by the rasteriser in every blink and cursor phase.
 //
-//   web_expected_screen OUT [--champs HEX | --champs-denied] KEY...
+//   web_expected_screen OUT [--champs HEX | --champs-denied | --champs-locked] KEY...
 //
 // A KEY is one character, "text:..." for each of its characters, or Esc, Enter, Left, Right,
 // Down, F1. OUT gets the four pictures (blink on/off times cursor on/off) one after the other,
@@ -67,10 +67,16 @@ class NullDisplay : public Display {
     void show(const Screen&) override {}
 };
 
-// Storage the page may not use: every operation fails as a file without permission does.
+// Storage the page may not use: it fails to open as a file without permission does.
 class DeniedChamps : public MemoryChampsFile {
   public:
     void open() override { throw ChampsFailure{champsFailureMessage(EACCES)}; }
+};
+
+// A table whose lock another game holds for longer than the game waits.
+class LockedChamps : public MemoryChampsFile {
+  public:
+    void lock(bool) override { throw ChampsFailure{champsFailureMessage(EWOULDBLOCK)}; }
 };
 
 bool parseKey(const std::string& word, std::deque<std::string>& out) {
@@ -111,12 +117,14 @@ std::string fromHex(const std::string& hex) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: web_expected_screen OUT [--champs HEX | --champs-denied] KEY...\n";
+        std::cerr << "usage: web_expected_screen OUT [--champs HEX | --champs-denied | "
+                     "--champs-locked] KEY...\n";
         return 2;
     }
     Script script;
     MemoryChampsFile memory;
     DeniedChamps denied;
+    LockedChamps locked;
     ChampsFile* champs = &memory;
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
@@ -124,6 +132,8 @@ int main(int argc, char** argv) {
             memory = MemoryChampsFile(fromHex(argv[++i]));
         } else if (word == "--champs-denied") {
             champs = &denied;
+        } else if (word == "--champs-locked") {
+            champs = &locked;
         } else if (!parseKey(word, script.keys)) {
             std::cerr << "web_expected_screen: no such key: " << word << "\n";
             return 2;

@@ -96,7 +96,7 @@ export async function openPage(browser, url, { beforeLoad } = {}) {
   await page.waitForFunction(
     () => document.getElementById('start-text').textContent.startsWith('Press any key'),
     { timeout: 20000 });
-  return { page, errors };
+  return { page, errors, context };
 }
 
 // The canvas's 720 x 400 RGBA pixels as the page holds them.

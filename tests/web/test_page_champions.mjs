@@ -5,7 +5,7 @@ import { check, expectedScreen, openPage, run, until, waitForPicture } from './p
 const toLevelPause = ['x', 'c', 'text:Ann', 'Enter'];
 
 async function atLevelPause(browser, url, beforeLoad) {
-  const { page } = await openPage(browser, url, { beforeLoad });
+  const { page, context } = await openPage(browser, url, { beforeLoad });
   await page.keyboard.press('Enter');
   await waitForPicture(page, expectedScreen([]).pictures);
   await page.keyboard.press('x');
@@ -13,7 +13,21 @@ async function atLevelPause(browser, url, beforeLoad) {
   await page.keyboard.type('Ann');
   await page.keyboard.press('Enter');
   await waitForPicture(page, expectedScreen(toLevelPause).pictures);
+  page.tab = context;
   return page;
+}
+
+// Another tab of the same browser takes the table's lock and keeps it until told.
+async function holdLock(context, url) {
+  const other = await context.newPage();
+  await other.goto(url);
+  await other.evaluate(() => new Promise((held) => {
+    navigator.locks.request('zendrak.CHAMPS', () => new Promise((release) => {
+      window.releaseTable = release;
+      held();
+    }));
+  }));
+  return other;
 }
 
 function storedBytes(page) {
@@ -45,6 +59,26 @@ await run('the champions table in the browser storage', async ({ browser, url })
                        expectedScreen(['--champs', table.toString('hex'), ...toLevelPause, 's'])
                            .pictures);
   check(Buffer.from(await storedBytes(page)).equals(table), 'the shown table was changed');
+
+  // While another tab holds the table, the game waits for it; then it seeds the table once.
+  page = await atLevelPause(browser, url);
+  const other = await holdLock(page.tab, url);
+  await page.keyboard.press('s');
+  await until('the game to ask for the lock', () => other.evaluate(async () =>
+    (await navigator.locks.query()).pending.some((lock) => lock.name === 'zendrak.CHAMPS')));
+  await waitForPicture(page, expectedScreen(toLevelPause).pictures, 0); // nothing drawn yet
+  await other.evaluate(() => window.releaseTable());
+  const table0 = expectedScreen([...toLevelPause, 's']).pictures;
+  await waitForPicture(page, table0);
+  check(Buffer.from(await storedBytes(page)).toString('latin1') === seed, 'seeded twice');
+  await other.close();
+
+  // A lock held past the game's patience is the game's "Path/File access error".
+  page = await atLevelPause(browser, url);
+  await holdLock(page.tab, url);
+  await page.keyboard.press('s');
+  await waitForPicture(page, expectedScreen(['--champs-locked', ...toLevelPause, 's']).pictures,
+                       20000);
 
   // Storage the page may not use: the game's own report, then the closing screen.
   page = await atLevelPause(browser, url, () => {

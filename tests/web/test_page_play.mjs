@@ -3,16 +3,17 @@
 import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, until,
          waitForPicture } from './page.mjs';
 
-await run('x, c and a name reach the level pause; an arrow moves the gun', async ({ browser, url }) => {
+await run('x, a speed and a name reach the level pause; an arrow moves the gun', async ({ browser, url }) => {
   const { page } = await openPage(browser, url);
   await page.keyboard.press('Enter');
   await waitForPicture(page, expectedScreen([]).pictures);
   await page.keyboard.press('x');
   await waitForPicture(page, expectedScreen(['x']).pictures);
-  await page.keyboard.press('c');
+  // Speed I, the slowest pace: the gun has time to move before a missile comes down.
+  await page.keyboard.press('i');
   await page.keyboard.type('Ann');
   await page.keyboard.press('Enter');
-  const pause = expectedScreen(['x', 'c', 'text:Ann', 'Enter']).pictures;
+  const pause = expectedScreen(['x', 'i', 'text:Ann', 'Enter']).pictures;
   await waitForPicture(page, pause);
 
   // The gun stands in column 40 of row 23 at the pause.

@@ -258,7 +258,6 @@ const ZendrakPage = (() => {
     startPanel.hidden = true;
     closingPanel.hidden = true;
     startAudio();
-    canvas.focus();
     let status = 1;
     let reason = '';
     try {
