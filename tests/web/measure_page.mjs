@@ -82,7 +82,8 @@ try {
   const first = await page.evaluate(() =>
     performance.getEntriesByName('zendrak-first-frame')[0].startTime - window.keyAt);
   console.log(`start key to first frame: ${first.toFixed(1)} ms`);
-  console.log(`at the opening notice: ${await cpuOver(browser, page, 5)}`);
+  await new Promise((resolve) => setTimeout(resolve, 3000)); // the sound comes to rest
+  console.log(`at the opening notice: ${await cpuOver(browser, page, 10)}`);
   await page.keyboard.press('x');
   await page.keyboard.press('i');
   await waitForPicture(page, expectedScreen(['x', 'i']).pictures);
@@ -100,7 +101,8 @@ try {
     echoes[echoes.length >> 1].toFixed(1)} ms, worst ${echoes[echoes.length - 1].toFixed(1)} ms`);
   await page.keyboard.press('Enter');
   await waitForPicture(page, expectedScreen(['x', 'i', 'text:Zendrak', 'Enter']).pictures);
-  console.log(`at the level pause: ${await cpuOver(browser, page, 5)}`);
+  await new Promise((resolve) => setTimeout(resolve, 3000)); // the sound comes to rest
+  console.log(`at the level pause: ${await cpuOver(browser, page, 10)}`);
   await page.keyboard.press('Space');
   // In play at speed I: an arrow to the gun row's change.
   const moves = [];
@@ -117,7 +119,7 @@ try {
   moves.sort((a, b) => a - b);
   console.log(`key to changed canvas, arrow in play: median ${
     moves[moves.length >> 1].toFixed(1)} ms, worst ${moves[moves.length - 1].toFixed(1)} ms`);
-  console.log(`in play: ${await cpuOver(browser, page, 2)}`);
+  console.log(`in play at speed I: ${await cpuOver(browser, page, 2)}`);
 } finally {
   await browser.close();
   server.close();

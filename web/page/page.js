@@ -118,8 +118,11 @@ const ZendrakPage = (() => {
   // --- Tones: one square oscillator whose gain opens and closes at the times the game's tone
   // queue gave. Page time maps to the audio clock with a little lead, so tones given just in
   // time still start on time; the mapping is taken afresh whenever the speaker falls silent.
+  // After a while of silence the audio stops running, so a waiting game costs no sound work.
   const lead = 0.05; // seconds
   const volume = 0.12;
+  const restAfter = 2000; // ms of silence
+  let restTimer = 0;
   let audio = null;
   let oscillator = null;
   let gate = null;
@@ -143,9 +146,22 @@ const ZendrakPage = (() => {
     oscillator.start();
     audio.resume();
   }
+  function rest() {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (audio.currentTime >= soundsTo) {
+        audio.suspend();
+      } else {
+        rest();
+      }
+    }, Math.max(0, soundsTo - audio.currentTime) * 1000 + restAfter);
+  }
   function tone(frequency, startMs, endMs) {
     if (audio === null) {
       return;
+    }
+    if (audio.state === 'suspended') {
+      audio.resume();
     }
     if (audio.currentTime >= soundsTo) {
       offset = audio.currentTime + lead - startMs / 1000;
@@ -156,6 +172,7 @@ const ZendrakPage = (() => {
     gate.gain.setValueAtTime(volume, start);
     gate.gain.setValueAtTime(0, end);
     soundsTo = end;
+    rest();
   }
   function silence() {
     if (audio === null) {
@@ -166,6 +183,7 @@ const ZendrakPage = (() => {
     oscillator.frequency.cancelScheduledValues(0);
     gate.gain.setValueAtTime(0, now);
     soundsTo = now;
+    rest();
   }
 
   // --- The champions table: the bytes of the file CHAMPS as the characters of one stored
