@@ -4,9 +4,9 @@
 //
 //   web_expected_screen OUT [--champs HEX | --champs-denied | --champs-locked] KEY...
 //
-// A KEY is one character, "text:..." for each of its characters, or Esc, Enter, Left, Right,
-// Down, F1. OUT gets the four pictures (blink on/off times cursor on/off) one after the other,
-// each 720 x 400 RGBA.
+// A KEY is one character, "text:..." for each of its characters, "code:N" for the character
+// of code N, or Esc, Enter, Left, Right, Down, F1. OUT gets the four pictures (blink on/off times
+// cursor on/off) one after the other, each 720 x 400 RGBA.
 
 #include <cerrno>
 #include <cstdio>
@@ -92,6 +92,10 @@ bool parseKey(const std::string& word, std::deque<std::string>& out) {
         for (const char c : word.substr(5)) {
             out.emplace_back(1, c);
         }
+        return true;
+    }
+    if (word.rfind("code:", 0) == 0) {
+        out.emplace_back(1, static_cast<char>(std::stoi(word.substr(5))));
         return true;
     }
     if (const auto it = named.find(word); it != named.end()) {

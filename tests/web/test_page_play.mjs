@@ -1,5 +1,6 @@
-// From the opening notice through the speed and the name to the level pause, then play: the
-// Right arrow moves the gun along row 23, Down stops it.
+// From the opening notice through the speed and the name to the level pause, F1's help pages
+// (not the browser's help), then play: the Right arrow moves the gun along row 23, Down stops
+// it, and neither scrolls the page.
 import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, until,
          waitForPicture } from './page.mjs';
 
@@ -11,9 +12,25 @@ await run('x, a speed and a name reach the level pause; an arrow moves the gun',
   await waitForPicture(page, expectedScreen(['x']).pictures);
   // Speed I, the slowest pace: the gun has time to move before a missile comes down.
   await page.keyboard.press('i');
-  await page.keyboard.type('Ann');
+  // A name with a letter beyond ASCII: ë is code 137 of code page 437.
+  await page.keyboard.type('Zo');
+  await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ë' })));
   await page.keyboard.press('Enter');
-  const pause = expectedScreen(['x', 'i', 'text:Ann', 'Enter']).pictures;
+  const name = ['x', 'i', 'text:Zo', 'code:137', 'Enter'];
+  const pause = expectedScreen(name).pictures;
+  await waitForPicture(page, pause);
+
+  // The keys the game takes are kept from the browser.
+  await page.evaluate(() => {
+    window.keptFromBrowser = [];
+    window.addEventListener('keydown', (e) => {
+      window.keptFromBrowser.push(`${e.key}:${e.defaultPrevented}`);
+    });
+  });
+  await page.keyboard.press('F1');
+  await waitForPicture(page, expectedScreen([...name, 'F1']).pictures);
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
   await waitForPicture(page, pause);
 
   // The gun stands in column 40 of row 23 at the pause.
@@ -45,4 +62,7 @@ await run('x, a speed and a name reach the level pause; an arrow moves the gun',
     return first.length === 1 && first.join() === second.join() ? first[0] : 0;
   });
   check(stopped >= moved, `the gun went back from ${moved} to ${stopped}`);
+  const kept = await page.evaluate(() => window.keptFromBrowser.join(' '));
+  check(kept === 'F1:true Enter:true Enter:true  :true ArrowRight:true ArrowDown:true',
+        `keys kept from the browser: ${kept}`);
 });
