@@ -103,6 +103,15 @@ try {
   await waitForPicture(page, expectedScreen(['x', 'i', 'text:Zendrak', 'Enter']).pictures);
   await new Promise((resolve) => setTimeout(resolve, 3000)); // the sound comes to rest
   console.log(`at the level pause: ${await cpuOver(browser, page, 10)}`);
+  await page.evaluate(() => {
+    const sleep = ZendrakPage.sleep;
+    window.sleeps = [];
+    ZendrakPage.sleep = async (ms) => {
+      const from = performance.now();
+      await sleep(ms);
+      window.sleeps.push([ms, performance.now() - from]);
+    };
+  });
   await page.keyboard.press('Space');
   // In play at speed I: an arrow to the gun row's change.
   const moves = [];
@@ -120,6 +129,13 @@ try {
   console.log(`key to changed canvas, arrow in play: median ${
     moves[moves.length >> 1].toFixed(1)} ms, worst ${moves[moves.length - 1].toFixed(1)} ms`);
   console.log(`in play at speed I: ${await cpuOver(browser, page, 2)}`);
+  const paced = await page.evaluate(() => {
+    const long = window.sleeps.filter(([ms]) => ms >= 1);
+    const mean = (i) => long.reduce((sum, s) => sum + s[i], 0) / long.length;
+    return [long.length, mean(0), mean(1)];
+  });
+  console.log(`pacing waits in play: ${paced[0]} of them, asked ${paced[1].toFixed(2)} ms, ` +
+              `took ${paced[2].toFixed(2)} ms on average`);
 } finally {
   await browser.close();
   server.close();

@@ -24,7 +24,7 @@ using namespace zendrak::web;
 struct Run {
     PageClock clock;
     PageDisplay display;
-    PageKeys keys{display};
+    PageKeys keys{clock, display};
     PageSpeaker speaker;
     StorageChampsFile champs;
     Console console{keys, display, speaker, clock};

@@ -32,14 +32,6 @@ double toMs(Nanos t) {
     return static_cast<double>(t) / static_cast<double>(kNanosPerMs);
 }
 
-// When the game last gave the browser its turn.
-Nanos lastYield = 0;
-
-void sleepFor(Nanos duration) {
-    pageSleep(toMs(duration));
-    lastYield = pageNow();
-}
-
 } // namespace
 
 Nanos PageClock::now() {
@@ -48,8 +40,19 @@ Nanos PageClock::now() {
 
 void PageClock::sleepUntil(Nanos deadline) {
     for (Nanos t = pageNow(); t < deadline; t = pageNow()) {
-        sleepFor(deadline - t);
+        pageSleep(toMs(deadline - t));
+        lastYield_ = pageNow();
     }
+}
+
+void PageClock::yieldNow() {
+    pageSleep(0);
+    lastYield_ = pageNow();
+}
+
+void PageClock::waitForKey(Nanos until) {
+    pageWaitForKey(until < 0 ? -1.0 : toMs(until - pageNow()));
+    lastYield_ = pageNow();
 }
 
 void PageDisplay::show(const Screen& screen) {
@@ -85,8 +88,8 @@ void PageKeys::press(std::vector<std::string> keys) {
 }
 
 std::optional<std::string> PageKeys::nextKey() {
-    if (pageNow() - lastYield >= kYieldEvery) {
-        sleepFor(0);
+    if (pageNow() - clock_.lastYield() >= kYieldEvery) {
+        clock_.yieldNow();
     }
     if (keys_.empty()) {
         return std::nullopt;
@@ -98,9 +101,7 @@ std::optional<std::string> PageKeys::nextKey() {
 
 std::string PageKeys::waitKey() {
     while (keys_.empty()) {
-        const Nanos change = display_.nextChange();
-        pageWaitForKey(change < 0 ? -1.0 : toMs(change - pageNow()));
-        lastYield = pageNow();
+        clock_.waitForKey(display_.nextChange());
         display_.refresh();
     }
     std::string key = std::move(keys_.front());

@@ -20,6 +20,16 @@ class PageClock : public Clock {
   public:
     Nanos now() override;
     void sleepUntil(Nanos deadline) override;
+
+    // Gives the browser its turn at once: it draws and hands over the keys pressed.
+    void yieldNow();
+    // Returns at a key press, or at the time until (-1: no time).
+    void waitForKey(Nanos until);
+    // When the game last gave the browser its turn.
+    Nanos lastYield() const { return lastYield_; }
+
+  private:
+    Nanos lastYield_ = 0;
 };
 
 // The rasteriser's picture in the canvas; only the cells that changed are put there.
@@ -42,7 +52,7 @@ class PageDisplay : public Display {
 
 class PageKeys : public KeySource {
   public:
-    explicit PageKeys(PageDisplay& display) : display_(display) {}
+    PageKeys(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
 
     // Keys the page's keyboard handler took, in the order pressed.
     void press(std::vector<std::string> keys);
@@ -52,6 +62,7 @@ class PageKeys : public KeySource {
     void dropWaiting() override { keys_.clear(); }
 
   private:
+    PageClock& clock_;
     PageDisplay& display_;
     std::deque<std::string> keys_;
 };
