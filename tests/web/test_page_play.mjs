@@ -1,8 +1,10 @@
 // From the opening notice through the speed and the name to the level pause, F1's help pages
 // (not the browser's help), then play: the Right arrow moves the gun along row 23, Down stops
-// it, and neither scrolls the page.
+// it, and neither scrolls the page; Esc ends the program.
 import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, until,
          waitForPicture } from './page.mjs';
+
+const black = Buffer.from([0, 0, 0, 255]);
 
 await run('x, a speed and a name reach the level pause; an arrow moves the gun', async ({ browser, url }) => {
   const { page } = await openPage(browser, url);
@@ -65,4 +67,17 @@ await run('x, a speed and a name reach the level pause; an arrow moves the gun',
   const kept = await page.evaluate(() => window.keptFromBrowser.join(' '));
   check(kept === 'F1:true Enter:true Enter:true  :true ArrowRight:true ArrowDown:true',
         `keys kept from the browser: ${kept}`);
+
+  // Esc in play clears the screen to the standing black and ends the program.
+  await page.keyboard.press('Escape');
+  await until('the closing screen', () => page.$eval('#closing', (panel) => !panel.hidden));
+  await until('a black screen', async () => {
+    const pixels = await canvasPixels(page);
+    for (let i = 0; i < pixels.length; i += 4) {
+      if (!pixels.subarray(i, i + 4).equals(black)) {
+        return false;
+      }
+    }
+    return true;
+  });
 });
