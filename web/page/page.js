@@ -315,13 +315,27 @@ const ZendrakPage = (() => {
     }
   }
   function failedToLoad() {
-    startText.textContent = 'The game could not be loaded.';
+    startText.textContent = location.protocol === 'file:'
+      ? 'The game loads only from a web server: run make serve and open the address it prints.'
+      : 'The game could not be loaded.';
+  }
+  // Fetches and starts the program, saying so on the start screen when it cannot.
+  function instantiate(imports, receive) {
+    const file = 'zendrak.wasm';
+    WebAssembly.instantiateStreaming(fetch(file), imports)
+      .catch(() => fetch(file) // a server that does not call it application/wasm
+        .then((response) => response.arrayBuffer())
+        .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+      .then((result) => receive(result.instance, result.module), failedToLoad);
+    return {};
   }
 
-  return { draw, sleep, waitForKey, tone, silence, champs, ready, stopped, failedToLoad };
+  return { draw, sleep, waitForKey, tone, silence, champs, ready, stopped, failedToLoad,
+           instantiate };
 })();
 
 var Module = {
+  instantiateWasm: (imports, receive) => ZendrakPage.instantiate(imports, receive),
   onRuntimeInitialized: () => ZendrakPage.ready(),
   onAbort: (what) => ZendrakPage.stopped(what),
 };
