@@ -1,4 +1,5 @@
-// From the opening notice through the speed and the name to the level pause, F1's help pages
+// From the opening notice through the speed and the name (its cursor blinking while the game
+// waits) to the level pause, F1's help pages
 // (not the browser's help), then play: the Right arrow moves the gun along row 23, Down stops
 // it, and neither scrolls the page; Esc ends the program.
 import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, until,
@@ -14,6 +15,14 @@ await run('x, a speed and a name reach the level pause; an arrow moves the gun',
   await waitForPicture(page, expectedScreen(['x']).pictures);
   // Speed I, the slowest pace: the gun has time to move before a missile comes down.
   await page.keyboard.press('i');
+  // The name prompt waits with its cursor blinking: the pictures come as blink and cursor
+  // phases (blink on and off, each with the cursor on and off).
+  const prompt = expectedScreen(['x', 'i']).pictures;
+  const cursorOn = [prompt[0], prompt[2]];
+  const cursorOff = [prompt[1], prompt[3]];
+  await waitForPicture(page, cursorOn);
+  await waitForPicture(page, cursorOff, 1000);
+  await waitForPicture(page, cursorOn, 1000);
   // A name with a letter beyond ASCII: ë is code 137 of code page 437.
   await page.keyboard.type('Zo');
   await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ë' })));

@@ -1,5 +1,7 @@
 #include "PagePorts.h"
 
+#include <algorithm>
+
 #include <emscripten.h>
 
 // The page's side of each port lives in page.js, under the global ZendrakPage.
@@ -51,7 +53,7 @@ void PageClock::yieldNow() {
 }
 
 void PageClock::waitForKey(Nanos until) {
-    pageWaitForKey(until < 0 ? -1.0 : toMs(until - pageNow()));
+    pageWaitForKey(until < 0 ? -1.0 : std::max(0.0, toMs(until - pageNow())));
     lastYield_ = pageNow();
 }
 
