@@ -2,7 +2,8 @@
 // the first wait for a key the script does not hold (or the end of the program), and the
 // screen then drawn by the rasteriser in every blink and cursor phase.
 //
-//   web_expected_screen OUT [--champs HEX | --champs-denied | --champs-locked] KEY...
+//   web_expected_screen OUT [--champs HEX | --champs-denied | --champs-full | --champs-locked]
+//                       KEY...
 //
 // A KEY is one character, "text:..." for each of its characters, "code:N" for the character
 // of code N, or Esc, Enter, Left, Right, Down, F1. OUT gets the four pictures (blink on/off times
@@ -73,6 +74,14 @@ class DeniedChamps : public MemoryChampsFile {
     void open() override { throw ChampsFailure{champsFailureMessage(EACCES)}; }
 };
 
+// A table on a full disk: nothing can be written.
+class FullChamps : public MemoryChampsFile {
+  public:
+    void write(int, const ChampionRecord&) override {
+        throw ChampsFailure{champsFailureMessage(ENOSPC)};
+    }
+};
+
 // A table whose lock another game holds for longer than the game waits.
 class LockedChamps : public MemoryChampsFile {
   public:
@@ -122,12 +131,13 @@ std::string fromHex(const std::string& hex) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: web_expected_screen OUT [--champs HEX | --champs-denied | "
-                     "--champs-locked] KEY...\n";
+                     "--champs-full | --champs-locked] KEY...\n";
         return 2;
     }
     Script script;
     MemoryChampsFile memory;
     DeniedChamps denied;
+    FullChamps full;
     LockedChamps locked;
     ChampsFile* champs = &memory;
     for (int i = 2; i < argc; ++i) {
@@ -136,6 +146,8 @@ int main(int argc, char** argv) {
             memory = MemoryChampsFile(fromHex(argv[++i]));
         } else if (word == "--champs-denied") {
             champs = &denied;
+        } else if (word == "--champs-full") {
+            champs = &full;
         } else if (word == "--champs-locked") {
             champs = &locked;
         } else if (!parseKey(word, script.keys)) {

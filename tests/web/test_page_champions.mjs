@@ -1,5 +1,6 @@
 // The champions table in the browser's storage: seeded as a new CHAMPS file is, shown from
-// the stored bytes, and a storage the page may not use ends in the game's failure report.
+// the stored bytes, taken in turns with other tabs; a lock held too long, a full storage and a
+// storage the page may not use end in the game's own failure report.
 import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
 
 const toLevelPause = ['x', 'c', 'text:Ann', 'Enter'];
@@ -79,6 +80,15 @@ await run('the champions table in the browser storage', async ({ browser, url })
   await page.keyboard.press('s');
   await waitForPicture(page, expectedScreen(['--champs-locked', ...toLevelPause, 's']).pictures,
                        20000);
+
+  // A full storage: the game's "Disk full" over the table's frame.
+  page = await atLevelPause(browser, url, () => {
+    Storage.prototype.setItem = () => {
+      throw new DOMException('The quota has been exceeded', 'QuotaExceededError');
+    };
+  });
+  await page.keyboard.press('s');
+  await waitForPicture(page, expectedScreen(['--champs-full', ...toLevelPause, 's']).pictures);
 
   // Storage the page may not use: the game's own report, then the closing screen.
   page = await atLevelPause(browser, url, () => {
