@@ -92,7 +92,9 @@ const ZendrakPage = (() => {
       return;
     }
     if (state === 'ready') {
-      if (!event.ctrlKey && !event.metaKey && !event.altKey) {
+      // Any key starts, but the browser's own (reload, full screen, its tools) stay its own.
+      if (!event.ctrlKey && !event.metaKey && !event.altKey && event.key !== 'Tab' &&
+          !/^F\d+$/.test(event.key)) {
         event.preventDefault();
         play();
       }
