@@ -51,7 +51,8 @@ const ZendrakPage = (() => {
   }
   function sleep(ms) {
     return new Promise((resolve) => {
-      if (ms < 1) {
+      // In a hidden tab even a game that never waits goes at the browser's timer pace.
+      if (ms < 1 && !document.hidden) {
         soon(resolve);
       } else {
         setTimeout(() => soon(resolve), ms);
