@@ -14,6 +14,15 @@ namespace {
 
 constexpr double kTick = 1e9 / 18.2;
 
+// A console on a clock of the test's own, one that wakes its sleepers late.
+template <class LateClock> struct LateConsole {
+    LateClock clock;
+    ScriptedKeys keys;
+    RecordingDisplay display;
+    RecordingSpeaker speaker;
+    Console con{keys, display, speaker, clock};
+};
+
 TEST(Tones, ForegroundPlaysBackToBackAndWaitsForAllButTheLast) {
     Headless h;
     h.console.playTone(440, 1);
@@ -43,15 +52,12 @@ TEST(Tones, CallerWokenLateStartsWhereTheToneBeforeEnded) {
     // A clock that oversleeps every wait by 70 microseconds.
     struct LateClock : FakeClock {
         void sleepUntil(Nanos deadline) override { FakeClock::sleepUntil(deadline + 70'000); }
-    } clock;
-    ScriptedKeys keys;
-    RecordingDisplay display;
-    RecordingSpeaker speaker;
-    Console con(keys, display, speaker, clock);
+    };
+    LateConsole<LateClock> late;
     for (int i = 0; i < 522; ++i) {
-        con.playTone(200, 0.05);
+        late.con.playTone(200, 0.05);
     }
-    EXPECT_NEAR(static_cast<double>(speaker.tones.back().end) / 1e9, 522 * 0.05 / 18.2, 1e-6)
+    EXPECT_NEAR(static_cast<double>(late.speaker.tones.back().end) / 1e9, 522 * 0.05 / 18.2, 1e-6)
         << "waking late must not stretch the sweep";
 }
 
@@ -65,18 +71,16 @@ TEST(Tones, SweepStaysWholeWhateverTheWakeUpJitter) {
             FakeClock::sleepUntil(deadline +
                                   std::uniform_int_distribution<Nanos>(0, 5'000'000)(random));
         }
-    } clock;
-    ScriptedKeys keys;
-    RecordingDisplay display;
-    RecordingSpeaker speaker;
-    Console con(keys, display, speaker, clock);
+    };
+    LateConsole<JitterClock> late;
+    const std::vector<PlayedTone>& tones = late.speaker.tones;
     for (int i = 0; i < 522; ++i) {
-        con.playTone(i % 2 ? 300 : 240, 0.05);
+        late.con.playTone(i % 2 ? 300 : 240, 0.05);
     }
-    ASSERT_EQ(speaker.tones.size(), 522u);
+    ASSERT_EQ(tones.size(), 522u);
     // Heard as a sound card would play the timeline: 48 kHz frames of the square waves.
     SquareSynth synth;
-    for (const PlayedTone& t : speaker.tones) {
+    for (const PlayedTone& t : tones) {
         synth.add(t.frequency, framesAt(t.start), framesAt(t.end));
     }
     std::vector<std::int16_t> frames(static_cast<std::size_t>(synth.lastEnd()) + 4800);
