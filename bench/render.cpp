@@ -1,37 +1,36 @@
 // What a frame costs on the terminal: the bytes the renderer sends and the time it takes to
-// make them, for a whole screen and for the few cells a tick changes.
+// make them, for a whole screen, for the few cells a tick changes, and over a level of play, in
+// the terminal's own sixteen colours and in exact colours.
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "champions/ChampsFile.h"
 #include "console/Screen.h"
 #include "console/terminal/Renderer.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
+namespace zendrak {
 namespace {
 
-using zendrak::Cell;
-using zendrak::kCols;
-using zendrak::kRows;
-using zendrak::Renderer;
-using zendrak::Screen;
-using zendrak::test::randomScreen;
+using test::randomScreen;
+
+ColourMode modeOf(const benchmark::State& state) {
+    return state.range(0) == 24 ? ColourMode::rgb : ColourMode::sixteen;
+}
 
 // The first level's playfield as the game draws it.
 Screen playfield() {
-    zendrak::test::Headless h;
-    zendrak::Game game(h.console);
-    game.state.level = 1;
-    game.resetLevel();
-    game.seedMissiles();
-    game.drawPlayfield();
+    test::Headless h;
+    Game game(h.console);
+    test::drawLevel(game, 1);
     return h.console.screen();
 }
 
 void fullFrame(benchmark::State& state, const Screen& screen) {
-    Renderer renderer;
+    Renderer renderer(false, modeOf(state));
     std::size_t bytes = 0;
     for (auto _ : state) {
         renderer.invalidate();
@@ -46,12 +45,12 @@ void fullFrameRandom(benchmark::State& state) {
     std::mt19937 random(1);
     fullFrame(state, randomScreen(random));
 }
-BENCHMARK(fullFrameRandom);
+BENCHMARK(fullFrameRandom)->Arg(16)->Arg(24);
 
 void fullFramePlayfield(benchmark::State& state) {
     fullFrame(state, playfield());
 }
-BENCHMARK(fullFramePlayfield);
+BENCHMARK(fullFramePlayfield)->Arg(16)->Arg(24);
 
 // A frame after n cells of a random screen changed (code and colours), as after a tick.
 void changedCells(benchmark::State& state) {
@@ -92,6 +91,121 @@ void unchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(unchangedFrame);
 
+// Renders every screen the game shows, as a terminal that keeps up with each would get it, and
+// counts the bytes and the cells whose look changed from one frame to the next.
+class RenderingDisplay : public Display {
+  public:
+    explicit RenderingDisplay(ColourMode mode) : renderer_(false, mode) {}
+    void show(const Screen& screen) override {
+        bytes += static_cast<double>(renderer_.frame(screen, true).size());
+        ++frames;
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col <= kCols; ++col) {
+                const Cell& now = screen.cell(row, col);
+                const Cell& was = before_.cell(row, col);
+                const bool blank =
+                    (now.code == 32 || now.code == 0) && (was.code == 32 || was.code == 0);
+                if (now.bg != was.bg || (!blank && (now.code != was.code || now.fg != was.fg))) {
+                    ++drawnCells;
+                }
+            }
+        }
+        before_ = screen;
+    }
+    double bytes = 0;
+    double frames = 0;
+    double drawnCells = 0;
+
+  private:
+    Renderer renderer_;
+    Screen before_;
+};
+
+// The player of a recorded level: past the start screens at the given speed, then sweeping the
+// gun from side to side every 50 ticks and firing every 7th, C after a lost gun, a key at each
+// level pause.
+void record(test::ScriptedKeys& keys, char speed, int ticks) {
+    keys.type(std::string(" ") + speed + "Bench\r");
+    keys.push("x");
+    bool right = true;
+    for (int tick = 1; tick <= ticks; ++tick) {
+        if (tick % 50 == 0) {
+            keys.push(right ? std::string("\0M", 2) : std::string("\0K", 2));
+            right = !right;
+        } else if (tick % 7 == 0) {
+            keys.push(" ");
+        } else {
+            keys.idle(1);
+        }
+        if (tick % 500 == 0) {
+            keys.push("c");
+        }
+    }
+}
+
+struct RecordedGame {
+    RecordedGame(ColourMode mode, char speed, int ticks) : display(mode) {
+        record(keys, speed, ticks);
+        keys.emptyPollLimit = 0;
+    }
+    void play() {
+        try {
+            game.runProgram();
+        } catch (const test::ScriptExhausted&) {
+        }
+    }
+    test::FakeClock clock;
+    test::ScriptedKeys keys;
+    RenderingDisplay display;
+    test::RecordingSpeaker speaker;
+    Console console{keys, display, speaker, clock};
+    MemoryChampsFile champs;
+    Game game{console, &champs};
+};
+
+// Bytes of one level-1 tick at speed A (one frame a tick) after the playfield is drawn.
+void levelOneTick(benchmark::State& state) {
+    double bytes = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordedGame setUp(modeOf(state), 'A', 0);
+        setUp.play();
+        RecordedGame run(modeOf(state), 'A', 300);
+        state.ResumeTiming();
+        run.play();
+        state.PauseTiming();
+        bytes += run.display.bytes - setUp.display.bytes;
+        frames += run.display.frames - setUp.display.frames;
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_tick"] = bytes / frames;
+}
+BENCHMARK(levelOneTick)->Arg(16)->Arg(24)->Iterations(5);
+
+// Bytes per drawn cell over a recorded stretch of play, every screen shown drawn: speed A (one
+// frame a tick) and speed I (a frame before each missile drawn).
+void recordedPlay(benchmark::State& state) {
+    const char speed = static_cast<char>(state.range(1));
+    double bytes = 0, cells = 0, frames = 0;
+    for (auto _ : state) {
+        RecordedGame run(modeOf(state), speed, 3000);
+        run.play();
+        bytes += run.display.bytes;
+        cells += run.display.drawnCells;
+        frames += run.display.frames;
+    }
+    state.counters["bytes_per_cell"] = bytes / cells;
+    state.counters["bytes_per_frame"] = bytes / frames;
+}
+BENCHMARK(recordedPlay)
+    ->Args({16, 'A'})
+    ->Args({16, 'I'})
+    ->Args({24, 'A'})
+    ->Args({24, 'I'})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
+} // namespace zendrak
 
 BENCHMARK_MAIN();

@@ -24,7 +24,6 @@ using namespace zendrak;
 int playInTerminal(const Options& options) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
-    (void)colours; // the renderer's colour mode: wired with the exact-colour renderer
     std::optional<DiskChampsFile> champs;
     if (options.champs) {
         champs.emplace(*options.champs);
@@ -33,7 +32,7 @@ int playInTerminal(const Options& options) {
     try {
         std::optional<Terminal> terminal;
         try {
-            terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8);
+            terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "zendrak: %s (run it in a terminal window)\n", e.what());
             return 1;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
+#include "console/Palette.h"
 #include "console/Screen.h"
 #include "console/terminal/Cp437.h"
 #include "console/terminal/Renderer.h"
@@ -21,6 +23,46 @@ namespace {
 using test::randomScreen;
 
 #ifdef ZENDRAK_HAVE_VTERM
+
+// The colours of SGR 30-37 / 40-47 and of their bright forms 90-97 / 100-107, in the order and
+// by the names of ECMA-48 and its bright extension.
+constexpr const char* kEcma48Names[16] = {
+    "black",        "red",           "green",       "yellow",         "blue",
+    "magenta",      "cyan",          "white",       "bright black",   "bright red",
+    "bright green", "bright yellow", "bright blue", "bright magenta", "bright cyan",
+    "bright white"};
+
+// The game's colours 0..15 by name; the terminal colour that stands for each where the
+// terminal's own palette shows them; and each as the colour text mode shows it.
+struct GameColour {
+    const char* name;
+    const char* terminal;
+    const char* exact;
+};
+constexpr GameColour kGameColours[16] = {
+    {"black", "black", "#000000"},
+    {"blue", "blue", "#0000aa"},
+    {"green", "green", "#00aa00"},
+    {"cyan", "cyan", "#00aaaa"},
+    {"red", "red", "#aa0000"},
+    {"magenta", "magenta", "#aa00aa"},
+    {"brown", "yellow", "#aa5500"},
+    {"light grey", "white", "#aaaaaa"},
+    {"dark grey", "bright black", "#555555"},
+    {"light blue", "bright blue", "#5555ff"},
+    {"light green", "bright green", "#55ff55"},
+    {"light cyan", "bright cyan", "#55ffff"},
+    {"light red", "bright red", "#ff5555"},
+    {"light magenta", "bright magenta", "#ff55ff"},
+    {"yellow", "bright yellow", "#ffff55"},
+    {"white", "bright white", "#ffffff"},
+};
+
+// What the player should see for game colour 0..15.
+std::string expected(int colour, ColourMode mode) {
+    const GameColour& c = kGameColours[colour];
+    return mode == ColourMode::rgb ? c.exact : c.terminal;
+}
 
 // An 80 x 25 terminal emulator that keeps what it was sent.
 class Emulator {
@@ -46,14 +88,14 @@ class Emulator {
 
     struct Seen {
         char32_t glyph;
-        int fg, bg; // palette indexes, -1 for the default colours
+        std::string fg, bg; // the colours as the player sees them (see colourOf)
         bool bold;
     };
     Seen at(int row, int col) const {
         VTermScreenCell cell;
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
         const char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-        return {glyph, index(cell.fg), index(cell.bg), cell.attrs.bold != 0};
+        return {glyph, colourOf(cell.fg), colourOf(cell.bg), cell.attrs.bold != 0};
     }
     void cursor(int& row, int& col) const {
         VTermPos pos;
@@ -64,12 +106,20 @@ class Emulator {
     bool cursorVisible = true;
 
   private:
-    static int index(const VTermColor& colour) {
-        if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour) ||
-            !VTERM_COLOR_IS_INDEXED(&colour)) {
-            return -1;
+    // One of the terminal's own sixteen colours by its ECMA-48 name, an exact colour as
+    // #rrggbb, or "default".
+    static std::string colourOf(const VTermColor& colour) {
+        if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+            return "default";
         }
-        return colour.indexed.idx;
+        if (VTERM_COLOR_IS_INDEXED(&colour)) {
+            return colour.indexed.idx < 16 ? std::string(kEcma48Names[colour.indexed.idx])
+                                           : "index " + std::to_string(colour.indexed.idx);
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.rgb.red, colour.rgb.green,
+                      colour.rgb.blue);
+        return hex;
     }
 
     VTerm* vt_;
@@ -77,10 +127,17 @@ class Emulator {
     VTermScreenCallbacks callbacks_{};
 };
 
+std::string codePoint(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
 // Every cell of the emulator against the screen: the glyph (a blank for a blinking cell in its
-// hidden phase) and its colours; a blank's foreground cannot be seen, so it is not compared.
+// hidden phase) and its colours as the player sees them; a blank's foreground cannot be seen, so
+// it is not compared.
 ::testing::AssertionResult sameAsScreen(const Emulator& emulator, const Screen& screen,
-                                        bool blinkOn, bool ascii = false) {
+                                        bool blinkOn, ColourMode mode, bool ascii = false) {
     for (int row = 1; row <= kRows; ++row) {
         for (int col = 1; col <= kCols; ++col) {
             const Cell& cell = screen.cell(row, col);
@@ -90,14 +147,15 @@ class Emulator {
                                            : kCp437[cell.code];
             const Emulator::Seen seen = emulator.at(row, col);
             const bool fgMatters = glyph != U' ';
-            if (seen.glyph != glyph || seen.bg != cell.bg || (fgMatters && seen.fg != cell.fg) ||
-                seen.bold) {
+            const std::string fg = expected(cell.fg, mode);
+            const std::string bg = expected(cell.bg, mode);
+            if (seen.glyph != glyph || seen.bg != bg || (fgMatters && seen.fg != fg) || seen.bold) {
                 return ::testing::AssertionFailure()
-                       << "cell (" << row << ", " << col << ") code " << int(cell.code) << " fg "
-                       << int(cell.fg) << " bg " << int(cell.bg) << (cell.blink ? " blinking" : "")
-                       << " shows U+" << std::hex << static_cast<unsigned>(seen.glyph) << std::dec
-                       << " fg " << seen.fg << " bg " << seen.bg << (seen.bold ? " bold" : "")
-                       << "\n"
+                       << "cell (" << row << ", " << col << ") code " << int(cell.code) << " in "
+                       << kGameColours[cell.fg].name << " on " << kGameColours[cell.bg].name
+                       << (cell.blink ? " blinking" : "") << ", wanted " << fg << " on " << bg
+                       << ", shows " << codePoint(seen.glyph) << " in " << seen.fg << " on "
+                       << seen.bg << (seen.bold ? " bold" : "") << "\n"
                        << test::dump(screen);
             }
         }
@@ -105,7 +163,15 @@ class Emulator {
     return ::testing::AssertionSuccess();
 }
 
-TEST(Renderer, FullFrameOfEveryCodeAndColour) {
+// Each check runs with the terminal's own sixteen colours and with exact colours.
+class RendererIn : public ::testing::TestWithParam<ColourMode> {};
+INSTANTIATE_TEST_SUITE_P(Colours, RendererIn,
+                         ::testing::Values(ColourMode::sixteen, ColourMode::rgb),
+                         [](const ::testing::TestParamInfo<ColourMode>& param) {
+                             return param.param == ColourMode::rgb ? "rgb" : "sixteen";
+                         });
+
+TEST_P(RendererIn, FullFrameOfEveryCodeAndColour) {
     Screen screen;
     for (int i = 0; i < kRows * kCols; ++i) {
         Cell& cell = screen.cell(i / kCols + 1, i % kCols + 1);
@@ -113,11 +179,11 @@ TEST(Renderer, FullFrameOfEveryCodeAndColour) {
         cell.fg = static_cast<std::uint8_t>(i % 16);
         cell.bg = static_cast<std::uint8_t>((i / 16) % 8);
     }
-    Renderer renderer;
+    Renderer renderer(false, GetParam());
     Emulator emulator;
     const std::string bytes = renderer.frame(screen, true);
     emulator.feed(bytes);
-    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, GetParam()));
     // No byte of the game reaches the terminal as a control: the only C0 byte is Esc, which
     // starts each of the renderer's own sequences.
     for (const char c : bytes) {
@@ -129,10 +195,10 @@ TEST(Renderer, FullFrameOfEveryCodeAndColour) {
     EXPECT_EQ(renderer.frame(screen, true), "") << "an unchanged screen sends nothing";
 }
 
-TEST(Renderer, SmallChangesSendOnlyThoseCells) {
+TEST_P(RendererIn, SmallChangesSendOnlyThoseCells) {
     std::mt19937 random(7);
     Screen screen = randomScreen(random, 8);
-    Renderer renderer;
+    Renderer renderer(false, GetParam());
     Emulator emulator;
     emulator.feed(renderer.frame(screen, true));
     const struct { int row, col; } changed[] = {{1, 1}, {12, 40}, {12, 41}, {25, 80}};
@@ -144,12 +210,14 @@ TEST(Renderer, SmallChangesSendOnlyThoseCells) {
     }
     const std::string bytes = renderer.frame(screen, true);
     emulator.feed(bytes);
-    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
-    // Each changed cell costs at most a move (8 bytes), a colour (8) and a glyph (3).
-    EXPECT_LE(bytes.size(), 4u * 19u) << "only the four changed cells are sent";
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, GetParam()));
+    // Each changed cell costs at most a move (8 bytes), a colour (8, or 38 as exact colours) and
+    // a glyph (3).
+    const std::size_t colour = GetParam() == ColourMode::rgb ? 38 : 8;
+    EXPECT_LE(bytes.size(), 4 * (8 + colour + 3)) << "only the four changed cells are sent";
 }
 
-TEST(Renderer, BlinkingCellsAlternateWithBlanks) {
+TEST_P(RendererIn, BlinkingCellsAlternateWithBlanks) {
     Screen screen;
     screen.setForeground(16 + 14); // blinking yellow
     screen.setBackground(1);
@@ -157,14 +225,14 @@ TEST(Renderer, BlinkingCellsAlternateWithBlanks) {
     screen.putText("Hit!");
     screen.setForeground(7);
     screen.putText(" steady");
-    Renderer renderer;
+    Renderer renderer(false, GetParam());
     Emulator emulator;
     for (const bool on : {true, false, true, false}) {
         SCOPED_TRACE(on ? "shown phase" : "hidden phase");
         emulator.feed(renderer.frame(screen, on));
-        EXPECT_TRUE(sameAsScreen(emulator, screen, on));
+        EXPECT_TRUE(sameAsScreen(emulator, screen, on, GetParam()));
         EXPECT_EQ(emulator.at(3, 20).glyph, on ? U'H' : U' ');
-        EXPECT_EQ(emulator.at(3, 20).bg, 1);
+        EXPECT_EQ(emulator.at(3, 20).bg, expected(1, GetParam())) << "blue";
         EXPECT_EQ(emulator.at(3, 25).glyph, U's');
     }
     EXPECT_TRUE(Renderer::anyBlinking(screen));
@@ -195,29 +263,29 @@ TEST(Renderer, CursorShownOnlyWhileVisibleAndNeverPastColumn80) {
     EXPECT_TRUE(emulator.cursorVisible);
     EXPECT_EQ(row, 24);
     EXPECT_EQ(col, 80);
-    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, ColourMode::sixteen));
 
     screen.setCursorVisible(false);
     emulator.feed(renderer.frame(screen, true));
     EXPECT_FALSE(emulator.cursorVisible);
 }
 
-TEST(Renderer, RepaintAfterTheTerminalWasDisturbed) {
+TEST_P(RendererIn, RepaintAfterTheTerminalWasDisturbed) {
     std::mt19937 random(3);
     const Screen screen = randomScreen(random, 8);
-    Renderer renderer;
+    Renderer renderer(false, GetParam());
     Emulator emulator;
     emulator.feed(renderer.frame(screen, true));
     // Something else wrote on the terminal (a shell while the game was suspended).
     emulator.feed("\x1b[0m\x1b[2J\x1b[5;5Hsomething else\x1b[1;31m");
     renderer.invalidate();
     emulator.feed(renderer.frame(screen, true));
-    EXPECT_TRUE(sameAsScreen(emulator, screen, true));
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, GetParam()));
 }
 
-TEST(Renderer, RandomFramesInSixteenColours) {
+TEST_P(RendererIn, RandomFrames) {
     std::mt19937 random(20261222);
-    Renderer renderer;
+    Renderer renderer(false, GetParam());
     Emulator emulator;
     Screen screen = randomScreen(random, 8);
     for (int frame = 0; frame < 60; ++frame) {
@@ -237,21 +305,21 @@ TEST(Renderer, RandomFramesInSixteenColours) {
         }
         const bool on = (frame / 3) % 2 == 0;
         emulator.feed(renderer.frame(screen, on));
-        ASSERT_TRUE(sameAsScreen(emulator, screen, on)) << "frame " << frame;
+        ASSERT_TRUE(sameAsScreen(emulator, screen, on, GetParam())) << "frame " << frame;
     }
 }
 
-TEST(Renderer, AsciiStandInsForTerminalsWithoutUtf8) {
+TEST_P(RendererIn, AsciiStandInsForTerminalsWithoutUtf8) {
     std::mt19937 random(5);
     const Screen screen = randomScreen(random, 8);
-    Renderer renderer(true);
+    Renderer renderer(true, GetParam());
     Emulator emulator;
     const std::string bytes = renderer.frame(screen, true);
     for (const char c : bytes) {
         ASSERT_LT(static_cast<unsigned char>(c), 0x80);
     }
     emulator.feed(bytes);
-    EXPECT_TRUE(sameAsScreen(emulator, screen, true, true));
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, GetParam(), true));
 }
 
 #else

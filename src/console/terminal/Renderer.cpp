@@ -53,19 +53,33 @@ void Renderer::moveTo(std::string& out, int row, int col) {
     col_ = col;
 }
 
+void Renderer::appendColour(std::string& out, int colour, bool background) const {
+    if (colours_ == ColourMode::rgb) {
+        const Rgb& c = kPalette[static_cast<std::size_t>(colour)];
+        out += background ? "48;2;" : "38;2;";
+        appendNumber(out, c.r);
+        out += ';';
+        appendNumber(out, c.g);
+        out += ';';
+        appendNumber(out, c.b);
+    } else {
+        appendNumber(out, background ? sgrBackground(colour) : sgrForeground(colour));
+    }
+}
+
 void Renderer::setColour(std::string& out, int fg, int bg) {
     if (fg == fg_ && bg == bg_) {
         return;
     }
     out += "\x1b[";
     if (fg != fg_) {
-        appendNumber(out, fg < 8 ? 30 + fg : 90 + fg - 8);
+        appendColour(out, fg, false);
         if (bg != bg_) {
             out += ';';
         }
     }
     if (bg != bg_) {
-        appendNumber(out, 40 + bg);
+        appendColour(out, bg, true);
     }
     out += 'm';
     fg_ = fg;

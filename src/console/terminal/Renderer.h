@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/Palette.h"
 #include "console/Screen.h"
 
 namespace zendrak {
@@ -16,8 +17,10 @@ constexpr int kBlinkPhaseMs = 500;
 
 class Renderer {
   public:
-    // ascii: the terminal cannot show UTF-8, so glyphs are drawn as ASCII stand-ins.
-    explicit Renderer(bool ascii = false) : ascii_(ascii) {}
+    // ascii: the terminal cannot show UTF-8, so glyphs are drawn as ASCII stand-ins. colours:
+    // the terminal's own sixteen colours, or the palette's exact ones.
+    explicit Renderer(bool ascii = false, ColourMode colours = ColourMode::sixteen)
+        : ascii_(ascii), colours_(colours) {}
 
     // The bytes for one frame; blinkOn: blinking cells show their glyph (else a blank in their
     // background). Empty when the terminal already shows all of it.
@@ -39,8 +42,10 @@ class Renderer {
 
     void moveTo(std::string& out, int row, int col);
     void setColour(std::string& out, int fg, int bg);
+    void appendColour(std::string& out, int colour, bool background) const;
 
     bool ascii_;
+    ColourMode colours_;
     bool known_ = false;
     std::array<Shown, kRows * kCols> shown_{};
     int row_ = 0, col_ = 0; // where the terminal's cursor stands; 0: unknown

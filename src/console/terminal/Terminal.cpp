@@ -119,7 +119,8 @@ Nanos Terminal::nextBlinkFlip() const {
     return (now() / phase + 1) * phase;
 }
 
-Terminal::Terminal(int inFd, int outFd, bool utf8) : in_(inFd), out_(outFd), renderer_(!utf8) {
+Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours)
+    : in_(inFd), out_(outFd), renderer_(!utf8, colours) {
     if (!isatty(in_) || !isatty(out_)) {
         throw std::runtime_error("the game needs a terminal on its input and output");
     }

@@ -31,7 +31,8 @@ class Terminal : public KeySource, public Display {
   public:
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
-    Terminal(int inFd, int outFd, bool utf8);
+    // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent.
+    Terminal(int inFd, int outFd, bool utf8, ColourMode colours = ColourMode::sixteen);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
