@@ -97,7 +97,15 @@ class RenderingDisplay : public Display {
   public:
     explicit RenderingDisplay(ColourMode mode) : renderer_(false, mode) {}
     void show(const Screen& screen) override {
-        bytes += static_cast<double>(renderer_.frame(screen, true).size());
+        const auto sent = static_cast<double>(renderer_.frame(screen, true).size());
+        const double written = static_cast<double>(screen.cellsWritten()) - writtenBefore_;
+        writtenBefore_ = static_cast<double>(screen.cellsWritten());
+        if (keys == nullptr || keys->polls == 0) {
+            before_ = screen; // the start screens: not play
+            return;
+        }
+        bytes += sent;
+        writtenCells += written;
         ++frames;
         for (int row = 1; row <= kRows; ++row) {
             for (int col = 1; col <= kCols; ++col) {
@@ -112,13 +120,16 @@ class RenderingDisplay : public Display {
         }
         before_ = screen;
     }
+    const test::ScriptedKeys* keys = nullptr; // play begins with its first poll
     double bytes = 0;
     double frames = 0;
-    double drawnCells = 0;
+    double drawnCells = 0;   // cells whose look changed from one frame to the next
+    double writtenCells = 0; // cells the game wrote, changed or not
 
   private:
     Renderer renderer_;
     Screen before_;
+    double writtenBefore_ = 0;
 };
 
 // The player of a recorded level: past the start screens at the given speed, then sweeping the
@@ -147,6 +158,7 @@ struct RecordedGame {
     RecordedGame(ColourMode mode, char speed, int ticks) : display(mode) {
         record(keys, speed, ticks);
         keys.emptyPollLimit = 0;
+        display.keys = &keys;
     }
     void play() {
         try {
@@ -163,38 +175,35 @@ struct RecordedGame {
     Game game{console, &champs};
 };
 
-// Bytes of one level-1 tick at speed A (one frame a tick) after the playfield is drawn.
+// Bytes of one level-1 tick at speed A (one frame a tick), over its first 300 ticks.
 void levelOneTick(benchmark::State& state) {
     double bytes = 0, frames = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        RecordedGame setUp(modeOf(state), 'A', 0);
-        setUp.play();
         RecordedGame run(modeOf(state), 'A', 300);
-        state.ResumeTiming();
         run.play();
-        state.PauseTiming();
-        bytes += run.display.bytes - setUp.display.bytes;
-        frames += run.display.frames - setUp.display.frames;
-        state.ResumeTiming();
+        bytes += run.display.bytes;
+        frames += run.display.frames;
     }
     state.counters["bytes_per_tick"] = bytes / frames;
 }
 BENCHMARK(levelOneTick)->Arg(16)->Arg(24)->Iterations(5);
 
-// Bytes per drawn cell over a recorded stretch of play, every screen shown drawn: speed A (one
-// frame a tick) and speed I (a frame before each missile drawn).
+// Bytes per cell over a recorded stretch of play, every screen shown drawn: speed A (one frame
+// a tick) and speed I (a frame before each missile drawn). Per drawn cell: per cell the game
+// wrote; per changed cell: per cell whose look changed between frames.
 void recordedPlay(benchmark::State& state) {
     const char speed = static_cast<char>(state.range(1));
-    double bytes = 0, cells = 0, frames = 0;
+    double bytes = 0, cells = 0, written = 0, frames = 0;
     for (auto _ : state) {
         RecordedGame run(modeOf(state), speed, 3000);
         run.play();
         bytes += run.display.bytes;
         cells += run.display.drawnCells;
+        written += run.display.writtenCells;
         frames += run.display.frames;
     }
-    state.counters["bytes_per_cell"] = bytes / cells;
+    state.counters["bytes_per_drawn_cell"] = bytes / written;
+    state.counters["bytes_per_changed_cell"] = bytes / cells;
     state.counters["bytes_per_frame"] = bytes / frames;
 }
 BENCHMARK(recordedPlay)

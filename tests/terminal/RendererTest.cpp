@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -184,11 +185,12 @@ TEST_P(RendererIn, FullFrameOfEveryCodeAndColour) {
     const std::string bytes = renderer.frame(screen, true);
     emulator.feed(bytes);
     EXPECT_TRUE(sameAsScreen(emulator, screen, true, GetParam()));
-    // No byte of the game reaches the terminal as a control: the only C0 byte is Esc, which
-    // starts each of the renderer's own sequences.
+    // No byte of the game reaches the terminal as a control: the only C0 bytes are the
+    // renderer's own cursor motions (BS, LF, CR) and Esc, which starts each of its sequences.
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        EXPECT_TRUE(b >= 0x20 || b == 0x1B) << "control byte " << int(b);
+        EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\b' || b == '\n' || b == '\r')
+            << "control byte " << int(b);
         EXPECT_NE(b, 0x7F);
     }
     EXPECT_FALSE(emulator.cursorVisible);
@@ -320,6 +322,155 @@ TEST_P(RendererIn, AsciiStandInsForTerminalsWithoutUtf8) {
     }
     emulator.feed(bytes);
     EXPECT_TRUE(sameAsScreen(emulator, screen, true, GetParam(), true));
+}
+
+// The screen through each of its kinds of change, a frame after each: what the emulator shows
+// stays exactly the screen, and a change that leaves the cells as they were sends nothing.
+TEST_P(RendererIn, EveryKindOfChangeFrameByFrame) {
+    std::mt19937 random(9);
+    Screen screen = randomScreen(random, 6);
+    Renderer renderer(false, GetParam());
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool sendsNothing;
+    };
+    const Step steps[] = {
+        {"text in colours",
+         [&] {
+             screen.setForeground(14);
+             screen.setBackground(1);
+             screen.moveCursor(3, 20);
+             screen.putText("Any key");
+         },
+         false},
+        {"the same text again",
+         [&] {
+             screen.moveCursor(3, 20);
+             screen.putText("Any key");
+         },
+         true},
+        {"a cell changed and changed back",
+         [&] {
+             const Cell was = screen.cell(12, 40);
+             screen.cell(12, 40).code = static_cast<std::uint8_t>(was.code + 1);
+             screen.cell(12, 40) = was;
+         },
+         true},
+        {"a missile step",
+         [&] {
+             screen.setForeground(4);
+             screen.setBackground(0);
+             screen.moveCursor(11, 30);
+             screen.putChar(157);
+             screen.moveCursor(10, 30);
+             screen.putChar(' ');
+         },
+         false},
+        {"a blinking word",
+         [&] {
+             screen.setForeground(16 + 12);
+             screen.moveCursor(3, 20);
+             screen.putText("Hit!");
+         },
+         false},
+        {"a line end on row 24 scrolls rows 1 to 24",
+         [&] {
+             screen.moveCursor(24, 70);
+             screen.setForeground(7);
+             screen.lineEnd();
+         },
+         false},
+        {"text at the right edge and past it",
+         [&] {
+             screen.moveCursor(25, 75);
+             screen.putText("edge!");
+             screen.moveCursor(7, 80);
+             screen.putText("x");
+             screen.putChar('y');
+         },
+         false},
+        {"the cursor shown at a prompt",
+         [&] {
+             screen.moveCursor(24, 43);
+             screen.setCursorVisible(true);
+         },
+         false},
+        {"a clear in another background",
+         [&] {
+             screen.setForeground(15);
+             screen.setBackground(4);
+             screen.clear();
+         },
+         false},
+        {"a rule across a row",
+         [&] {
+             screen.moveCursor(2, 1);
+             screen.putText(std::string(80, static_cast<char>(196)));
+             screen.setCursorVisible(false);
+         },
+         false},
+    };
+    bool on = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::string bytes = renderer.frame(screen, on);
+        emulator.feed(bytes);
+        ASSERT_TRUE(sameAsScreen(emulator, screen, on, GetParam()));
+        EXPECT_EQ(bytes.empty(), step.sendsNothing) << bytes.size() << " bytes";
+        // Then the blink phase turns: only the blinking cells change.
+        on = !on;
+        emulator.feed(renderer.frame(screen, on));
+        ASSERT_TRUE(sameAsScreen(emulator, screen, on, GetParam()));
+    }
+}
+
+// A missile falls one row: a blank where it was and its glyph below, in the colour already set.
+// Backspace, a blank, line feed, backspace and the two bytes of "¥" do it.
+TEST(Renderer, AMissileStepCostsSixBytes) {
+    Screen screen;
+    Renderer renderer;
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    screen.setForeground(4);
+    screen.moveCursor(10, 30);
+    screen.putChar(157); // the tick before: the cursor stays behind the missile
+    emulator.feed(renderer.frame(screen, true));
+    screen.moveCursor(11, 30);
+    screen.putChar(157);
+    screen.moveCursor(10, 30);
+    screen.putChar(' ');
+    const std::string bytes = renderer.frame(screen, true);
+    emulator.feed(bytes);
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, ColourMode::sixteen));
+    EXPECT_LE(bytes.size(), 6u);
+}
+
+// Changed cells with a few unchanged ones between them in the same colours: writing those again
+// is cheaper than a cursor motion.
+TEST(Renderer, ShortGapsAreWrittenOverAndLongOnesJumped) {
+    Screen screen;
+    screen.setForeground(7);
+    screen.moveCursor(5, 1);
+    screen.putText("score 100 and more");
+    Renderer renderer;
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    screen.moveCursor(5, 7);
+    screen.putText("2");
+    screen.moveCursor(5, 9);
+    screen.putText("5"); // "score 205": one unchanged cell between
+    screen.moveCursor(5, 60);
+    screen.putText("far");
+    const std::string bytes = renderer.frame(screen, true);
+    emulator.feed(bytes);
+    EXPECT_TRUE(sameAsScreen(emulator, screen, true, ColourMode::sixteen));
+    // CUP to (5, 7) in 6 bytes, "205", CUF by 50 in 5 and "far"; moving over the "0" instead
+    // of writing it would cost 2 more.
+    EXPECT_LE(bytes.size(), 6u + 3u + 5u + 3u) << bytes;
 }
 
 #else
