@@ -4,13 +4,46 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <optional>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include "champions/ChampsFile.h"
 #include "console/Screen.h"
 #include "console/terminal/Renderer.h"
+#include "console/terminal/Terminal.h"
 #include "game/Game.h"
 #include "support/Headless.h"
+
+// Every heap allocation of the process is counted, so a stretch of play can say how many it
+// made.
+std::atomic<long> gAllocations{0};
+
+// The allocator's own pair: GCC cannot see that this delete frees what this new returned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace zendrak {
 namespace {
@@ -213,6 +246,124 @@ BENCHMARK(recordedPlay)
     ->Args({24, 'I'})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The game's terminal on a pseudo-terminal whose other end is read and thrown away, as a fast
+// terminal would.
+struct PtyTerminal {
+    explicit PtyTerminal(Nanos interval) {
+        winsize size{};
+        size.ws_row = kRows;
+        size.ws_col = kCols;
+        openpty(&master, &slave, nullptr, nullptr, &size);
+        drain = std::thread([this] {
+            char buffer[65536];
+            pollfd p{master, POLLIN, 0};
+            while (!stop) {
+                if (poll(&p, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0) {
+                    return;
+                }
+            }
+        });
+        terminal.emplace(slave, slave, true, ColourMode::sixteen, interval);
+    }
+    ~PtyTerminal() {
+        terminal.reset();
+        stop = true;
+        drain.join();
+        close(master);
+        close(slave);
+    }
+    int master = -1, slave = -1;
+    std::atomic<bool> stop{false};
+    std::thread drain;
+    std::optional<Terminal> terminal;
+};
+
+// Terminal::show of a screen that did not change since the last show: every poll of a tick
+// that moved nothing.
+void showUnchanged(benchmark::State& state) {
+    PtyTerminal pty(kFrameInterval);
+    const Screen screen = playfield();
+    pty.terminal->show(screen);
+    for (auto _ : state) {
+        pty.terminal->show(screen);
+    }
+}
+BENCHMARK(showUnchanged);
+
+// Terminal::show after one missile fell a row (its old cell blanked), each step drawn at once
+// and written to the terminal (no display interval here, so every show is a frame).
+void showMissileStep(benchmark::State& state) {
+    PtyTerminal pty(0);
+    Screen screen = playfield();
+    screen.setForeground(4);
+    pty.terminal->show(screen);
+    int row = 4;
+    for (auto _ : state) {
+        screen.moveCursor(row + 1, 30);
+        screen.putChar(157);
+        screen.moveCursor(row, 30);
+        screen.putChar(' ');
+        pty.terminal->show(screen);
+        row = row == 21 ? 4 : row + 1;
+    }
+}
+BENCHMARK(showMissileStep);
+
+// A player for steady play: the gun sweeps from side to side, changing direction every 50 polls,
+// and fires every 7th; C after a lost gun.
+class SteadyPlayer : public KeySource {
+  public:
+    std::optional<std::string> nextKey() override {
+        ++polls_;
+        if (polls_ % 50 == 0) {
+            return std::string(1, '\0') + ((polls_ / 50) % 2 == 0 ? 'M' : 'K');
+        }
+        return polls_ % 7 == 0 ? std::optional<std::string>(" ") : std::nullopt;
+    }
+    std::string waitKey() override { return "c"; }
+    void dropWaiting() override {}
+
+  private:
+    long polls_ = 0;
+};
+
+// Level-1 ticks at speed A shown on the terminal: per tick, the time, and the heap allocations
+// in steady play (after the first thousand ticks). Arg: the display interval in ms (0: a frame
+// for every show).
+void tickOnTerminal(benchmark::State& state) {
+    PtyTerminal pty(state.range(0) * 1'000'000);
+    test::FakeClock clock;
+    SteadyPlayer keys;
+    test::RecordingSpeaker speaker;
+    Console console{keys, *pty.terminal, speaker, clock};
+    MemoryChampsFile champs;
+    Game game{console, &champs};
+    auto begin = [&] {
+        test::drawLevel(game, 1);
+        console.setSoundBackground();
+        console.setColor(4, 0);
+    };
+    begin();
+    auto tick = [&] {
+        if (game.runTick() != TickResult::nextTick) {
+            begin();
+        }
+        speaker.tones.clear(); // the recording speaker's list is the bench's, not the game's
+    };
+    for (int i = 0; i < 1000; ++i) {
+        tick();
+    }
+    const long before = gAllocations.load();
+    long ticks = 0;
+    for (auto _ : state) {
+        tick();
+        ++ticks;
+    }
+    state.counters["allocations_per_tick"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(ticks);
+}
+BENCHMARK(tickOnTerminal)->Arg(0)->Arg(8);
 
 } // namespace
 } // namespace zendrak

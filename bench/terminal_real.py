@@ -45,9 +45,14 @@ def wait_for(socket, pattern, deadline_s):
 
 
 def counters(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    # CPU time to the nanosecond from the scheduler's own count, summed over the threads.
+    cpu = 0.0
+    for stat in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(stat) as f:
+                cpu += int(f.read().split()[0]) / 1e9
+        except OSError:
+            pass  # a thread that ended meanwhile
     io = {}
     with open(f"/proc/{pid}/io") as f:
         for line in f:

@@ -39,7 +39,8 @@ int playInTerminal(const Options& options) {
         }
         try {
             Sound sound = openSound();
-            Console console(*terminal, *terminal, *sound.speaker, *sound.clock);
+            PacedClock clock(*sound.clock, *terminal);
+            Console console(*terminal, *terminal, *sound.speaker, clock);
             Game game(console, champs ? &*champs : nullptr);
             game.runProgram();
         } catch (const ProgramEnd& e) {
