@@ -1,15 +1,25 @@
 # Zendrak: `make run` builds and starts the game, `make test` builds and runs every test.
+#   make / make build   the game alone            make install [PREFIX=/usr/local] [DESTDIR=...]
+#   make run            the game, then starts it  make package   a Debian package (build/*.deb)
+#   make test           every test, then a line for each skipped one, with its reason
+#   make bench          the benchmarks            make fuzz      libFuzzer targets (FUZZ_SECONDS)
+#   make format         clang-format the sources  make check-format   what CI checks
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+CLANG_FORMAT ?= clang-format
+SOURCES = $(shell git ls-files -- '*.cpp' '*.h' 2>/dev/null || \
+                  find src tests bench tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all configure build run test bench fuzz install package format check-format clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=OFF
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zendrak
 
 run: build
 	./$(BUILD_DIR)/zendrak
@@ -17,13 +27,28 @@ run: build
 test:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD_DIR) && status=0; \
+	    ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit junit.xml || status=$$?; \
+	    python3 $(CURDIR)/tests/skipped.py junit.xml; exit $$status
 
-bench: build
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 fuzz:
 	./fuzz/run.sh
+
+install: build
+	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+format:
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+check-format:
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
 	rm -rf $(BUILD_DIR)

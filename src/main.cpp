@@ -62,19 +62,8 @@ int playInTerminal(const Options& options) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv, std::getenv("ZENDRAK_COLOUR"));
-    switch (options.action) {
-    case Options::Action::help:
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
-    case Options::Action::version:
-        std::fputs(versionText().c_str(), stdout);
-        return 0;
-    case Options::Action::fail:
-        std::fprintf(stderr, "zendrak: %s\nTry 'zendrak --help' for more information.\n",
-                     options.error.c_str());
-        return 2;
-    case Options::Action::play:
-        break;
+    if (options.action != Options::Action::play) {
+        return answerWithoutPlaying(options);
     }
     if (options.frontEnd == FrontEnd::window) {
         std::fputs("zendrak: this build has no window (it was built without SDL2)\n", stderr);

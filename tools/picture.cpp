@@ -2,7 +2,9 @@
 // draws the screen in play as an SVG picture, cell by cell in the game's own glyphs and colours.
 //
 //   zendrak_picture docs/playfield.svg
+//   zendrak_picture --icon dist/icons/zendrak.svg    the gun, a missile and the refinery, square
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "champions/ChampsFile.h"
 #include "console/Console.h"
@@ -248,15 +251,41 @@ std::string svgOf(const Screen& screen) {
     return svg;
 }
 
+// The icon: 20 columns by the bottom 10 rows around the gun, square in cells of 10 x 20 pixels.
+std::string iconOf(const Screen& screen, int gunCol) {
+    constexpr int kIconCols = 20;
+    constexpr int kIconRows = 10;
+    const int firstCol = std::clamp(gunCol - kIconCols / 2, 1, kCols - kIconCols + 1);
+    const int size = kIconCols * kCellWidth;
+    // Only the cells of the icon are drawn.
+    Screen crop = screen;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            if (row <= kRows - kIconRows || col < firstCol || col >= firstCol + kIconCols) {
+                crop.cell(row, col) = Cell{};
+            }
+        }
+    }
+    std::string svg = svgOf(crop);
+    std::ostringstream head;
+    head << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\""
+         << (firstCol - 1) * kCellWidth << ' ' << (kRows - kIconRows) * kCellHeight << ' ' << size
+         << ' ' << size << "\">";
+    svg.replace(0, svg.find('\n'), head.str());
+    return svg;
+}
+
 } // namespace
 } // namespace zendrak
 
 int main(int argc, char** argv) {
     using namespace zendrak;
-    if (argc != 2) {
-        std::cerr << "usage: zendrak_picture OUTPUT.svg\n";
+    const bool icon = argc == 3 && std::string_view(argv[1]) == "--icon";
+    if (argc != 2 && !icon) {
+        std::cerr << "usage: zendrak_picture [--icon] OUTPUT.svg\n";
         return 2;
     }
+    const char* path = argv[argc - 1];
     NoDisplay display;
     SilentSpeaker speaker;
     StepClock clock;
@@ -278,10 +307,10 @@ int main(int argc, char** argv) {
         std::cerr << "zendrak_picture: the run is not in play\n";
         return 1;
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << svgOf(screen);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << (icon ? iconOf(screen, game.state.gunCol) : svgOf(screen));
     if (!out.flush()) {
-        std::cerr << "zendrak_picture: cannot write " << argv[1] << "\n";
+        std::cerr << "zendrak_picture: cannot write " << path << "\n";
         return 1;
     }
     return 0;

@@ -1,5 +1,8 @@
 #include "cli/Options.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace zendrak {
@@ -32,8 +35,17 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
         // with another version of the game.
         options.colour = colourModeNamed(colourEnv);
     }
+    bool optionsEnd = false; // after "--" every word is an operand
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // The game takes no file or word of its own: an operand is a mistake, said as one.
+        if (optionsEnd || !arg.starts_with("-") || arg == "-") {
+            return failure("extra operand '" + std::string(arg) + "'");
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
         std::string_view value;
         bool hasValue = false;
         std::string_view name = arg;
@@ -117,13 +129,14 @@ ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
 
 std::string usageText() {
     return "Usage: zendrak [OPTION]...\n"
-           "Defend the oil refinery against falling missiles, aircraft, satellites and a radar\n"
-           "guided cruise missile, with the AA gun on the ground.\n"
+           "Defend the oil refinery against falling missiles, aircraft, satellites and a\n"
+           "radar guided cruise missile, with the AA gun on the ground. It needs a terminal\n"
+           "of at least 80 x 25.\n"
            "\n"
            "Options:\n"
-           "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the exact\n"
-           "                  text-mode palette); default: 24bit where COLORTERM says\n"
-           "                  truecolor or 24bit, else 16\n"
+           "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the\n"
+           "                  exact text-mode palette); default: 24bit where COLORTERM\n"
+           "                  says truecolor or 24bit, else 16\n"
            "  --champs FILE   keep the champions table in FILE (default: CHAMPS in the\n"
            "                  current directory)\n"
            "  --window        play in a window of its own instead of the terminal\n"
@@ -132,16 +145,42 @@ std::string usageText() {
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "\n"
-           "Keys in play: Left and Right move the gun, Down stops it, space fires, S raises a\n"
-           "shield, B drops a stealth bomb, Esc ends the program. At the level pause: any key\n"
-           "plays, S shows the champions, F1 the help pages.\n"
+           "Keys: A to I at the start name the speed of your computer (A the fastest\n"
+           "play). In play, Left and Right move the gun, Down stops it, space fires, S\n"
+           "raises a shield, B drops a stealth bomb. At the level pause any key plays, S\n"
+           "shows the champions, F1 (or ;) the help pages. After a lost gun, C goes on.\n"
+           "Esc ends the program at the speed screen, in play and at every pause.\n"
            "\n"
-           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n";
+           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n"
+           "Exit status: 0 after Esc, 1 after a failure report, 2 for a wrong option,\n"
+           "128 + N when signal N ended it.\n";
 }
 
 std::string versionText() {
     // ZENDRAK_VERSION comes from the build: the project's version.
-    return std::string("zendrak ") + ZENDRAK_VERSION + "\n";
+    return std::string("zendrak ") + ZENDRAK_VERSION +
+           "\n"
+           "Copyright (c) 2026 the Zendrak developers. MIT License.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+int answerWithoutPlaying(const Options& options) {
+    if (options.action == Options::Action::fail) {
+        std::fprintf(stderr, "zendrak: %s\nTry 'zendrak --help' for more information.\n",
+                     options.error.c_str());
+        return 2;
+    }
+    const std::string text = options.action == Options::Action::help ? usageText() : versionText();
+    // A help that did not reach its reader (a full disk, a closed pipe) is a failure.
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        const int error = errno;
+        std::fprintf(stderr, "zendrak: write error%s%s\n", error != 0 ? ": " : "",
+                     error != 0 ? std::strerror(error) : "");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace zendrak

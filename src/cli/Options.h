@@ -35,4 +35,9 @@ ColourMode chooseColourMode(const Options& options, const char* colorTermEnv);
 std::string usageText();   // what --help prints
 std::string versionText(); // what --version prints
 
+// For help, version and a wrong option: prints the answer (stdout, or stderr for a wrong
+// option) and returns the exit status: 0, 1 when the answer could not be written, 2 for a
+// wrong option.
+int answerWithoutPlaying(const Options& options);
+
 } // namespace zendrak

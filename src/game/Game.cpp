@@ -3,7 +3,9 @@
 #include <array>
 #include <cctype>
 
+#include "console/Console.h"
 #include "console/Numbers.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
@@ -168,7 +170,7 @@ void Game::playGames() {
             startLevel();
             setUpLevel();
             con_.setSoundBackground();
-            con_.setColor(4, 0);
+            con_.setColor(kStandingColour, 0);
             do {
                 result = runTick();
             } while (result == TickResult::nextTick);

@@ -5,9 +5,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/Console.h"
 #include "game/GameState.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
@@ -77,13 +81,36 @@ class Game {
   private:
     Console& con_;
     ChampsFile* champs_;
+    // Every part: the header fields and the cells of the playfield (game/Playfield.cpp). A
+    // writer draws in the colour in force unless it says otherwise.
+    void putScore();      // the score field at (1, 72)
+    void redrawScore();   // the score field in colour 7, then the standing colour
+    void putBombCount();  // "Stealth <B>omb" at (1, 1), the count at (1, 15) in colour 7
+    void putLevelField(); // "Level " at (2, 1), the level at (2, 7) in colour 7
+    void putSpareGuns();  // the spare guns at (2, 78) for gunsLost
+    void putMessage(std::string_view text);            // from (3, 20)
+    void clearMessage(int cells = kMessageWidth);      // spaces from (3, 20)
+    void setLight(const WarningLight& light, bool on); // off: blanks in the colour in force
+    void putGlyph(int row, int col, int code);
+    void blank(int row, int col);
     // Members private to one folder go below, each under its folder's name.
     // playfield/
     bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
-    // tick/
-    void redrawScore();                          // the score field at (1, 72), colour 7
-    void setLight(int col, bool on, int colour); // a warning light on row 3
-    void blank(int row, int col);
+    // weapons/: the steps of a hit
+    void scoreHit();
+    void showExplosion();
+    void removePods();
+    void removeMissile();
+    // tick/: the steps of a tick, in their order
+    std::optional<TickResult> dispatchKey(const std::string& key); // a result ends the tick
+    void moveGun();
+    void countRefugeTicks();
+    void restoreRefugeNetDot();
+    void countShieldTicks();
+    void eraseShield();
+    void drawGun();
+    void drawShield(); // the glyph over the gun, and its drop
+    void countIdleTicks();
     bool diveCruiseMissile(); // true when the strike ended the game
     // champions/
     ChampsFile& champsFile(); // champs_, or the file CHAMPS in the current directory

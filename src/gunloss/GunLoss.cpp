@@ -3,23 +3,17 @@
 #include <limits>
 #include <string>
 
-#include "console/Numbers.h"
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
-constexpr int kGunRow = 23;
-constexpr int kRefugeCol = 80;
-constexpr int kMessageRow = 3;
-constexpr int kMessageCol = 20;
 constexpr int kGunsPerGame = 4;
 constexpr int kGameOverTones = 7;
-constexpr char kGun[] = "^";
-
-// The spare guns at (2, 78) after 1, 2 and 3 losses; "0" says no spare is left.
-constexpr std::array<const char*, 3> kSpares{" ^^", "  ^", "  0"};
+constexpr int kHitMessageCells = 40; // columns 20 to 59: the message of a hit goes
 
 // Tested and written in this order, each over the one before: the highest rank reached stays.
 // The gun loader's message is only for scores below the first rank, so a gunner's message is
@@ -55,7 +49,7 @@ void Game::waitForC() {
 
 void Game::loseGun() {
     ++state.gunsLost;
-    con_.setColor(7);
+    con_.setColor(kHeaderColour);
     con_.playTone(1500, 2);
     con_.playTone(678, 1);
     state.idleTicks = 0;
@@ -64,50 +58,39 @@ void Game::loseGun() {
         return;
     }
 
-    con_.moveCursor(kMessageRow, kMessageCol);
-    con_.putSpaces(43);
+    clearMessage();
     if (state.cruiseHoming == 1) {
-        con_.setColor(4);
-        con_.moveCursor(22, state.gunCol);
-        con_.putText("-");
-        con_.setColor(7);
+        con_.setColor(kStandingColour);
+        putGlyph(kShieldRow, state.gunCol, kCruiseGlyph);
+        con_.setColor(kHeaderColour);
     }
-    con_.moveCursor(kMessageRow, kMessageCol);
-    con_.putText("Hit!  Press <C> to continue");
+    putMessage("Hit!  Press <C> to continue");
     state.gunStep = 0;
     waitForC();
     if (state.cruiseHoming == 1) {
-        con_.moveCursor(22, state.gunCol);
-        con_.putText(" ");
-        con_.moveCursor(22, state.tickStartCol);
-        con_.putText(" ");
+        blank(kShieldRow, state.gunCol);
+        blank(kShieldRow, state.tickStartCol);
     }
-    con_.moveCursor(2, 78);
-    con_.putText(kSpares[static_cast<std::size_t>(state.gunsLost - 1)]);
-    con_.moveCursor(kGunRow, state.gunCol);
-    con_.putText(" ");
-    con_.moveCursor(kMessageRow, kMessageCol);
-    con_.putSpaces(40);
-    con_.moveCursor(kGunRow, kRefugeCol);
-    con_.putText(kGun);
-    con_.setColor(4);
+    putSpareGuns();
+    blank(kGunRow, state.gunCol);
+    clearMessage(kHitMessageCells);
+    putGlyph(kGunRow, kRefugeCol, kGunGlyph);
+    con_.setColor(kStandingColour);
     state.gunCol = kRefugeCol;
 }
 
 void Game::endGame() {
     state.gameOver = 1;
     state.gunsLost = 0;
-    con_.moveCursor(kGunRow, state.gunCol);
-    con_.putText(kGun);
+    putGlyph(kGunRow, state.gunCol, kGunGlyph);
     for (int i = 0; i < kGameOverTones; ++i) {
         con_.playTone(randomWhole(-150, 450), 1);
     }
-    con_.setColor(7);
+    con_.setColor(kHeaderColour);
     state.level = 1;
     for (const Rank& rank : kRanks) {
         if (state.score >= rank.minScore && state.score < rank.maxScore) {
-            con_.moveCursor(kMessageRow, kMessageCol);
-            con_.putText(rank.text);
+            putMessage(rank.text);
         }
     }
     state.recordOnly = 1;

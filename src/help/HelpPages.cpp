@@ -1,7 +1,10 @@
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
@@ -43,34 +46,35 @@ constexpr std::array<PlacedText, 21> kRules{{
 struct LegendRow {
     int row;
     int colour;
-    std::uint8_t glyph;
+    int glyph;
     const char* text;
 };
 constexpr int kLegendCol = 7;
 // Written in this order: the ECM Satellite stands below the Spy Satellite.
 constexpr std::array<LegendRow, 7> kEnemies{{
-    {5, 4, 157, "    Incoming Missile              Up to   1800"},
-    {7, 5, 233, "    Military Satellite            Points  1000"},
-    {9, 11, 4, "    Reconnaissance Plane          Points  3000"},
-    {19, 2, 248, "    ECM Satellite                 Points  500"},
-    {13, 6, 224, "    Spy Plane                     Points  500"},
-    {15, 8, 126, "    Battle Chopper                Points  850"},
-    {17, 14, 232, "    Spy Satellite                 Points  5000"},
+    {5, 4, kMissileGlyph, "    Incoming Missile              Up to   1800"},
+    {7, 5, kMilSatGlyph, "    Military Satellite            Points  1000"},
+    {9, 11, kReconGlyph, "    Reconnaissance Plane          Points  3000"},
+    {19, 2, kEcmSatGlyph, "    ECM Satellite                 Points  500"},
+    {13, 6, kSpyPlaneGlyph, "    Spy Plane                     Points  500"},
+    {15, 8, kChopperGlyph, "    Battle Chopper                Points  850"},
+    {17, 14, kSpySatGlyph, "    Spy Satellite                 Points  5000"},
 }};
-constexpr LegendRow kCruise{21, 4, 45, "    Radar guided cruise missile   Points  1750"};
+constexpr LegendRow kCruise{21, 4, kCruiseGlyph, "    Radar guided cruise missile   Points  1750"};
 
 // The warning lights in the order they stand on row 3 in play, without their blinking.
-struct Light {
+struct LightRow {
     int row;
-    int colour;
-    const char* text;
+    const WarningLight& light;
+    const char* text; // behind the two blocks
 };
-constexpr std::array<Light, 5> kLights{{
-    {4, 4, "\xDB\xDB Cruise Missile"},
-    {6, 5, "\xDB\xDB Last AA Gun"},
-    {8, 14, "\xDB\xDB Sitting to long"},
-    {10, 9, "\xDB\xDB Safety to long"},
-    {12, 8, "\xDB\xDB Shield drained"},
+constexpr int kBlink = 16; // colours 16 to 31 are 0 to 15 blinking
+constexpr std::array<LightRow, 5> kLights{{
+    {4, kCruiseLight, " Cruise Missile"},
+    {6, kLastGunLight, " Last AA Gun"},
+    {8, kIdleLight, " Sitting to long"},
+    {10, kRefugeLight, " Safety to long"},
+    {12, kShieldLight, " Shield drained"},
 }};
 
 struct KeyLine {
@@ -133,7 +137,7 @@ void showRules(Console& con) {
 void putLegendRow(Console& con, const LegendRow& row) {
     con.setColor(row.colour);
     con.moveCursor(row.row, kLegendCol);
-    con.putText(std::string(1, static_cast<char>(row.glyph)) + row.text);
+    con.putText(std::string(glyphText(row.glyph)) + row.text);
 }
 
 void showLegend(Console& con) {
@@ -144,8 +148,8 @@ void showLegend(Console& con) {
     drawBox(con, 2, 3, 22, 55, 2, 22);
     con.setColor(7);
     putAt(con, 3, kLegendCol, "^    Your AA Gun              ");
-    con.setColor(8);
-    putAt(con, 3, 37, "\xF0");
+    con.setColor(kShieldColour);
+    putAt(con, 3, 37, glyphText(kShieldGlyph));
     con.setColor(7);
     con.putText("    Your Shield");
     for (const LegendRow& row : kEnemies) {
@@ -154,7 +158,7 @@ void showLegend(Console& con) {
     const std::array<int, 3> podColours{5, 4, 9};
     for (std::size_t i = 0; i < podColours.size(); ++i) {
         con.setColor(podColours[i]);
-        putAt(con, 11, 6 + static_cast<int>(i), "\xF9");
+        putAt(con, 11, 6 + static_cast<int>(i), glyphText(kPodGlyph));
     }
     con.setColor(9);
     con.putText("   Escape Pods                   Points  1500");
@@ -163,9 +167,9 @@ void showLegend(Console& con) {
     con.setColor(7);
     putAt(con, 2, 62, "Warning lights");
     drawBox(con, 3, 58, 13, 79, 3, 12);
-    for (const Light& light : kLights) {
-        con.setColor(light.colour);
-        putAt(con, light.row, 60, light.text);
+    for (const LightRow& row : kLights) {
+        con.setColor(row.light.colour - kBlink);
+        putAt(con, row.row, 60, std::string(kLightOn) + row.text);
     }
 
     con.setColor(7);

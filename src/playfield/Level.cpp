@@ -1,24 +1,20 @@
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "console/Numbers.h"
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
 constexpr int kGroundColour = 2;
-constexpr int kFrameColour = 7;
+constexpr int kFrameColour = kHeaderColour;
 constexpr int kLabelColour = 4;
-constexpr int kGunColour = 7;
 constexpr int kGunStartCol = 40;
 constexpr Integer kSlots = 6; // missile slots seeded at every level
-
-constexpr char kNetDot = '\xFA';
-constexpr char kGun = '^';
 
 // One run of the refinery picture on row 24, drawn left to right from column 1.
 struct Run {
@@ -78,11 +74,69 @@ const LevelRow& levelRow(Integer level) {
     return *row;
 }
 
-// The spare guns at (2, 78) by guns lost; "0" says no spare is left.
-constexpr std::array<std::string_view, 4> kSpareGuns{"^^^", " ^^", "  ^", "  0"};
+std::string repeated(int code, int count) {
+    return std::string(static_cast<std::size_t>(count), static_cast<char>(code));
+}
 
-std::string repeated(char code, int count) {
-    return std::string(static_cast<std::size_t>(count), code);
+struct PlacedText {
+    int row;
+    int col;
+    std::string text;
+};
+
+// The title box and the frame lines of rows 1 to 3, colour 7, in the order they are drawn.
+const std::array<PlacedText, 6>& headerFrame() {
+    static const std::array<PlacedText, 6> frame{{
+        {1, 32, "\xBA  Zendrak  (tm) \xBA"},
+        {1, 64, "\xBA"},
+        {2, 19,
+         repeated(0xCD, 13) + "\xCA" + repeated(0xCD, 16) + "\xCA" + repeated(0xCD, 14) + "\xB9"},
+        {3, 64, "\xC8" + repeated(0xCD, 16)},
+        {2, 18, "\xCC"},
+        {3, 1, repeated(0xCD, 17) + "\xBC"},
+    }};
+    return frame;
+}
+constexpr int kBombsBoxCol = 18; // the frame's side behind the bomb count, drawn after it
+
+// The labels of the score and the spare guns, colour 4.
+struct PlacedLabel {
+    int row;
+    int col;
+    std::string_view text;
+};
+constexpr std::array<PlacedLabel, 2> kLabels{{
+    {kScoreRow, 65, " Score "},
+    {kSpareGunsRow, 65, " Guns         "},
+}};
+
+// Row 25 is written without a line end, so the screen never scrolls.
+void drawGround(Console& con) {
+    con.moveCursor(kGroundRow, 1);
+    con.hideCursor();
+    con.setColor(kGroundColour);
+    con.putText(repeated(kGroundGlyph, kCols));
+}
+
+void drawRefinery(Console& con) {
+    con.moveCursor(kRefineryRow, 1);
+    for (const Run& run : kRefinery) {
+        con.setColor(run.colour);
+        con.putText(run.codes);
+    }
+}
+
+// In the colour in force, column by column from the left; over the refuge only the shield
+// row has a dot.
+void drawNet(Console& con) {
+    for (int col = 1; col < kRefugeCol; ++col) {
+        for (int row = kNetTopRow; row <= kShieldRow; ++row) {
+            con.moveCursor(row, col);
+            con.putText(glyphText(kNetGlyph));
+        }
+    }
+    con.moveCursor(kShieldRow, kRefugeCol);
+    con.putText(glyphText(kNetGlyph));
 }
 
 } // namespace
@@ -141,90 +195,43 @@ void Game::seedMissiles() {
 // strike and the gun glyph is what they hit.
 void Game::drawPlayfield() {
     GameState& s = state;
-
-    // Ground. Row 25 is written without a line end, so the screen never scrolls.
-    con_.moveCursor(25, 1);
-    con_.hideCursor();
-    con_.setColor(kGroundColour);
-    con_.putText(repeated('\xB0', 80));
-
-    con_.moveCursor(24, 1);
-    for (const Run& run : kRefinery) {
-        con_.setColor(run.colour);
-        con_.putText(run.codes);
-    }
+    drawGround(con_);
+    drawRefinery(con_);
 
     s.gunCol = kGunStartCol;
     con_.setColor(kGunColour);
-    con_.moveCursor(23, s.gunCol);
-    con_.putText(std::string(1, kGun));
+    putGlyph(kGunRow, s.gunCol, kGunGlyph);
 
     const LevelRow& row = levelRow(s.level);
     con_.setColor(row.netColour);
     if (s.level >= 2) {
         s.missileCount = row.missiles;
     }
+    drawNet(con_);
+    con_.moveCursor(1, 1);
+    con_.putText(repeated(kBlockGlyph, kCols)); // row 1, still in the net colour
 
-    // The net goes down column by column from the left; over the refuge only row 22 has a dot.
-    const std::string dot(1, kNetDot);
-    for (int col = 1; col <= 79; ++col) {
-        for (int r = 4; r <= 22; ++r) {
-            con_.moveCursor(r, col);
-            con_.putText(dot);
-        }
+    con_.setColor(kFrameColour);
+    for (const PlacedText& piece : headerFrame()) {
+        con_.moveCursor(piece.row, piece.col);
+        con_.putText(piece.text);
     }
-    con_.moveCursor(22, 80);
-    con_.putText(dot);
-
-    con_.moveCursor(1, 1);
-    con_.putText(repeated('\xDB', 80));
-
-    // Title box and frame lines.
-    con_.setColor(kFrameColour);
-    con_.moveCursor(1, 32);
-    con_.putText("\xBA  Zendrak  (tm) \xBA");
-    con_.moveCursor(1, 64);
-    con_.putText("\xBA");
-    con_.moveCursor(2, 19);
-    con_.putText(repeated('\xCD', 13) + "\xCA" + repeated('\xCD', 16) + "\xCA" +
-                 repeated('\xCD', 14) + "\xB9");
-    con_.moveCursor(3, 64);
-    con_.putText("\xC8" + repeated('\xCD', 16));
-    con_.moveCursor(2, 18);
-    con_.putText("\xCC");
-    con_.moveCursor(3, 1);
-    con_.putText(repeated('\xCD', 17) + "\xBC");
-
-    // Stealth bombs left.
     con_.setColor(kLabelColour);
-    con_.moveCursor(1, 1);
-    con_.putText("Stealth <B>omb");
-    con_.setColor(kFrameColour);
-    con_.moveCursor(1, 15);
-    con_.putNumber(static_cast<std::int32_t>(s.stealthBombs));
-    con_.moveCursor(1, 18);
-    con_.putText("\xBA");
-
+    putBombCount();
+    con_.moveCursor(kBombsRow, kBombsBoxCol);
+    con_.putText(glyphText(kFrameSideGlyph));
     con_.setColor(kLabelColour);
-    con_.moveCursor(2, 1);
-    con_.putText("Level ");
-    con_.setColor(kFrameColour);
-    con_.moveCursor(2, 7);
-    con_.putNumberUsing("##########", s.level);
-
+    putLevelField();
     con_.setColor(kLabelColour);
-    con_.moveCursor(1, 65);
-    con_.putText(" Score ");
-    con_.moveCursor(2, 65);
-    con_.putText(" Guns         ");
+    for (const PlacedLabel& label : kLabels) {
+        con_.moveCursor(label.row, label.col);
+        con_.putText(label.text);
+    }
 
     con_.setColor(kFrameColour);
-    con_.moveCursor(2, 78);
-    const auto lost = static_cast<std::size_t>(std::clamp<int>(s.gunsLost, 0, 3));
-    con_.putText(kSpareGuns[lost]);
+    putSpareGuns();
     s.score = s.savedScore;
-    con_.moveCursor(1, 72);
-    con_.putNumberUsing("#########", s.score);
+    putScore();
 }
 
 } // namespace zendrak

@@ -1,13 +1,16 @@
 #include <string>
+#include <string_view>
 
+#include "console/Console.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
-constexpr char kPrompt[] = "Any key           <S>core           F1=Help";
-constexpr int kPromptCells = 43;
+// As wide as the message line.
+constexpr std::string_view kPrompt = "Any key           <S>core           F1=Help";
 constexpr char kHelpKey = 59; // F1 is 0 then 59; ";" alone is 59 too
 
 } // namespace
@@ -15,9 +18,8 @@ constexpr char kHelpKey = 59; // F1 is 0 then 59; ";" alone is 59 too
 // After the champions table or the help pages the set-up runs again from its level reset, and
 // the prompt comes back on a fresh playfield.
 void Game::levelPause() {
-    con_.setColor(4);
-    con_.moveCursor(3, 20);
-    con_.putText(kPrompt);
+    con_.setColor(kStandingColour);
+    putMessage(kPrompt);
     const std::string key = con_.waitKey();
     if (key == "\x1b") {
         quitProgram(false);
@@ -32,8 +34,7 @@ void Game::levelPause() {
         restartSetUp_ = true;
         return;
     }
-    con_.moveCursor(3, 20);
-    con_.putSpaces(kPromptCells);
+    clearMessage();
 }
 
 } // namespace zendrak

@@ -1,39 +1,23 @@
-#include "console/Numbers.h"
+#include "console/Console.h"
+#include "game/FlyingObjects.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
 constexpr int kFirstDrawnRow = 5;
-constexpr int kRefineryRow = 24;
-constexpr int kBottomRow = 25; // a missile that gets here goes back to the top, never drawn
+constexpr int kBottomRow = kGroundRow; // a missile that gets here goes back to the top, never drawn
 constexpr int kRefineryToneHz = 45;
 constexpr double kRefineryPenalty = 100; // from level 2 on
 constexpr Integer kRefineryPenaltyLevel = 2;
 
-constexpr int kBlankCode = 32;
-constexpr int kMissileCode = 157;
-constexpr int kGunCode = 94;
-constexpr int kShieldCode = 240;
-constexpr char kMissile[] = "\x9D";
-
-// The cruise missile flies along row 17 and, from level 5, dives on the gun when it passes
-// right above it during its flight.
-constexpr int kCruiseFlightRow = 17;
-constexpr int kCruiseStrikeRow = 23;
-constexpr Integer kDiveLevel = 5;
-constexpr Integer kDiveFirstTick = 904;
-constexpr Integer kDiveLastTick = 982;
-constexpr char kCruise[] = "-";
-constexpr Integer kRefugeCol = 80;
+// The cruise missile dives from its flight row to the gun's.
+constexpr int kCruiseFlightRow = kCruiseFlight.row;
+constexpr int kCruiseStrikeRow = kGunRow;
 
 } // namespace
-
-void Game::blank(int row, int col) {
-    con_.moveCursor(row, col);
-    con_.putText(" ");
-}
 
 // Each missile falls one row; what it meets is read back from the screen. The pacing runs
 // before each missile drawn, so the tick is longer the more missiles are on screen.
@@ -53,7 +37,7 @@ bool Game::moveMissiles() {
 
         if (s.workRow == kRefineryRow) {
             const int under = con_.cellChar(kRefineryRow, s.workCol);
-            if (under != kBlankCode && under != kMissileCode) {
+            if (under != kBlankGlyph && under != kMissileGlyph) {
                 con_.playTone(kRefineryToneHz, 1);
                 if (s.level >= kRefineryPenaltyLevel) {
                     s.score -= kRefineryPenalty;
@@ -71,14 +55,14 @@ bool Game::moveMissiles() {
         // guards the gun, not the refinery: the cell below is lost when the missile goes back
         // to the top on the next tick.
         const int ahead = con_.cellChar(s.workRow, s.workCol);
-        if ((ahead == kGunCode && s.shieldUp == 1) || ahead == kShieldCode) {
+        if ((ahead == kGunGlyph && s.shieldUp == 1) || ahead == kShieldGlyph) {
             blank(s.workRow - 1, s.workCol);
             s.missileRow[i] = kRefineryRow;
             continue;
         }
 
         // A hit: the missile stays where it is and falls on in the next tick.
-        if (ahead == kGunCode) {
+        if (ahead == kGunGlyph) {
             loseGun();
             if (s.gameOver == 1) {
                 return true;
@@ -87,8 +71,7 @@ bool Game::moveMissiles() {
         }
 
         paceDelay(s.delayCount);
-        con_.moveCursor(s.workRow, s.workCol);
-        con_.putText(kMissile);
+        putGlyph(s.workRow, s.workCol, kMissileGlyph);
         blank(s.workRow - 1, s.workCol);
 
         if (diveCruiseMissile()) {
@@ -104,8 +87,8 @@ bool Game::moveMissiles() {
 // gun stood when the tick began: a gun on the move leaves "-" glyphs behind.
 bool Game::diveCruiseMissile() {
     GameState& s = state;
-    if (s.level >= kDiveLevel && s.cruiseTimer >= kDiveFirstTick &&
-        s.cruiseTimer <= kDiveLastTick && s.gunCol == s.cruiseCol) {
+    if (s.level >= kCruiseFlight.firstLevel && s.cruiseTimer >= kCruiseFlight.windowFirst &&
+        s.cruiseTimer <= kCruiseFlight.windowLast && s.gunCol == s.cruiseCol) {
         s.cruiseTimer = 0;
         s.cruiseCol = kRefugeCol;
         s.cruiseHoming = 1;
@@ -122,15 +105,13 @@ bool Game::diveCruiseMissile() {
     ++s.cruiseRow;
     if (s.cruiseRow >= kCruiseStrikeRow) {
         blank(kCruiseStrikeRow - 1, s.tickStartCol);
-        con_.moveCursor(kCruiseStrikeRow - 1, s.gunCol);
-        con_.putText(kCruise);
+        putGlyph(kCruiseStrikeRow - 1, s.gunCol, kCruiseGlyph);
         loseGun();
         s.cruiseRow = kCruiseFlightRow;
         s.cruiseHoming = 0;
         return s.gameOver == 1;
     }
-    con_.moveCursor(s.cruiseRow, s.gunCol);
-    con_.putText(kCruise);
+    putGlyph(s.cruiseRow, s.gunCol, kCruiseGlyph);
     blank(s.cruiseRow - 1, s.tickStartCol);
     return false;
 }

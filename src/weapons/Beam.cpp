@@ -1,31 +1,18 @@
 #include <array>
-#include <string_view>
 
-#include "console/Numbers.h"
+#include "console/Console.h"
+#include "game/FlyingObjects.h"
 #include "game/Game.h"
+#include "game/Playfield.h"
 
 namespace zendrak {
 
 namespace {
 
-using Field = Integer GameState::*;
-
-constexpr int kStanding = 4; // the standing colour of a tick
 constexpr int kBeamColour = 2;
 constexpr int kExplosionColour = 15;
-constexpr int kScoreColour = 7;
 
-constexpr int kBeamGlyph = 179;
-constexpr int kExplosionGlyph = 35;
-constexpr int kNetGlyph = 250;
-constexpr int kGunGlyph = 94;
-constexpr int kMissileGlyph = 157;
-constexpr int kPodGlyph = 249;
-constexpr int kReconGlyph = 4;
-constexpr int kCruiseGlyph = 45;
-
-constexpr int kFirstBeamRow = 21; // the row above the shield
-constexpr int kRefugeCol = 80;
+constexpr int kFirstBeamRow = kShieldRow - 1;
 
 // A shot on a fast computer waits a little first, counted in pacing passes.
 struct ShotDelay {
@@ -34,29 +21,11 @@ struct ShotDelay {
 };
 constexpr std::array<ShotDelay, 4> kShotDelays{{{25, 29}, {35, 47}, {50, 100}, {70, 137}}};
 
-// What each glyph under the beam is worth, and whose flight starts again when it is hit.
-struct Target {
-    int glyph;
-    double points;
-    Field timer; // set to 0, or null
-    Field col;   // set to restartCol, or null
-    Integer restartCol;
-};
-constexpr std::array<Target, 8> kTargets{{
-    {233, 1000, &GameState::milSatTimer, &GameState::milSatCol, 1},     // Military Satellite
-    {kPodGlyph, 1500, nullptr, nullptr, 0},                             // Escape Pods
-    {kReconGlyph, 3000, nullptr, nullptr, 0},                           // Reconnaissance Plane
-    {126, 850, &GameState::chopperTimer, &GameState::chopperCol, 1},    // Battle Chopper
-    {232, 5000, &GameState::spySatTimer, &GameState::spySatCol, 1},     // Spy Satellite
-    {224, 500, &GameState::spyPlaneTimer, &GameState::spyPlaneCol, 80}, // Spy Plane
-    {248, 500, &GameState::ecmSatTimer, &GameState::ecmSatCol, 80},     // ECM Satellite
-    {kCruiseGlyph, 1750, &GameState::cruiseTimer, &GameState::cruiseCol, 80}, // cruise missile
-}};
-
-const Target* findTarget(int glyph) {
-    for (const Target& t : kTargets) {
-        if (t.glyph == glyph) {
-            return &t;
+// The flying object a glyph under the beam belongs to, or null for a missile.
+const FlyingObject* findTarget(int glyph) {
+    for (const FlyingObject& f : kFlyingObjects) {
+        if (f.glyph == glyph) {
+            return &f;
         }
     }
     return nullptr;
@@ -100,7 +69,6 @@ void Game::fireBeam() {
     }
     const Integer topRow = state.level >= 4 ? 6 : 11;
     const int col = state.gunCol;
-    const char beam = static_cast<char>(kBeamGlyph);
 
     for (state.beamRow = kFirstBeamRow; state.beamRow >= topRow; --state.beamRow) {
         const int row = state.beamRow;
@@ -108,16 +76,14 @@ void Game::fireBeam() {
         con_.setColor(kBeamColour);
         if (state.scanChar == kNetGlyph) {
             // The net stops the beam; the glyph drawn on the row below stays.
-            con_.setColor(kStanding);
+            con_.setColor(kStandingColour);
             return;
         }
         if (state.scanChar != kMissileGlyph) {
-            con_.moveCursor(row, col);
-            con_.putText(std::string_view(&beam, 1));
+            putGlyph(row, col, kBeamGlyph);
         }
         if (row <= 20 && con_.cellChar(row + 2, col) != kGunGlyph) {
-            con_.moveCursor(row + 1, col);
-            con_.putText(" ");
+            blank(row + 1, col);
         }
         if (state.scanChar == kPodGlyph) {
             --state.podsLeft;
@@ -131,41 +97,54 @@ void Game::fireBeam() {
     }
 
     // Nothing stopped the beam: it leaves the top of its reach, erasing the cell above.
-    con_.moveCursor(11, col);
-    con_.putText(" ");
-    con_.moveCursor(10, col);
-    con_.putText(" ");
-    con_.setColor(kStanding);
+    blank(11, col);
+    blank(10, col);
+    con_.setColor(kStandingColour);
     if (topRow == 6) {
-        con_.moveCursor(6, col);
-        con_.putText(" ");
-        con_.moveCursor(5, col);
-        con_.putText(" ");
+        blank(6, col);
+        blank(5, col);
     }
 }
 
+// What the beam found is in scanChar, on beamRow in the gun's column.
 void Game::resolveHit() {
-    const int row = state.beamRow;
-    const int col = state.gunCol;
-    const int glyph = state.scanChar;
-
     // Every hit clears the message line and its warning lights.
-    con_.moveCursor(3, 20);
-    con_.putSpaces(43);
+    clearMessage();
     if (state.cruiseHoming == 1) {
-        con_.moveCursor(22, state.tickStartCol);
-        con_.putText(" ");
+        blank(kShieldRow, state.tickStartCol);
     }
     if (state.podsLeft == 0) {
         state.podsLaunched = 0;
     }
+    scoreHit();
+    showExplosion();
+    if (state.scanChar == kPodGlyph) {
+        removePods();
+    }
+    blank(state.beamRow, state.gunCol); // the explosion goes
 
-    if (const Target* t = findTarget(glyph)) {
+    con_.setColor(kHeaderColour);
+    if (state.score >= kBonusGunScore && state.bonusGunGiven == 0) {
+        awardBonusGun();
+    }
+    putScore();
+    con_.setColor(kStandingColour);
+
+    if (state.aircraftHit == 1) {
+        state.aircraftHit = 0;
+        return;
+    }
+    removeMissile();
+}
+
+void Game::scoreHit() {
+    const int glyph = state.scanChar;
+    if (const FlyingObject* t = findTarget(glyph)) {
         state.score += t->points;
         state.aircraftHit = 1;
-        if (t->timer != nullptr) {
+        if (t->restartsWhenHit) {
             state.*t->timer = 0;
-            state.*t->col = t->restartCol;
+            state.*t->col = t->wrapCol;
         }
         if (glyph == kReconGlyph) {
             launchEscapePods();
@@ -174,55 +153,44 @@ void Game::resolveHit() {
             state.cruiseHoming = 0; // the dive ends where it stands; cruiseRow is kept
         }
     } else {
-        state.score += missilePoints(row, state.level);
+        state.score += missilePoints(state.beamRow, state.level);
     }
+}
 
+// The explosion stands in the colour in force until the hit is resolved.
+void Game::showExplosion() {
+    const int row = state.beamRow;
+    const int col = state.gunCol;
     con_.setColor(kExplosionColour);
-    const char explosion = static_cast<char>(kExplosionGlyph);
-    con_.moveCursor(row, col);
-    con_.putText(std::string_view(&explosion, 1));
+    putGlyph(row, col, kExplosionGlyph);
     if (con_.cellChar(row + 1, col) != kGunGlyph) {
-        con_.moveCursor(row + 1, col);
-        con_.putText(" ");
+        blank(row + 1, col);
     }
     for (int i = 0; i < 4; ++i) {
         con_.playTone(randomWhole(50, 80), 1);
     }
+}
 
-    if (glyph == kPodGlyph) {
-        // Whichever pod was hit, all three vanish where they stand.
-        con_.moveCursor(11, state.podCol1);
-        con_.putText(" ");
-        con_.moveCursor(12, state.podCol2);
-        con_.putText(" ");
-        con_.moveCursor(13, state.podCol3);
-        con_.putText(" ");
-        if (state.podsLeft <= 0) {
-            state.podsLaunched = 0;
-            state.reconTimer = 0;
-            state.reconCol = 0;
+// Whichever pod was hit, all three vanish where they stand.
+void Game::removePods() {
+    for (const FlyingObject& f : kFlyingObjects) {
+        if (f.glyph == kPodGlyph) {
+            blank(f.row, state.*f.col);
         }
     }
-
-    con_.moveCursor(row, col);
-    con_.putText(" ");
-    con_.setColor(kScoreColour);
-    if (state.score >= kBonusGunScore && state.bonusGunGiven == 0) {
-        awardBonusGun();
+    if (state.podsLeft <= 0) {
+        state.podsLaunched = 0;
+        state.reconTimer = 0;
+        state.reconCol = 0;
     }
-    con_.moveCursor(1, 72);
-    con_.putNumberUsing("#########", state.score);
-    con_.setColor(kStanding);
+}
 
-    if (state.aircraftHit == 1) {
-        state.aircraftHit = 0;
-        return;
-    }
-
+// The missile shot leaves the table: the last one takes its slot.
+void Game::removeMissile() {
     int hitSlot = 0;
     for (int i = 1; i <= state.missileCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        if (state.missileCol[slot] == col && state.missileRow[slot] == row) {
+        if (state.missileCol[slot] == state.gunCol && state.missileRow[slot] == state.beamRow) {
             hitSlot = i;
             break;
         }
@@ -247,12 +215,9 @@ void Game::resolveHit() {
     state.missileCol[hit] = state.missileCol[last];
     state.missileRow[hit] = state.missileRow[last];
     --state.missileCount;
-    con_.setColor(kStanding);
-    con_.moveCursor(2, 1);
-    con_.putText("Level ");
-    con_.setColor(kScoreColour);
-    con_.putNumberUsing("##########", state.level);
-    con_.setColor(kStanding);
+    con_.setColor(kStandingColour);
+    putLevelField();
+    con_.setColor(kStandingColour);
 }
 
 void Game::launchEscapePods() {

@@ -51,7 +51,8 @@ class Game:
     that Ctrl+Z and fg work as a player's shell does them.
     """
 
-    def __init__(self, binary, width=80, height=25, shell=False, env=None, locale="C.UTF-8"):
+    def __init__(self, binary, width=80, height=25, shell=False, env=None, locale="C.UTF-8",
+                 args=()):
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="zendrak-e2e-")
         self.socket = f"zendrak-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -70,7 +71,7 @@ class Game:
         self.command = (
             f"stty -g > {d}/before.tmp && mv {d}/before.tmp {d}/before; "
             f"env TERM=xterm-256color LANG={locale} LC_ALL={locale} {extra} "
-            f"{shlex.quote(binary)}; "
+            f"{' '.join(shlex.quote(a) for a in [binary, *args])}; "
             f"echo $? > {d}/status.tmp; stty -g > {d}/after.tmp; "
             f"mv {d}/after.tmp {d}/after; mv {d}/status.tmp {d}/status; "
             f"echo 'game over: back in the pane'")

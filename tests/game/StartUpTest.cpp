@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
-
-const std::string kEsc = "\x1b";
 
 class StartUp : public ::testing::Test {
   protected:

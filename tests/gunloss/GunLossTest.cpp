@@ -5,6 +5,7 @@
 #include "champions/ChampsFile.h"
 #include "game/Game.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(GunLoss, SpareLossPausesForCThenPutsTheGunInTheRefuge) {
 
 TEST_F(GunLoss, OnlyCGoesOnAndEscEndsTheProgramOnACleanScreen) {
     keys.push("\r");
-    keys.push(std::string("\0M", 2)); // Right arrow
+    keys.push(kRight);
     keys.push(std::string("\0.", 2)); // Alt+C
     keys.push("x");
     keys.push("C");
@@ -103,7 +104,7 @@ TEST_F(GunLoss, OnlyCGoesOnAndEscEndsTheProgramOnACleanScreen) {
         other.state.gunsLost = lostBefore;
         other.state.gunCol = kGunCol;
         other.state.score = 100;
-        keys.push("\x1b");
+        keys.push(kEsc);
         try {
             other.loseGun();
             ADD_FAILURE() << "Esc did not end the program";

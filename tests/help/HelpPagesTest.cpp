@@ -4,6 +4,7 @@
 
 #include "game/Game.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 class HelpPages : public ::testing::Test {
   protected:
     HelpPages() {
-        keys.push("\x1b");
-        keys.push("\x1b");
+        keys.push(kEsc);
+        keys.push(kEsc);
         game.showHelpPages();
     }
     const Screen& rules() { return display.shown.at(0); }

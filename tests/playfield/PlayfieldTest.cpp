@@ -8,6 +8,7 @@
 #include "champions/ChampsFile.h"
 #include "console/Numbers.h"
 #include "console/terminal/Cp437.h"
+#include "support/GameFixture.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
@@ -62,14 +63,8 @@ const Span kColours[] = {
     {24, 50, 51, 8}, {24, 52, 53, 6}, {24, 54, 68, 8},   {24, 69, 79, 6}, {25, 1, 80, 2},
 };
 
-class Playfield : public ::testing::Test {
+class Playfield : public GameFixture {
   protected:
-    Headless h;
-    MemoryChampsFile champs;
-    Game game{h.console, &champs};
-    GameState& s = game.state;
-    const Screen& screen() { return h.console.screen(); }
-
     // A level as the level loop starts it, without the pause.
     void setUp(Integer level) { drawLevel(game, level); }
 };

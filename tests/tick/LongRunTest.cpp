@@ -10,6 +10,7 @@
 
 #include "champions/ChampsFile.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -38,19 +39,8 @@ class RandomPlayer : public KeySource {
   private:
     std::string pick() {
         static const std::vector<std::pair<int, std::string>> keys = {
-            {40, ""},
-            {14, " "},
-            {8, std::string("\0K", 2)}, // Left
-            {8, std::string("\0M", 2)}, // Right
-            {6, std::string("\0P", 2)}, // Down
-            {1, "S"},
-            {1, "s"},
-            {1, "B"},
-            {1, "b"},
-            {1, "x"},
-            {1, std::string("\0<", 2)}, // F2
-            {1, std::string("\0 ", 2)}, // Alt+D fires
-            {1, ";"},
+            {40, ""}, {14, " "}, {8, kLeft}, {8, kRight}, {6, kDown}, {1, "S"}, {1, "s"},
+            {1, "B"}, {1, "b"},  {1, "x"},   {1, kF2},    {1, kAltD}, {1, ";"},
         };
         int total = 0;
         for (const auto& k : keys) {
@@ -189,9 +179,8 @@ TEST(LongRun, RandomPlayKeepsTheGameInRange) {
                 beginLevel();
             }
         }
-        std::cout << "seed " << run.seed << ": " << levels << " levels cleared, " << gunsLost
-                  << " guns lost, " << games << " games over, level " << s.level << "\n";
-        EXPECT_GT(gunsLost, 0) << "the run should have come through a lost gun";
+        EXPECT_GT(gunsLost, 0) << "the run should have come through a lost gun: " << levels
+                               << " levels cleared, " << games << " games over, level " << s.level;
     }
 }
 

@@ -6,25 +6,14 @@
 
 #include <string>
 
-#include "champions/ChampsFile.h"
+#include "support/GameFixture.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 
-inline const std::string kRight = std::string("\0M", 2);
-inline const std::string kLeft = std::string("\0K", 2);
-inline const std::string kDown = std::string("\0P", 2);
-inline const std::string kF2 = std::string("\0<", 2);
-inline const std::string kAltD = std::string("\0 ", 2);
-
-class TickFixture : public ::testing::Test {
+class TickFixture : public GameFixture {
   protected:
-    Headless h;
-    MemoryChampsFile champs;
-    Game game{h.console, &champs};
-    GameState& s = game.state;
-    const Screen& screen() { return h.console.screen(); }
-
     void SetUp() override { startLevel(1); }
 
     // The level loop's steps before the first tick, the pause left out.

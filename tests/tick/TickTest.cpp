@@ -2,6 +2,7 @@
 // lights, the net dot over the refuge and the shield on the screen.
 
 #include "TickFixture.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(Tick, ClearedLevelEndsTheTickAfterTheShot) {
 }
 
 TEST_F(Tick, EscClearsTheScreenAndEnds) {
-    h.keys.push("\x1b");
+    h.keys.push(kEsc);
     try {
         game.runTick();
         FAIL() << "Esc must end the program";

@@ -2,10 +2,12 @@
 // reaches.
 
 #include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
-#include "weapons/SkyFixture.h"
+#include "support/CaseName.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {
@@ -36,7 +38,7 @@ std::map<int, int> net(std::vector<int> r, std::map<int, int> more = {}) {
     return more;
 }
 
-TEST_F(Beam, ClimbsTheColumnUntilTheNetOrItsTopRow) {
+std::vector<ClimbCase> climbCases() {
     std::vector<int> fullColumn = rows(4, 22);
     std::vector<int> netTo15 = rows(4, 15);
     netTo15.push_back(22);
@@ -45,7 +47,7 @@ TEST_F(Beam, ClimbsTheColumnUntilTheNetOrItsTopRow) {
     std::vector<int> netTo5 = {4, 5, 22};
     std::vector<int> netTo11 = rows(4, 11);
 
-    const std::vector<ClimbCase> cases = {
+    return {
         // A fresh level: the net on row 21 stops the shot at once and nothing is drawn.
         {"full net", 1, fullColumn, {}, net(fullColumn), 21},
         // Through a lane cut down to row 16: the beam glyph stays under the net.
@@ -58,31 +60,36 @@ TEST_F(Beam, ClimbsTheColumnUntilTheNetOrItsTopRow) {
         // Row 22 is never traced: a missile right above the gun is safe.
         {"row 22 untouched", 1, netTo11, {{22, 157}}, net(netTo11, {{22, 157}, {12, 179}}), 11},
     };
-    for (const ClimbCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        s = GameState{};
-        h.console.clearScreen();
-        SetUp();
-        s.level = static_cast<Integer>(c.level);
-        for (int row : c.netRows) {
-            put(row, 40, 250, 1);
-        }
-        for (auto [row, code] : c.glyphs) {
-            put(row, 40, code);
-        }
-        game.fireBeam();
-        for (int row = 4; row <= 22; ++row) {
-            const auto e = c.expected.find(row);
-            const int want = e == c.expected.end() ? 32 : e->second;
-            EXPECT_EQ(at(row, 40), want) << "row " << row << screenDump();
-        }
-        EXPECT_EQ(s.beamRow, c.beamRow);
-        EXPECT_EQ(s.score, 0);
-        EXPECT_EQ(s.missileCount, 1);
-        EXPECT_EQ(colourInForce(), 4);
-        EXPECT_TRUE(h.speaker.tones.empty());
-    }
 }
+void PrintTo(const ClimbCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BeamClimb : public Beam, public ::testing::WithParamInterface<ClimbCase> {};
+
+// Each case's gun stands at column 40 with the net and glyphs of its column above it.
+TEST_P(BeamClimb, StopsAtTheNetOrItsTopRow) {
+    const ClimbCase& c = GetParam();
+    s.level = static_cast<Integer>(c.level);
+    for (int row : c.netRows) {
+        put(row, 40, 250, 1);
+    }
+    for (auto [row, code] : c.glyphs) {
+        put(row, 40, code);
+    }
+    game.fireBeam();
+    for (int row = 4; row <= 22; ++row) {
+        const auto e = c.expected.find(row);
+        const int want = e == c.expected.end() ? 32 : e->second;
+        EXPECT_EQ(at(row, 40), want) << "row " << row << screenDump();
+    }
+    EXPECT_EQ(s.beamRow, c.beamRow);
+    EXPECT_EQ(s.score, 0);
+    EXPECT_EQ(s.missileCount, 1);
+    EXPECT_EQ(colourInForce(), 4);
+    EXPECT_TRUE(h.speaker.tones.empty());
+}
+INSTANTIATE_TEST_SUITE_P(ClimbsTheColumn, BeamClimb, ::testing::ValuesIn(climbCases()), CaseName());
 
 TEST_F(Beam, LeftUnderTheNetInBeamColour) {
     putNet(40, 4, 15);

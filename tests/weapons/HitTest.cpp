@@ -1,10 +1,12 @@
 // What a shot is worth, what it restarts, and how the last missile ends the level.
 
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "console/Numbers.h"
-#include "weapons/SkyFixture.h"
+#include "support/CaseName.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {
@@ -36,117 +38,127 @@ struct TargetCase {
     int glyph;
     int row;
     double points;
+    const char* scoreShown; // the score field afterwards
     std::vector<std::pair<Field, Integer>> before;
     std::vector<std::pair<Field, Integer>> after;
 };
-
-TEST_F(Hit, EachTargetScoresAndRestartsItsFlight) {
-    using G = GameState;
-    const std::vector<TargetCase> cases = {
-        {"Military Satellite",
-         233,
-         16,
-         1000,
-         {{&G::milSatTimer, 150}, {&G::milSatCol, 40}},
-         {{&G::milSatTimer, 0}, {&G::milSatCol, 1}}},
-        {"Battle Chopper",
-         126,
-         20,
-         850,
-         {{&G::chopperTimer, 840}, {&G::chopperCol, 40}},
-         {{&G::chopperTimer, 0}, {&G::chopperCol, 1}}},
-        {"Spy Satellite",
-         232,
-         6,
-         5000,
-         {{&G::level, 4}, {&G::spySatTimer, 1940}, {&G::spySatCol, 40}},
-         {{&G::spySatTimer, 0}, {&G::spySatCol, 1}}},
-        {"Spy Plane",
-         224,
-         18,
-         500,
-         {{&G::spyPlaneTimer, 540}, {&G::spyPlaneCol, 40}},
-         {{&G::spyPlaneTimer, 0}, {&G::spyPlaneCol, 80}}},
-        {"ECM Satellite",
-         248,
-         14,
-         500,
-         {{&G::ecmSatTimer, 650}, {&G::ecmSatCol, 40}},
-         {{&G::ecmSatTimer, 0}, {&G::ecmSatCol, 80}}},
-        {"cruise missile in level flight",
-         45,
-         17,
-         1750,
-         {{&G::level, 5}, {&G::cruiseTimer, 943}, {&G::cruiseCol, 40}},
-         {{&G::cruiseTimer, 0}, {&G::cruiseCol, 80}, {&G::cruiseRow, 17}}},
-        // The plane bails out its pods at the gun's column, on its own phase.
-        {"Reconnaissance Plane",
-         4,
-         11,
-         3000,
-         {{&G::reconTimer, 420}, {&G::reconCol, 40}, {&G::podTimer, 7}},
-         {{&G::podsLeft, 3},
-          {&G::podsLaunched, 1},
-          {&G::podTimer, 420},
-          {&G::podCol1, 40},
-          {&G::podCol2, 40},
-          {&G::podCol3, 40},
-          {&G::reconTimer, 420}}},
-        // The first and second pod leave the plane's cycle alone.
-        {"first pod",
-         249,
-         13,
-         1500,
-         {{&G::podsLeft, 3},
-          {&G::podsLaunched, 1},
-          {&G::reconTimer, 430},
-          {&G::podCol1, 41},
-          {&G::podCol2, 40},
-          {&G::podCol3, 40}},
-         {{&G::podsLeft, 2}, {&G::podsLaunched, 1}, {&G::reconTimer, 430}}},
-        {"third pod",
-         249,
-         12,
-         1500,
-         {{&G::podsLeft, 1},
-          {&G::podsLaunched, 1},
-          {&G::reconTimer, 430},
-          {&G::reconCol, 9},
-          {&G::podCol1, 41},
-          {&G::podCol2, 40},
-          {&G::podCol3, 41}},
-         {{&G::podsLeft, 0}, {&G::podsLaunched, 0}, {&G::reconTimer, 0}, {&G::reconCol, 0}}},
-    };
-    for (const TargetCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        s = GameState{};
-        h.speaker.tones.clear();
-        h.console.clearScreen();
-        SetUp();
-        s.cruiseRow = 17;
-        for (auto [field, value] : c.before) {
-            s.*field = value;
-        }
-        fillMessageLine();
-        put(c.row, 40, c.glyph);
-        game.fireBeam();
-
-        EXPECT_EQ(s.score, c.points);
-        EXPECT_EQ(scoreField(), fieldText("#########", c.points));
-        EXPECT_EQ(cell(1, 80).fg, 7);
-        for (auto [field, value] : c.after) {
-            EXPECT_EQ(s.*field, value);
-        }
-        EXPECT_EQ(s.aircraftHit, 0);
-        EXPECT_EQ(s.missileCount, 1);
-        // The explosion is gone again, and so is the beam below it.
-        EXPECT_EQ(at(c.row, 40), 32) << screenDump();
-        EXPECT_EQ(at(c.row + 1, 40), 32) << screenDump();
-        expectMessageLineClear();
-        expectExplosionTones();
-        EXPECT_EQ(colourInForce(), 4);
-    }
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+using G = GameState;
+const std::vector<TargetCase> kTargetCases = {
+    {"Military Satellite",
+     233,
+     16,
+     1000,
+     "     1000",
+     {{&G::milSatTimer, 150}, {&G::milSatCol, 40}},
+     {{&G::milSatTimer, 0}, {&G::milSatCol, 1}}},
+    {"Battle Chopper",
+     126,
+     20,
+     850,
+     "      850",
+     {{&G::chopperTimer, 840}, {&G::chopperCol, 40}},
+     {{&G::chopperTimer, 0}, {&G::chopperCol, 1}}},
+    {"Spy Satellite",
+     232,
+     6,
+     5000,
+     "     5000",
+     {{&G::level, 4}, {&G::spySatTimer, 1940}, {&G::spySatCol, 40}},
+     {{&G::spySatTimer, 0}, {&G::spySatCol, 1}}},
+    {"Spy Plane",
+     224,
+     18,
+     500,
+     "      500",
+     {{&G::spyPlaneTimer, 540}, {&G::spyPlaneCol, 40}},
+     {{&G::spyPlaneTimer, 0}, {&G::spyPlaneCol, 80}}},
+    {"ECM Satellite",
+     248,
+     14,
+     500,
+     "      500",
+     {{&G::ecmSatTimer, 650}, {&G::ecmSatCol, 40}},
+     {{&G::ecmSatTimer, 0}, {&G::ecmSatCol, 80}}},
+    {"cruise missile in level flight",
+     45,
+     17,
+     1750,
+     "     1750",
+     {{&G::level, 5}, {&G::cruiseTimer, 943}, {&G::cruiseCol, 40}},
+     {{&G::cruiseTimer, 0}, {&G::cruiseCol, 80}, {&G::cruiseRow, 17}}},
+    // The plane bails out its pods at the gun's column, on its own phase.
+    {"Reconnaissance Plane",
+     4,
+     11,
+     3000,
+     "     3000",
+     {{&G::reconTimer, 420}, {&G::reconCol, 40}, {&G::podTimer, 7}},
+     {{&G::podsLeft, 3},
+      {&G::podsLaunched, 1},
+      {&G::podTimer, 420},
+      {&G::podCol1, 40},
+      {&G::podCol2, 40},
+      {&G::podCol3, 40},
+      {&G::reconTimer, 420}}},
+    // The first and second pod leave the plane's cycle alone.
+    {"first pod",
+     249,
+     13,
+     1500,
+     "     1500",
+     {{&G::podsLeft, 3},
+      {&G::podsLaunched, 1},
+      {&G::reconTimer, 430},
+      {&G::podCol1, 41},
+      {&G::podCol2, 40},
+      {&G::podCol3, 40}},
+     {{&G::podsLeft, 2}, {&G::podsLaunched, 1}, {&G::reconTimer, 430}}},
+    {"third pod",
+     249,
+     12,
+     1500,
+     "     1500",
+     {{&G::podsLeft, 1},
+      {&G::podsLaunched, 1},
+      {&G::reconTimer, 430},
+      {&G::reconCol, 9},
+      {&G::podCol1, 41},
+      {&G::podCol2, 40},
+      {&G::podCol3, 41}},
+     {{&G::podsLeft, 0}, {&G::podsLaunched, 0}, {&G::reconTimer, 0}, {&G::reconCol, 0}}},
+};
+class HitTarget : public Hit, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(HitTarget, ScoresAndRestartsItsFlight) {
+    const TargetCase& c = GetParam();
+    s.cruiseRow = 17;
+    for (auto [field, value] : c.before) {
+        s.*field = value;
+    }
+    fillMessageLine();
+    put(c.row, 40, c.glyph);
+    game.fireBeam();
+
+    EXPECT_EQ(s.score, c.points);
+    EXPECT_EQ(scoreField(), c.scoreShown);
+    EXPECT_EQ(cell(1, 80).fg, 7);
+    for (auto [field, value] : c.after) {
+        EXPECT_EQ(s.*field, value);
+    }
+    EXPECT_EQ(s.aircraftHit, 0);
+    EXPECT_EQ(s.missileCount, 1);
+    // The explosion is gone again, and so is the beam below it.
+    EXPECT_EQ(at(c.row, 40), 32) << screenDump();
+    EXPECT_EQ(at(c.row + 1, 40), 32) << screenDump();
+    expectMessageLineClear();
+    expectExplosionTones();
+    EXPECT_EQ(colourInForce(), 4);
+}
+INSTANTIATE_TEST_SUITE_P(EachTarget, HitTarget, ::testing::ValuesIn(kTargetCases), CaseName());
 
 TEST_F(Hit, APodHitWipesAllThreePodsWhereTheyStand) {
     s.podsLeft = 3;
@@ -236,33 +248,38 @@ struct MissileCase {
     int level;
     double points;
 };
-
-TEST_F(Hit, IncomingMissilePointsByRowAndLevel) {
-    const std::vector<MissileCase> cases = {
-        {21, 1, 650}, {21, 2, 650}, {21, 3, 650}, {21, 4, 1150}, {20, 1, 450}, {20, 2, 450},
-        {20, 3, 800}, {20, 4, 800}, {19, 1, 250}, {19, 2, 400},  {19, 3, 400}, {19, 4, 400},
-        {18, 1, 50},  {18, 2, 50},  {18, 3, 50},  {18, 4, 50},   {12, 4, 50},
-    };
-    for (const MissileCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << c.row << " level " << c.level);
-        s = GameState{};
-        h.console.clearScreen();
-        SetUp();
-        s.level = static_cast<Integer>(c.level);
-        s.score = 100;
-        s.missileCount = 2;
-        s.missileRow[1] = static_cast<Integer>(c.row);
-        s.missileCol[1] = 40;
-        s.missileRow[2] = 7;
-        s.missileCol[2] = 66;
-        put(c.row, 40, 157);
-        game.fireBeam();
-        EXPECT_EQ(s.score, 100 + c.points);
-        EXPECT_EQ(s.missileCount, 1);
-        EXPECT_EQ(s.levelCleared, 0);
-        EXPECT_EQ(s.level, c.level);
-    }
+void PrintTo(const MissileCase& c, std::ostream* os) {
+    *os << "row " << c.row << " level " << c.level;
 }
+const std::vector<MissileCase> kMissileCases = {
+    {21, 1, 650}, {21, 2, 650}, {21, 3, 650}, {21, 4, 1150}, {20, 1, 450}, {20, 2, 450},
+    {20, 3, 800}, {20, 4, 800}, {19, 1, 250}, {19, 2, 400},  {19, 3, 400}, {19, 4, 400},
+    {18, 1, 50},  {18, 2, 50},  {18, 3, 50},  {18, 4, 50},   {12, 4, 50},
+};
+
+class HitMissile : public Hit, public ::testing::WithParamInterface<MissileCase> {};
+
+TEST_P(HitMissile, PointsByRowAndLevel) {
+    const MissileCase& c = GetParam();
+    s.level = static_cast<Integer>(c.level);
+    s.score = 100;
+    s.missileCount = 2;
+    s.missileRow[1] = static_cast<Integer>(c.row);
+    s.missileCol[1] = 40;
+    s.missileRow[2] = 7;
+    s.missileCol[2] = 66;
+    put(c.row, 40, 157);
+    game.fireBeam();
+    EXPECT_EQ(s.score, 100 + c.points);
+    EXPECT_EQ(s.missileCount, 1);
+    EXPECT_EQ(s.levelCleared, 0);
+    EXPECT_EQ(s.level, c.level);
+}
+INSTANTIATE_TEST_SUITE_P(IncomingMissile, HitMissile, ::testing::ValuesIn(kMissileCases),
+                         [](const auto& c) {
+                             return "Row" + std::to_string(c.param.row) + "Level" +
+                                    std::to_string(c.param.level);
+                         });
 
 TEST_F(Hit, AShotMissileMakesRoomWithTheLastSlot) {
     s.level = 7;
@@ -333,40 +350,43 @@ struct BonusCase {
     const char* shownAfter;
 };
 
-TEST_F(Hit, TheFirstHitAt100000GivesTheBonusGunOnce) {
-    const std::vector<BonusCase> cases = {
-        {0, 0, "^^^", "^^^"},
-        {1, 0, " ^^", "^^^"},
-        {2, 1, "  ^", " ^^"},
-        {3, 2, "  0", "  ^"},
-    };
-    for (const BonusCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "guns lost " << c.gunsLost);
-        s = GameState{};
-        h.console.clearScreen();
-        SetUp();
-        s.gunsLost = static_cast<Integer>(c.gunsLost);
-        s.score = 99600;
-        putText(2, 78, c.shownBefore);
-        put(18, 40, 224);
-        game.fireBeam();
-        EXPECT_EQ(s.score, 99600 + 500 + 5000);
-        EXPECT_EQ(scoreField(), "   105100") << screenDump();
-        EXPECT_EQ(s.bonusGunGiven, 1);
-        EXPECT_EQ(s.gunsLost, c.gunsLostAfter);
-        EXPECT_EQ(textAt(h.console.screen(), 2, 78, 3), c.shownAfter) << screenDump();
-        if (c.gunsLost > 0) {
-            EXPECT_EQ(cell(2, 80).fg, 7);
-        }
-
-        // A later gun lost is never given back in this game.
-        s.gunsLost = 1;
-        put(18, 40, 224);
-        game.fireBeam();
-        EXPECT_EQ(s.score, 99600 + 500 + 5000 + 500);
-        EXPECT_EQ(s.gunsLost, 1);
-    }
+void PrintTo(const BonusCase& c, std::ostream* os) {
+    *os << "guns lost " << c.gunsLost;
 }
+const std::vector<BonusCase> kBonusCases = {
+    {0, 0, "^^^", "^^^"},
+    {1, 0, " ^^", "^^^"},
+    {2, 1, "  ^", " ^^"},
+    {3, 2, "  0", "  ^"},
+};
+
+class BonusGun : public Hit, public ::testing::WithParamInterface<BonusCase> {};
+
+TEST_P(BonusGun, TheFirstHitAt100000GivesItOnce) {
+    const BonusCase& c = GetParam();
+    s.gunsLost = static_cast<Integer>(c.gunsLost);
+    s.score = 99600;
+    putText(2, 78, c.shownBefore);
+    put(18, 40, 224);
+    game.fireBeam();
+    EXPECT_EQ(s.score, 99600 + 500 + 5000);
+    EXPECT_EQ(scoreField(), "   105100") << screenDump();
+    EXPECT_EQ(s.bonusGunGiven, 1);
+    EXPECT_EQ(s.gunsLost, c.gunsLostAfter);
+    EXPECT_EQ(textAt(h.console.screen(), 2, 78, 3), c.shownAfter) << screenDump();
+    if (c.gunsLost > 0) {
+        EXPECT_EQ(cell(2, 80).fg, 7);
+    }
+
+    // A later gun lost is never given back in this game.
+    s.gunsLost = 1;
+    put(18, 40, 224);
+    game.fireBeam();
+    EXPECT_EQ(s.score, 99600 + 500 + 5000 + 500);
+    EXPECT_EQ(s.gunsLost, 1);
+}
+INSTANTIATE_TEST_SUITE_P(GunsLostBefore, BonusGun, ::testing::ValuesIn(kBonusCases),
+                         [](const auto& c) { return std::to_string(c.param.gunsLost); });
 
 TEST_F(Hit, NoBonusBelow100000) {
     s.gunsLost = 2;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/Numbers.h"
-#include "weapons/SkyFixture.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {
@@ -109,9 +109,9 @@ TEST_F(StealthBomb, ClearsTheEnemiesItReachesAt500ACell) {
     for (const Placed& p : kept) {
         EXPECT_EQ(at(p.row, p.col), p.code) << p.row << "," << p.col << screenDump();
     }
-    const double points = 500.0 * static_cast<double>(cleared.size());
-    EXPECT_EQ(s.score, 99000 + points);
-    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", 99000 + points));
+    ASSERT_EQ(cleared.size(), 10u);
+    EXPECT_EQ(s.score, 104000);
+    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), "   104000");
     EXPECT_EQ(cell(1, 80).fg, 7);
     ASSERT_EQ(h.speaker.tones.size(), cleared.size());
     for (const PlayedTone& t : h.speaker.tones) {

@@ -7,18 +7,15 @@
 #include <string>
 
 #include "game/Game.h"
+#include "support/GameFixture.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
 
 using Field = Integer GameState::*;
 
-class SkyFixture : public ::testing::Test {
+class SkyFixture : public GameFixture {
   protected:
-    Headless h;
-    Game game{h.console};
-    GameState& s = game.state;
-
     void SetUp() override {
         s.level = 1;
         s.stealthBombs = 3;

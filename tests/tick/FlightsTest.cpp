@@ -1,9 +1,11 @@
 // The aircraft and satellites crossing the sky, tick by tick, and the two warning lights
 // timed by their counters.
 
+#include <ostream>
 #include <vector>
 
-#include "weapons/SkyFixture.h"
+#include "support/CaseName.h"
+#include "support/SkyFixture.h"
 
 namespace zendrak::test {
 namespace {
@@ -119,34 +121,32 @@ TEST_F(Flights, EachObjectCrossesColumns2To79OnceACycle) {
     EXPECT_EQ(colourInForce(), 4);
 }
 
-TEST_F(Flights, LaterObjectsWaitForTheirLevelWhileTheirCountersRun) {
-    for (int level = 1; level <= 4; ++level) {
-        SCOPED_TRACE(testing::Message() << "level " << level);
-        s = GameState{};
-        h.console.clearScreen();
-        SetUp();
-        startOfLevel(level);
-        std::vector<bool> shown(kCrossings.size(), false);
-        for (int t = 1; t <= 2100; ++t) {
-            tick();
-            for (std::size_t i = 0; i < kCrossings.size(); ++i) {
-                if (!seen(kCrossings[i].row, kCrossings[i].code).empty()) {
-                    shown[i] = true;
-                }
+class FlightsAtLevel : public Flights, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FlightsAtLevel, LaterObjectsWaitForTheirLevelWhileTheirCountersRun) {
+    const int level = GetParam();
+    startOfLevel(level);
+    std::vector<bool> shown(kCrossings.size(), false);
+    for (int t = 1; t <= 2100; ++t) {
+        tick();
+        for (std::size_t i = 0; i < kCrossings.size(); ++i) {
+            if (!seen(kCrossings[i].row, kCrossings[i].code).empty()) {
+                shown[i] = true;
             }
         }
-        for (std::size_t i = 0; i < kCrossings.size(); ++i) {
-            EXPECT_EQ(shown[i], level >= kCrossings[i].firstLevel) << kCrossings[i].name;
-        }
-        // The counters wrapped on their cycles whether their objects flew or not.
-        EXPECT_EQ(s.spyPlaneTimer, 2100 % 600);
-        EXPECT_EQ(s.chopperTimer, 2100 % 1000);
-        EXPECT_EQ(s.spySatTimer, 2100 % 2000);
-        EXPECT_EQ(s.cruiseTimer, 2100 % 1000);
-        EXPECT_EQ(s.podTimer, 2100 % 500);
-        EXPECT_EQ(at(3, 21), 32) << "no cruise light before level 5" << screenDump();
     }
+    for (std::size_t i = 0; i < kCrossings.size(); ++i) {
+        EXPECT_EQ(shown[i], level >= kCrossings[i].firstLevel) << kCrossings[i].name;
+    }
+    // The counters wrapped on their cycles whether their objects flew or not.
+    EXPECT_EQ(s.spyPlaneTimer, 2100 % 600);
+    EXPECT_EQ(s.chopperTimer, 2100 % 1000);
+    EXPECT_EQ(s.spySatTimer, 2100 % 2000);
+    EXPECT_EQ(s.cruiseTimer, 2100 % 1000);
+    EXPECT_EQ(s.podTimer, 2100 % 500);
+    EXPECT_EQ(at(3, 21), 32) << "no cruise light before level 5" << screenDump();
 }
+INSTANTIATE_TEST_SUITE_P(Level, FlightsAtLevel, ::testing::Range(1, 5));
 
 TEST_F(Flights, PodsFlyFromTheGunOnThePlanesPhaseAndStopWhereTheyStand) {
     startOfLevel(1);
@@ -235,47 +235,49 @@ struct LightCase {
     bool litAfter;
 };
 
-TEST_F(Flights, WarningLightsAtTheirThresholds) {
-    const std::vector<LightCase> cases = {
-        {"last gun, chopper at 1", 3, 1, 1, 1, false, 26, true},
-        {"last gun, chopper at 100", 3, 1, 100, 1, false, 26, true},
-        {"last gun, chopper at 101 keeps it dark", 3, 1, 101, 1, false, 26, false},
-        {"last gun, chopper at 150 keeps it lit", 3, 1, 150, 1, true, 26, true},
-        {"last gun, chopper at 199 keeps it lit", 3, 1, 199, 1, true, 26, true},
-        {"last gun, chopper at 200", 3, 1, 200, 1, true, 26, false},
-        {"two guns lost leaves it lit", 2, 1, 500, 1, true, 26, true},
-        {"two guns lost leaves it dark", 2, 1, 50, 1, false, 26, false},
-        {"cruise at 799", 0, 5, 5, 799, false, 21, false},
-        {"cruise at 800", 0, 5, 5, 800, false, 21, true},
-        {"cruise at 981", 0, 5, 5, 981, false, 21, true},
-        {"cruise at 982", 0, 5, 5, 982, true, 21, false},
-        {"cruise at 990", 0, 5, 5, 990, true, 21, false},
-        {"cruise reset to 0 keeps it lit", 0, 5, 5, 1, true, 21, true},
-        {"cruise at level 4", 0, 4, 5, 900, false, 21, false},
-    };
-    for (const LightCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        s = GameState{};
-        h.console.clearScreen();
-        SetUp();
-        startOfLevel(c.level);
-        s.gunsLost = static_cast<Integer>(c.gunsLost);
-        s.chopperTimer = static_cast<Integer>(c.chopperTimer - 1);
-        s.cruiseTimer = static_cast<Integer>(c.cruiseTimer - 1);
-        if (c.litBefore) {
-            putText(3, c.light, "\xDB\xDB");
-        }
-        tick();
-        const int want = c.litAfter ? 219 : 32;
-        EXPECT_EQ(at(3, c.light), want) << screenDump();
-        EXPECT_EQ(at(3, c.light + 1), want) << screenDump();
-        if (c.litAfter && !c.litBefore) {
-            EXPECT_TRUE(cell(3, c.light).blink);
-            EXPECT_EQ(cell(3, c.light).fg, c.light == 26 ? 5 : 4);
-        }
-        EXPECT_EQ(colourInForce(), 4);
-    }
+const std::vector<LightCase> kLightCases = {
+    {"last gun, chopper at 1", 3, 1, 1, 1, false, 26, true},
+    {"last gun, chopper at 100", 3, 1, 100, 1, false, 26, true},
+    {"last gun, chopper at 101 keeps it dark", 3, 1, 101, 1, false, 26, false},
+    {"last gun, chopper at 150 keeps it lit", 3, 1, 150, 1, true, 26, true},
+    {"last gun, chopper at 199 keeps it lit", 3, 1, 199, 1, true, 26, true},
+    {"last gun, chopper at 200", 3, 1, 200, 1, true, 26, false},
+    {"two guns lost leaves it lit", 2, 1, 500, 1, true, 26, true},
+    {"two guns lost leaves it dark", 2, 1, 50, 1, false, 26, false},
+    {"cruise at 799", 0, 5, 5, 799, false, 21, false},
+    {"cruise at 800", 0, 5, 5, 800, false, 21, true},
+    {"cruise at 981", 0, 5, 5, 981, false, 21, true},
+    {"cruise at 982", 0, 5, 5, 982, true, 21, false},
+    {"cruise at 990", 0, 5, 5, 990, true, 21, false},
+    {"cruise reset to 0 keeps it lit", 0, 5, 5, 1, true, 21, true},
+    {"cruise at level 4", 0, 4, 5, 900, false, 21, false},
+};
+void PrintTo(const LightCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class WarningLight : public Flights, public ::testing::WithParamInterface<LightCase> {};
+
+TEST_P(WarningLight, AtItsThreshold) {
+    const LightCase& c = GetParam();
+    startOfLevel(c.level);
+    s.gunsLost = static_cast<Integer>(c.gunsLost);
+    s.chopperTimer = static_cast<Integer>(c.chopperTimer - 1);
+    s.cruiseTimer = static_cast<Integer>(c.cruiseTimer - 1);
+    if (c.litBefore) {
+        putText(3, c.light, "\xDB\xDB");
+    }
+    tick();
+    const int want = c.litAfter ? 219 : 32;
+    EXPECT_EQ(at(3, c.light), want) << screenDump();
+    EXPECT_EQ(at(3, c.light + 1), want) << screenDump();
+    if (c.litAfter && !c.litBefore) {
+        EXPECT_TRUE(cell(3, c.light).blink);
+        EXPECT_EQ(cell(3, c.light).fg, c.light == 26 ? 5 : 4);
+    }
+    EXPECT_EQ(colourInForce(), 4);
+}
+INSTANTIATE_TEST_SUITE_P(Thresholds, WarningLight, ::testing::ValuesIn(kLightCases), CaseName());
 
 } // namespace
 } // namespace zendrak::test

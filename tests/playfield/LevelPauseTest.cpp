@@ -5,6 +5,7 @@
 #include "champions/ChampsFile.h"
 #include "game/Game.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -31,8 +32,7 @@ class LevelPause : public ::testing::Test, protected HeadlessGame {
 };
 
 TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {
-    const std::string keysThatStart[] = {" ", "\r", "x", std::string("\0M", 2),
-                                         std::string("\0<", 2) /* F2 */};
+    const std::string keysThatStart[] = {" ", "\r", "x", kRight, kF2};
     for (const std::string& key : keysThatStart) {
         SCOPED_TRACE(static_cast<int>(key.back()));
         con.setColor(7);
@@ -57,7 +57,7 @@ TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {
 
 TEST_F(LevelPause, EscEndsTheProgramWithThePlayfieldLeftAsItIs) {
     game.startLevel();
-    keys.push("\x1b");
+    keys.push(kEsc);
     try {
         game.setUpLevel();
         ADD_FAILURE() << "Esc did not end the program";
@@ -78,9 +78,9 @@ TEST_F(LevelPause, HelpAndChampionsComeBackToTheSetUp) {
         std::size_t pauses;
         std::size_t champsOpens;
     } cases[] = {
-        {"F1", {std::string("\0;", 2), "a", "b", " "}, 2, 0},
+        {"F1", {kF1, "a", "b", " "}, 2, 0},
         {"semicolon", {";", "a", "b", " "}, 2, 0},
-        {"S, s and F1", {"S", "a", "s", "a", std::string("\0;", 2), "a", "b", "\r"}, 4, 2},
+        {"S, s and F1", {"S", "a", "s", "a", kF1, "a", "b", "\r"}, 4, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,23 +6,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/Numbers.h"
 #include "game/Game.h"
+#include "support/GameFixture.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
 
-const std::string kRight("\0M", 2);
-const std::string kLeft("\0K", 2);
-const std::string kStop("\0P", 2);
-
-class Level : public ::testing::Test {
+class Level : public GameFixture {
   protected:
-    Headless h;
-    Game game{h.console};
-    GameState& s = game.state;
-
     // The level loop's start: level-start values, set-up and pause (a key starts play),
     // tones in the background and the standing colour.
     void startLevel() {
@@ -45,7 +38,7 @@ class Level : public ::testing::Test {
         if (step == s.gunStep) {
             return "";
         }
-        return step > 0 ? kRight : (step < 0 ? kLeft : kStop);
+        return step > 0 ? kRight : (step < 0 ? kLeft : kDown);
     }
     // Whether a missile falls on the gun this tick if the gun takes this step.
     bool safe(int step) const {
@@ -119,15 +112,13 @@ TEST_F(Level, AScriptedPlayerClearsLevelOneAndTheNextStartsFromTheNewScore) {
     // This player takes every missile on row 21, and level 1 has no refinery penalty.
     EXPECT_EQ(s.score, 6 * 650 + 1000);
     EXPECT_EQ(s.savedScore, s.score);
-    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", s.score - 1000))
-        << dump(h.console.screen());
+    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), "     3900") << dump(h.console.screen());
 
     const double carried = s.savedScore;
     startLevel();
     EXPECT_EQ(s.score, carried);
     EXPECT_EQ(s.missileCount, 5);
-    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), fieldText("#########", carried))
-        << dump(h.console.screen());
+    EXPECT_EQ(textAt(h.console.screen(), 1, 72, 9), "     4900") << dump(h.console.screen());
     EXPECT_EQ(textAt(h.console.screen(), 2, 1, 16), "Level          2");
     EXPECT_EQ(s.stealthBombs, 3);
 }
@@ -189,7 +180,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     while (s.gunCol != lane) {
         ASSERT_EQ(tick(""), TickResult::nextTick);
     }
-    ASSERT_EQ(tick(kStop), TickResult::nextTick);
+    ASSERT_EQ(tick(kDown), TickResult::nextTick);
     ASSERT_EQ(s.gunCol, lane);
 
     // The dive starts in the tick in which the cruise missile stands right above the gun.

@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 #include "champions/ChampsFile.h"
-#include "console/Numbers.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
@@ -113,11 +114,28 @@ class Player : public KeySource {
     const GameState* state_ = nullptr;
 };
 
+// A folder of its own for the CHAMPS file, removed however the test ends.
+struct TempFolder {
+    TempFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "zendrak-gameXXXXXX").string();
+        if (::mkdtemp(name.data()) != nullptr) {
+            path = name;
+        }
+    }
+    ~TempFolder() {
+        if (!path.empty()) {
+            std::filesystem::remove_all(path);
+        }
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::filesystem::path path; // empty when the folder could not be made
+};
+
 TEST(WholeGame, FromTheFirstPauseToTheNextGamesPause) {
-    std::string dirName = (std::filesystem::temp_directory_path() / "zendrak-gameXXXXXX").string();
-    ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
-    const std::filesystem::path dir(dirName);
-    const std::string path = (dir / "CHAMPS").string();
+    const TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = (folder.path / "CHAMPS").string();
 
     FakeClock clock;
     Player player;
@@ -139,11 +157,10 @@ TEST(WholeGame, FromTheFirstPauseToTheNextGamesPause) {
     EXPECT_EQ(p.spareLosses, 3);
     EXPECT_GE(p.pauses, 2);
 
-    // The rank reached, as the player saw it under the gun-loader threshold or above.
-    const std::string expectedRank = p.finalScore < 30000 ? "Qualified for gun loader.   <C>ontinue"
-                                     : p.finalScore < 80000 ? "Gunner 2nd Class       <C>ontinue"
-                                                            : "Gunner 1st Class       <C>ontinue";
-    EXPECT_EQ(p.rankLine.substr(0, expectedRank.size()), expectedRank) << p.finalScore;
+    // The game is a pure function of the keys: this player always ends it with 1600 points,
+    // below the first rank.
+    EXPECT_EQ(p.finalScore, 1600);
+    EXPECT_EQ(p.rankLine, "Qualified for gun loader.   <C>ontinue     ");
 
     // The next game waits at its first pause: level 1, no score, every spare gun back.
     const Screen& screen = console.screen();
@@ -156,33 +173,19 @@ TEST(WholeGame, FromTheFirstPauseToTheNextGamesPause) {
     EXPECT_EQ(textAt(screen, 1, 72, 9), "        0") << dump(screen);
     EXPECT_EQ(textAt(screen, 3, 20, 7), "Any key") << dump(screen);
 
-    // CHAMPS: the seed, and the final score in the first place it beats.
+    // CHAMPS: the five places of the seed, and the final score in the first place it beats.
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    std::string expected;
-    for (const int k : {1, 2, 3, 4, 5}) {
-        ChampionRecord seed;
-        seed.setName("Vaxel");
-        seed.setScore(numberText(static_cast<std::int32_t>(1008540 - 1719 * k)));
-        expected.append(seed.bytes.data(), seed.bytes.size());
-    }
-    std::string entryScore;
-    if (p.finalScore > 0) {
-        ChampionRecord entry;
-        entry.setName("Ace");
-        entry.setScore(numberText(p.finalScore));
-        entryScore = std::string(entry.scoreField());
-        expected.append(entry.bytes.data(), entry.bytes.size());
-    }
-    EXPECT_EQ(bytes.str(), expected) << "final score " << p.finalScore;
+    const std::string expected = std::string("Vaxel   1006821") + "Vaxel   1005102" +
+                                 "Vaxel   1003383" + "Vaxel   1001664" + "Vaxel   999945 " +
+                                 "Ace     1600   ";
+    EXPECT_EQ(bytes.str(), expected);
     // The entry made at the end of the game is marked at the next look at the table.
     ASSERT_TRUE(p.table.has_value());
     EXPECT_EQ(textAt(*p.table, 9, 25, 3), "Ace") << dump(*p.table);
-    EXPECT_EQ(textAt(*p.table, 9, 35, 8), entryScore) << dump(*p.table);
+    EXPECT_EQ(textAt(*p.table, 9, 35, 8), " 1600   ") << dump(*p.table);
     EXPECT_EQ(textAt(*p.table, 9, 63, 8), "Replaced") << dump(*p.table);
-    EXPECT_GT(p.finalScore, 0) << "the player scored nothing: the table was not tried";
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Options.h"
+
+namespace zendrak {
+namespace {
+
+Options parse(const std::vector<const char*>& args, const char* colourEnv = nullptr) {
+    std::vector<const char*> argv{"zendrak"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return parseOptions(static_cast<int>(argv.size()), argv.data(), colourEnv);
+}
+
+std::string joined(const std::vector<const char*>& args) {
+    std::string text;
+    for (const char* a : args) {
+        text += std::string(text.empty() ? "" : " ") + a;
+    }
+    return text;
+}
+
+TEST(Options, NoOptionsPlaysTheGameAsItIs) {
+    const Options o = parse({});
+    EXPECT_EQ(o.action, Options::Action::play);
+    EXPECT_FALSE(o.colour.has_value());
+    EXPECT_FALSE(o.champs.has_value());
+    EXPECT_EQ(o.frontEnd, FrontEnd::terminal);
+    EXPECT_FALSE(o.aspect);
+    EXPECT_FALSE(o.fullScreen);
+}
+
+TEST(Options, EachOptionSetsWhatItNames) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<ColourMode> colour;
+        std::optional<std::string> champs;
+        FrontEnd frontEnd;
+        bool aspect, fullScreen;
+    };
+    const auto t = FrontEnd::terminal;
+    const auto w = FrontEnd::window;
+    const auto rgb = ColourMode::rgb;
+    const auto sixteen = ColourMode::sixteen;
+    const std::vector<Case> cases{
+        {{"--colour", "16"}, sixteen, {}, t, false, false},
+        {{"--colour=16"}, sixteen, {}, t, false, false},
+        {{"--colour", "24bit"}, rgb, {}, t, false, false},
+        {{"--color=24bit"}, rgb, {}, t, false, false},
+        {{"--colour", "24bit", "--colour", "16"}, sixteen, {}, t, false, false}, // the last wins
+        {{"--champs", "/tmp/scores/CHAMPS"}, {}, "/tmp/scores/CHAMPS", t, false, false},
+        {{"--champs=../CHAMPS"}, {}, "../CHAMPS", t, false, false},
+        {{"--champs", "-odd name"}, {}, "-odd name", t, false, false}, // a value, not an option
+        {{"--champs==x"}, {}, "=x", t, false, false},
+        {{"--window"}, {}, {}, w, false, false},
+        {{"--window", "--aspect", "--full-screen"}, {}, {}, w, true, true},
+        {{
+             "--full-screen",
+             "--",
+         },
+         {},
+         {},
+         t,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Options o = parse(c.args);
+        ASSERT_EQ(o.action, Options::Action::play) << o.error;
+        EXPECT_EQ(o.colour, c.colour);
+        EXPECT_EQ(o.champs, c.champs);
+        EXPECT_EQ(o.frontEnd, c.frontEnd);
+        EXPECT_EQ(o.aspect, c.aspect);
+        EXPECT_EQ(o.fullScreen, c.fullScreen);
+    }
+}
+
+TEST(Options, HelpAndVersionWinOverWhatFollowsThem) {
+    struct Case {
+        std::vector<const char*> args;
+        Options::Action action;
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, Options::Action::help},
+        {{"-h"}, Options::Action::help},
+        {{"--version"}, Options::Action::version},
+        {{"-V"}, Options::Action::version},
+        {{"--window", "--help", "--no-such"}, Options::Action::help},
+        {{"--colour", "16", "--version", "stray"}, Options::Action::version},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        EXPECT_EQ(parse(c.args).action, c.action);
+    }
+}
+
+// Each mistake is said in one line that names the word at fault, as GNU programs say them.
+TEST(Options, MistakesFailWithOneLineNamingTheWord) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {{"--no-such"}, "unrecognized option '--no-such'"},
+        {{"-x"}, "unrecognized option '-x'"},
+        {{"--Help"}, "unrecognized option '--Help'"},
+        {{"-hV"}, "unrecognized option '-hV'"},
+        {{"--colour"}, "option '--colour' needs a value: 16 or 24bit"},
+        {{"--colour", "256"}, "unknown colour mode '256' (use 16 or 24bit)"},
+        {{"--colour="}, "unknown colour mode '' (use 16 or 24bit)"},
+        {{"--champs"}, "option '--champs' needs a file name"},
+        {{"--champs="}, "option '--champs' needs a file name"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--version=2"}, "option '--version' takes no value"},
+        {{"--window=yes"}, "option '--window' takes no value"},
+        {{"--aspect=4:3"}, "option '--aspect' takes no value"},
+        {{"CHAMPS"}, "extra operand 'CHAMPS'"},
+        {{"-"}, "extra operand '-'"},
+        {{"--window", "--", "--help"}, "extra operand '--help'"},
+        {{"--no-such", "--help"}, "unrecognized option '--no-such'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.action, Options::Action::fail);
+        EXPECT_EQ(o.error, c.error);
+    }
+}
+
+TEST(Options, ColourFromTheEnvironmentGivesWayToTheOption) {
+    struct Case {
+        const char* env;
+        std::vector<const char*> args;
+        std::optional<ColourMode> colour;
+    };
+    const std::vector<Case> cases{
+        {"16", {}, ColourMode::sixteen},
+        {"24bit", {}, ColourMode::rgb},
+        {"24bit", {"--colour", "16"}, ColourMode::sixteen},
+        {"", {}, std::nullopt},
+        {"purple", {}, std::nullopt}, // another version's word: ignored, not a failure
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("ZENDRAK_COLOUR=") + c.env + " " + joined(c.args));
+        const Options o = parse(c.args, c.env);
+        EXPECT_EQ(o.action, Options::Action::play);
+        EXPECT_EQ(o.colour, c.colour);
+    }
+}
+
+TEST(Options, ColourModeFollowsTheChoiceThenColorterm) {
+    struct Case {
+        std::optional<ColourMode> chosen;
+        const char* colorTerm;
+        ColourMode mode;
+    };
+    const std::vector<Case> cases{
+        {{}, nullptr, ColourMode::sixteen},
+        {{}, "truecolor", ColourMode::rgb},
+        {{}, "24bit", ColourMode::rgb},
+        {{}, "", ColourMode::sixteen},
+        {{}, "yes", ColourMode::sixteen},
+        {ColourMode::sixteen, "truecolor", ColourMode::sixteen},
+        {ColourMode::rgb, nullptr, ColourMode::rgb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colorTerm != nullptr ? c.colorTerm : "(unset)");
+        Options o;
+        o.colour = c.chosen;
+        EXPECT_EQ(chooseColourMode(o, c.colorTerm), c.mode);
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
+    const std::string help = usageText();
+    EXPECT_TRUE(help.starts_with("Usage: zendrak [OPTION]...\n"));
+    for (const char* word :
+         {"--colour MODE", "--champs FILE", "--window", "--aspect", "--full-screen", "-h, --help",
+          "-V, --version", "CHAMPS in the", "current directory", "ZENDRAK_COLOUR", "COLORTERM",
+          "Left and Right", "space fires", "stealth bomb", "F1", "Esc", "80 x 25"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word << " missing from:\n" << help;
+    }
+}
+
+TEST(Options, HelpAndVersionFitATerminalOf80Columns) {
+    for (const std::string& line : linesOf(usageText() + versionText())) {
+        EXPECT_LE(line.size(), 79U) << "wider than a terminal of 80: " << line;
+    }
+}
+
+TEST(Options, VersionSaysTheNameAndARelease) {
+    const std::vector<std::string> lines = linesOf(versionText());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(zendrak [0-9]+\.[0-9]+\.[0-9]+)")))
+        << lines[0];
+    EXPECT_NE(versionText().find("MIT License"), std::string::npos);
+}
+
+TEST(Options, AWrongOptionIsAnsweredOnStderrWithStatusTwo) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = answerWithoutPlaying(parse({"--bogus"}));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "zendrak: unrecognized option '--bogus'\n"
+                   "Try 'zendrak --help' for more information.\n");
+}
+
+TEST(Options, HelpAndVersionAreAnsweredOnStdoutWithStatusZero) {
+    for (const char* arg : {"--help", "--version"}) {
+        SCOPED_TRACE(arg);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = answerWithoutPlaying(parse({arg}));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, std::string(arg) == "--help" ? usageText() : versionText());
+        EXPECT_EQ(err, "");
+    }
+}
+
+} // namespace
+} // namespace zendrak
