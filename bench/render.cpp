@@ -18,6 +18,7 @@
 
 #include "champions/ChampsFile.h"
 #include "console/Screen.h"
+#include "console/terminal/FramePacer.h"
 #include "console/terminal/Renderer.h"
 #include "console/terminal/Terminal.h"
 #include "game/Game.h"
@@ -124,20 +125,51 @@ void unchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(unchangedFrame);
 
-// Renders every screen the game shows, as a terminal that keeps up with each would get it, and
-// counts the bytes and the cells whose look changed from one frame to the next.
+// Renders the screens the game shows as the terminal would send them, and counts the bytes and
+// the cells whose look changed from one frame to the next. Paced: at most one frame per display
+// interval of the game's clock, the waiting one drawn from inside the game's sleeps, as the
+// terminal does; else every screen shown is a frame.
 class RenderingDisplay : public Display {
   public:
-    explicit RenderingDisplay(ColourMode mode) : renderer_(false, mode) {}
+    RenderingDisplay(ColourMode mode, Clock& clock, bool paced)
+        : renderer_(false, mode), clock_(clock), paced_(paced) {}
     void show(const Screen& screen) override {
-        const auto sent = static_cast<double>(renderer_.frame(screen, true).size());
+        last_ = &screen;
+        if (!paced_ || (renderer_.behind(screen, true) && pacer_.offer(clock_.now()))) {
+            draw();
+        }
+    }
+    // The game's sleeps, stopped where the waiting frame falls due.
+    void sleepUntil(Nanos deadline) {
+        Nanos stop = 0;
+        do {
+            stop = pacer_.stopFor(deadline);
+            clock_.sleepUntil(stop);
+            if (pacer_.waiting() && clock_.now() >= pacer_.earliest()) {
+                draw();
+            }
+        } while (stop != deadline);
+    }
+
+    const test::ScriptedKeys* keys = nullptr; // play begins with its first poll
+    double bytes = 0;
+    double frames = 0;
+    double drawnCells = 0;   // cells whose look changed from one frame to the next
+    double writtenCells = 0; // cells the game wrote, changed or not
+
+  private:
+    void draw() {
+        const Screen& screen = *last_;
+        out_.clear();
+        renderer_.frame(screen, true, out_);
+        pacer_.drawn(clock_.now(), !out_.empty());
         const double written = static_cast<double>(screen.cellsWritten()) - writtenBefore_;
         writtenBefore_ = static_cast<double>(screen.cellsWritten());
         if (keys == nullptr || keys->polls == 0) {
             before_ = screen; // the start screens: not play
             return;
         }
-        bytes += sent;
+        bytes += static_cast<double>(out_.size());
         writtenCells += written;
         ++frames;
         for (int row = 1; row <= kRows; ++row) {
@@ -153,16 +185,27 @@ class RenderingDisplay : public Display {
         }
         before_ = screen;
     }
-    const test::ScriptedKeys* keys = nullptr; // play begins with its first poll
-    double bytes = 0;
-    double frames = 0;
-    double drawnCells = 0;   // cells whose look changed from one frame to the next
-    double writtenCells = 0; // cells the game wrote, changed or not
 
-  private:
     Renderer renderer_;
+    Clock& clock_;
+    bool paced_;
+    FramePacer pacer_;
+    const Screen* last_ = nullptr;
+    std::string out_;
     Screen before_;
     double writtenBefore_ = 0;
+};
+
+// The game's clock with the display's frames in its sleeps.
+class SleepsWithFrames : public Clock {
+  public:
+    SleepsWithFrames(Clock& inner, RenderingDisplay& display) : inner_(inner), display_(display) {}
+    Nanos now() override { return inner_.now(); }
+    void sleepUntil(Nanos deadline) override { display_.sleepUntil(deadline); }
+
+  private:
+    Clock& inner_;
+    RenderingDisplay& display_;
 };
 
 // The player of a recorded level: past the start screens at the given speed, then sweeping the
@@ -188,7 +231,8 @@ void record(test::ScriptedKeys& keys, char speed, int ticks) {
 }
 
 struct RecordedGame {
-    RecordedGame(ColourMode mode, char speed, int ticks) : display(mode) {
+    RecordedGame(ColourMode mode, char speed, int ticks, bool paced = false)
+        : display(mode, clock, paced) {
         record(keys, speed, ticks);
         keys.emptyPollLimit = 0;
         display.keys = &keys;
@@ -202,8 +246,9 @@ struct RecordedGame {
     test::FakeClock clock;
     test::ScriptedKeys keys;
     RenderingDisplay display;
+    SleepsWithFrames sleeps{clock, display};
     test::RecordingSpeaker speaker;
-    Console console{keys, display, speaker, clock};
+    Console console{keys, display, speaker, sleeps};
     MemoryChampsFile champs;
     Game game{console, &champs};
 };
@@ -221,14 +266,15 @@ void levelOneTick(benchmark::State& state) {
 }
 BENCHMARK(levelOneTick)->Arg(16)->Arg(24)->Iterations(5);
 
-// Bytes per cell over a recorded stretch of play, every screen shown drawn: speed A (one frame
-// a tick) and speed I (a frame before each missile drawn). Per drawn cell: per cell the game
-// wrote; per changed cell: per cell whose look changed between frames.
+// Bytes per cell over a recorded stretch of play at speed A (a show a tick) and speed I (a show
+// before each missile drawn), every screen shown drawn, or paced as the terminal paces frames.
+// Per drawn cell: per cell the game wrote; per changed cell: per cell whose look changed
+// between frames.
 void recordedPlay(benchmark::State& state) {
     const char speed = static_cast<char>(state.range(1));
     double bytes = 0, cells = 0, written = 0, frames = 0;
     for (auto _ : state) {
-        RecordedGame run(modeOf(state), speed, 3000);
+        RecordedGame run(modeOf(state), speed, 3000, state.range(2) != 0);
         run.play();
         bytes += run.display.bytes;
         cells += run.display.drawnCells;
@@ -240,10 +286,7 @@ void recordedPlay(benchmark::State& state) {
     state.counters["bytes_per_frame"] = bytes / frames;
 }
 BENCHMARK(recordedPlay)
-    ->Args({16, 'A'})
-    ->Args({16, 'I'})
-    ->Args({24, 'A'})
-    ->Args({24, 'I'})
+    ->ArgsProduct({{16, 24}, {'A', 'I'}, {0, 1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
