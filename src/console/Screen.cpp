@@ -69,7 +69,7 @@ void Screen::putChar(std::uint8_t code) {
     }
     Cell& cell = cells_[index(row_, col_)];
     if (cell.blink != blink_) {
-        auto& count = blinking_[static_cast<std::size_t>(row_ - 1)];
+        auto& count = blinking_[rowIndex(row_)];
         count = static_cast<std::uint8_t>(blink_ ? count + 1 : count - 1);
     }
     cell = Cell{code, fg_, bg_, blink_};
@@ -102,7 +102,7 @@ bool Screen::rowBlinks(int row) const {
     if (stale_ & (1u << (row - 1))) {
         recount(row);
     }
-    return blinking_[static_cast<std::size_t>(row - 1)] != 0;
+    return blinking_[rowIndex(row)] != 0;
 }
 
 bool Screen::anyBlinking() const {
@@ -119,7 +119,7 @@ void Screen::follow(const Screen& other) {
         return;
     }
     for (int row = 1; row <= kRows; ++row) {
-        const auto r = static_cast<std::size_t>(row - 1);
+        const std::size_t r = rowIndex(row);
         if (other.rowVersions_[r] != rowVersions_[r]) {
             const auto from = other.cells_.begin() + index(row, 1);
             std::copy(from, from + kCols, cells_.begin() + index(row, 1));

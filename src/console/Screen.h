@@ -72,7 +72,7 @@ class Screen {
     // new stamp from one count that all screens share, so an equal stamp means equal cells, also
     // between a screen and its copy. version() moves with any change of the cells or the cursor.
     std::uint64_t version() const { return version_; }
-    std::uint64_t rowVersion(int row) const { return rowVersions_[row - 1]; }
+    std::uint64_t rowVersion(int row) const { return rowVersions_[rowIndex(row)]; }
     bool rowBlinks(int row) const;
     bool anyBlinking() const;
 
@@ -80,12 +80,15 @@ class Screen {
     void follow(const Screen& other);
 
   private:
-    static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+    static std::size_t index(int row, int col) {
+        return static_cast<std::size_t>((row - 1) * kCols + (col - 1));
+    }
+    static std::size_t rowIndex(int row) { return static_cast<std::size_t>(row - 1); }
     void scrollUp();
-    void changed(int row) { rowVersions_[row - 1] = version_ = ++gStamps; }
+    void changed(int row) { rowVersions_[rowIndex(row)] = version_ = ++gStamps; }
     void recount(int row) const;
     void setRowBlinks(int row, int count) const {
-        blinking_[static_cast<std::size_t>(row - 1)] = static_cast<std::uint8_t>(count);
+        blinking_[rowIndex(row)] = static_cast<std::uint8_t>(count);
     }
 
     // The screens change on the game's one thread.
