@@ -1,6 +1,6 @@
 // Any bytes a terminal may send: the decoder must yield only keys of the game's form, lose no
-// key to the way the bytes are cut into reads, and never hold more than one unfinished
-// sequence.
+// key to the way the bytes are cut into reads, never hold more than one unfinished sequence,
+// and give the Esc key only for an ESC that nothing followed before the timeout.
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole.feed(bytes, wholeKeys);
     whole.flush(wholeKeys);
     checkKeys(wholeKeys);
+    // Read whole, the only quiet comes at the end: Esc can only be the last key.
+    for (std::size_t i = 0; i + 1 < wholeKeys.size(); ++i) {
+        require(wholeKeys[i] != "\x1b");
+    }
 
     KeyDecoder pieces;
     std::vector<std::string> pieceKeys;

@@ -16,6 +16,7 @@ fi
 mkdir -p "$out"
 flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I$root/src"
 core="$root/src/console/Screen.cpp $root/src/console/Console.cpp $root/src/console/ToneQueue.cpp
+      $root/src/console/KeyBuffer.cpp
       $root/src/console/Numbers.cpp $root/src/console/terminal/Cp437.cpp
       $root/src/console/terminal/KeyDecoder.cpp $root/src/console/terminal/Renderer.cpp"
 status=0
@@ -25,8 +26,17 @@ for target in key_decoder input_line; do
     "$cxx" $flags -o "$out/$target" "$here/$target.cpp" $core -lpthread
     mkdir -p "$out/corpus-$target"
     echo "== running $target for $seconds s"
+    # The line fuzzer tries long inputs from the start (lines to and past 255 characters)
+    # instead of growing them slowly, and no longer than a few such lines, since every key
+    # renders a frame; both start from the committed seeds in fuzz/corpus.
+    lengths="-max_len=4096"
+    if [ "$target" = input_line ]; then
+        lengths="-max_len=1024 -len_control=0"
+    fi
+    # shellcheck disable=SC2086
     if ! (cd "$out" && "./$target" -max_total_time="$seconds" -print_final_stats=1 \
-            -max_len=4096 "corpus-$target" 2>&1 | tee "$target.log" |
+            $lengths "corpus-$target" "$here/corpus/$target" 2>&1 |
+            tee "$target.log" |
             grep -E "^#[0-9]+ *(DONE|INITED)|stat::number_of_executed_units|ERROR|SUMMARY|crash-|Test unit written"); then
         :
     fi

@@ -1,6 +1,7 @@
 // Reads the options, wires the player's terminal, the sound card and the clock to the game, and
 // gives the terminal back before anything is said on stderr.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,12 +17,18 @@
 #include "console/speaker/Speaker.h"
 #include "console/terminal/Terminal.h"
 #include "game/Game.h"
+#ifdef ZENDRAK_HAVE_SDL2
+#include "console/window/Window.h"
+#endif
 
 namespace {
 
 using namespace zendrak;
 
 int playInTerminal(const Options& options) {
+    // Under a file-size limit a write past it fails (EFBIG) instead of killing the game with the
+    // terminal raw: the sound server's shared memory and CHAMPS then report like any failure.
+    std::signal(SIGXFSZ, SIG_IGN);
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
     std::optional<DiskChampsFile> champs;
@@ -58,6 +65,38 @@ int playInTerminal(const Options& options) {
     return end.status;
 }
 
+#ifdef ZENDRAK_HAVE_SDL2
+int playInWindow(const Options& options) {
+    std::optional<DiskChampsFile> champs;
+    if (options.champs) {
+        champs.emplace(*options.champs);
+    }
+    ProgramEnd end{0, {}};
+    try {
+        std::optional<Window> window;
+        try {
+            window.emplace(WindowOptions{options.aspect, options.fullScreen});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zendrak: %s\n", e.what());
+            return 1;
+        }
+        Sound sound = openSound();
+        WindowClock clock(*window, *sound.clock);
+        Console console(*window, *window, *sound.speaker, clock);
+        Game game(console, champs ? &*champs : nullptr);
+        game.runProgram();
+    } catch (const ProgramEnd& e) {
+        end = e; // the game's own end, or the window closed
+    } catch (const std::exception& e) {
+        end = ProgramEnd{1, e.what()};
+    }
+    if (end.status != 0 && !end.message.empty()) {
+        std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
+    }
+    return end.status;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +105,12 @@ int main(int argc, char** argv) {
         return answerWithoutPlaying(options);
     }
     if (options.frontEnd == FrontEnd::window) {
+#ifdef ZENDRAK_HAVE_SDL2
+        return playInWindow(options);
+#else
         std::fputs("zendrak: this build has no window (it was built without SDL2)\n", stderr);
         return 1;
+#endif
     }
     return playInTerminal(options);
 }

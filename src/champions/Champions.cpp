@@ -161,7 +161,7 @@ void Game::runChampions() {
         const HeldLock hold(file, false);
         drawChampions(file);
     } catch (const ChampsFailure& failure) {
-        con_.fail(failure.message);
+        con_.fail(failure.message, failure.report.empty() ? failure.message : failure.report);
     }
     con_.moveCursor(25, 2);
     con_.putText("Any key"); // in the colour of the last place title

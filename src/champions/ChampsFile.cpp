@@ -73,7 +73,12 @@ double textValue(std::string_view field) {
             for (; j < field.size() && isDigit(field[j]); ++j) {
                 exponent = std::min(exponent * 10 + (field[j] - '0'), 9999);
             }
+            // 0 with a huge exponent ("0e999") is 0 times an infinity, which is no number: it
+            // counts as 0, as every field that spells no number does.
             value *= std::pow(10.0, expSign * exponent);
+            if (std::isnan(value)) {
+                return 0;
+            }
         }
     }
     return sign * value;

@@ -26,12 +26,16 @@ struct ChampionRecord {
 };
 
 // The number a score field spells: leading spaces, tabs and line feeds skipped, then a sign,
-// digits, a fraction and an exponent as far as they go. A field without digits is 0.
+// digits, a fraction and an exponent as far as they go. A field without digits is 0, and so is
+// one whose value is no number.
 double textValue(std::string_view field);
 
-// What makes the game stop with its failure report: the message names what went wrong.
+// What makes the game stop with its failure report: the message names what went wrong, in the
+// game's words, for the screen; the report says it again with the file and its folder, for the
+// player's shell once the game has ended ("CHAMPS in /home/ann: Permission denied").
 struct ChampsFailure {
     std::string message;
+    std::string report;
 };
 
 // Where the table is kept. Every operation either works or throws ChampsFailure.
@@ -54,7 +58,8 @@ class ChampsFile {
     virtual void unlock() = 0;
 };
 
-// The file CHAMPS in the current directory, or at another path.
+// The file CHAMPS in the current directory, or at another path. A record is written whole or
+// not at all: a write cut short (a full disk, a file-size limit) is cut back off the file.
 class DiskChampsFile : public ChampsFile {
   public:
     explicit DiskChampsFile(std::string path = "CHAMPS");
@@ -71,8 +76,10 @@ class DiskChampsFile : public ChampsFile {
 
   private:
     void close();
+    [[noreturn]] void failWith(int error) const;
 
     std::string path_;
+    std::string where_; // the file's name and folder, for the report
     int fd_ = -1;
     bool readOnly_ = false;
 };

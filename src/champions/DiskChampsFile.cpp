@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,17 +21,39 @@ namespace {
 constexpr auto kLockPatience = std::chrono::seconds(5);
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
-[[noreturn]] void failWith(int error) {
-    throw ChampsFailure{champsFailureMessage(error)};
-}
-
 off_t recordOffset(int place) {
     return static_cast<off_t>(place - 1) * kRecordSize;
 }
 
+// "CHAMPS in /home/ann": the name as given, in the folder it lies in, made absolute from the
+// current directory, as the player would look for it.
+std::string placeOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path given(path);
+    std::string name = given.filename().string();
+    if (name.empty()) {
+        name = path;
+    }
+    std::error_code error;
+    const fs::path absolute = fs::absolute(given, error);
+    if (error) {
+        return name + " in the current directory";
+    }
+    return name + " in " + absolute.lexically_normal().parent_path().string();
+}
+
 } // namespace
 
-DiskChampsFile::DiskChampsFile(std::string path) : path_(std::move(path)) {}
+DiskChampsFile::DiskChampsFile(std::string path) : path_(std::move(path)), where_(placeOf(path_)) {
+    // A file-size limit must not kill the game in the middle of a record: ignored, the signal
+    // becomes a write that fails, and the player is told "Disk full".
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void DiskChampsFile::failWith(int error) const {
+    const std::string message = champsFailureMessage(error);
+    throw ChampsFailure{message, where_ + ": " + message};
+}
 
 DiskChampsFile::~DiskChampsFile() {
     close();
@@ -49,6 +74,10 @@ void DiskChampsFile::open() {
         return;
     }
     const int error = errno;
+    if (error == ENOSPC || error == EDQUOT) {
+        // The folder has room for no new file (no free inode): not a full disk.
+        failWith(EMFILE);
+    }
     if (error == EACCES || error == EPERM || error == EROFS) {
         // A table that may be read but not written is still shown; its first write fails.
         const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -98,18 +127,22 @@ void DiskChampsFile::write(int place, const ChampionRecord& record) {
     if (readOnly_) {
         failWith(EACCES);
     }
+    const std::int64_t before = length();
     std::size_t put = 0;
     while (put < kRecordSize) {
         const ssize_t n = ::pwrite(fd_, record.bytes.data() + put, kRecordSize - put,
                                    recordOffset(place) + static_cast<off_t>(put));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failWith(errno);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if (n == 0) {
-            failWith(ENOSPC); // a record not written in full
+        if (n <= 0) {
+            // A record not written in full: what of it reached the file goes again, so that
+            // the file ends where it did, on the last whole record.
+            const int error = n < 0 ? errno : ENOSPC;
+            if (put > 0 && length() > before) {
+                [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(before));
+            }
+            failWith(error);
         }
         put += static_cast<std::size_t>(n);
     }

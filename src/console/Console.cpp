@@ -105,12 +105,29 @@ int Console::cellChar(int row, int col) {
 
 std::string Console::pollKey() {
     display_.show(screen_);
-    return keys_.nextKey().value_or(std::string());
+    std::string key = keys_.nextKey().value_or(std::string());
+    if (keys_.takeDropped()) {
+        beep();
+    }
+    return key;
 }
 
 std::string Console::waitKey() {
     display_.show(screen_);
-    return keys_.waitKey();
+    std::string key = keys_.waitKey();
+    if (keys_.takeDropped()) {
+        beep();
+    }
+    return key;
+}
+
+// A refused key's beep. It sounds only into silence: a beep never waits for another tone, so
+// it never delays the game by more than its own length, and keys refused while something
+// sounds add nothing to hear.
+void Console::beep() {
+    if (clock_.now() >= tones_.end()) {
+        tones_.play(kBeepFrequency, kBeepTicks);
+    }
 }
 
 void Console::playTone(int frequency, double ticks) {
@@ -140,6 +157,10 @@ void Console::endProgram() {
 }
 
 void Console::fail(std::string_view message) {
+    fail(message, message);
+}
+
+void Console::fail(std::string_view message, std::string_view report) {
     tones_.silence();
     screen_.setCursorVisible(false);
     if (screen_.cursorCol() != 1) {
@@ -151,7 +172,7 @@ void Console::fail(std::string_view message) {
     // A key pressed before the report must not dismiss it unread.
     keys_.dropWaiting();
     waitKey();
-    throw ProgramEnd{1, std::string(message)};
+    throw ProgramEnd{1, std::string(report)};
 }
 
 void Console::breakLine() {
@@ -261,7 +282,7 @@ std::string Console::readLine() {
         } else if (c < 32) {
             continue; // other controls are not part of a name
         } else if (line.size() >= kMaxLineLength) {
-            tones_.play(kBeepFrequency, kBeepTicks);
+            beep();
             continue;
         } else {
             line.insert(at++, 1, static_cast<char>(c));

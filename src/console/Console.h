@@ -54,6 +54,9 @@ class Console {
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
     // and the end of the program with status 1.
     [[noreturn]] void fail(std::string_view message);
+    // The same, where what the program says on stderr afterwards is more than the message (a
+    // file's failure names the file and its folder there; the screen keeps the game's words).
+    [[noreturn]] void fail(std::string_view message, std::string_view report);
 
     const Screen& screen() const { return screen_; }
     void show() { display_.show(screen_); }
@@ -62,6 +65,7 @@ class Console {
   private:
     std::string readLine();
     [[noreturn]] void breakLine();
+    void beep();
 
     KeySource& keys_;
     Display& display_;

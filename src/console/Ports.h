@@ -32,6 +32,9 @@ class KeySource {
     virtual std::string waitKey() = 0;
     // Drops every key pressed and not yet read.
     virtual void dropWaiting() = 0;
+    // Whether a key was dropped by a full keyboard buffer (a KeyBuffer) since the last call;
+    // the console beeps for it.
+    virtual bool takeDropped() { return false; }
 };
 
 class Display {

@@ -8,7 +8,7 @@ namespace zendrak {
 // is restored, so nothing below main calls exit().
 struct ProgramEnd {
     int status = 0;      // exit status: 0 after Esc, 1 after a failure report
-    std::string message; // the failure's message line; empty after Esc
+    std::string message; // what main says on stderr after a failure; empty after Esc
 };
 
 } // namespace zendrak

@@ -1,8 +1,13 @@
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "ChampsFixture.h"
@@ -216,6 +221,7 @@ TEST(TextValue, ReadsAsFarAsTheNumberGoes) {
         {"abc12345", 0},           {" 1.5E3  ", 1500},
         {"+7e     ", 7},           {"  -     ", 0},
         {" 0x10   ", 0},           {"9E999999", 9e300 * 1e300},
+        {" 0e999  ", 0},           {"-0D9999 ", 0}, // zero times an infinity: no number
     };
     for (const auto& c : cases) {
         EXPECT_EQ(textValue(c.field), c.value) << "'" << c.field << "'";
@@ -231,11 +237,41 @@ TEST_F(Champions, ReadOnlyTableIsShownAndFailsAtItsFirstWrite) {
         out += "|" + textAt(screen(), 4, 25, 5);
         h.keys.pushAfterDrop("x");
         out += "|" + failureOf([&] { display(500); });
-        out += "|" + textAt(screen(), 24, 1, 31); // the report scrolls up from the bottom
+        out += "|" + textAt(screen(), 23, 1, 18) + "|" + textAt(screen(), 24, 1, 31);
         return out;
     });
-    EXPECT_EQ(report, "no failure|Vaxel|Permission denied|Hit any key to return to system");
+    // The screen has the game's words; what the shell is told names the file and its folder.
+    // (The report scrolls up from the bottom.)
+    EXPECT_EQ(report, "no failure|Vaxel|CHAMPS in " + dir.path() +
+                          ": Permission denied|Permission denied |Hit any key to return to system");
     EXPECT_EQ(bytes(), kFresh);
+}
+
+// Twenty places whose score fields read as no number ("0e999" is 0 times an infinity) count as
+// 0, so any positive score takes place 1.
+TEST_F(Champions, AFieldThatIsNoNumberCountsAsZero) {
+    std::string table;
+    for (int k = 1; k <= kPlaces; ++k) {
+        table += place("Odd", " 0e999");
+    }
+    writeBytes(path, table);
+    record(350);
+    EXPECT_EQ(bytes().substr(0, 15), place("Ace", " 350"));
+    EXPECT_EQ(bytes().substr(15), table.substr(15));
+    display();
+    EXPECT_EQ(textAt(screen(), 4, 25, 18), "Ace       " + std::string(" 350    "))
+        << dump(screen());
+    EXPECT_EQ(textAt(screen(), 5, 25, 18), std::string(18, ' ')) << dump(screen());
+}
+
+// Whether a row of the screen starts with the message (the report's first line).
+bool shows(const Screen& screen, const std::string& message) {
+    for (int row = 1; row <= kRows; ++row) {
+        if (rowText(screen, row).substr(0, message.size() + 1) == message + " ") {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_F(Champions, FileFailuresNameWhatWentWrong) {
@@ -283,10 +319,87 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
             Headless child;
             Game childGame(child.console, &there);
             child.keys.pushAfterDrop("x");
-            return failureOf([&] { childGame.runChampions(); });
+            const std::string said = failureOf([&] { childGame.runChampions(); });
+            return said + (shows(child.console.screen(), c.message) ? "" : "|not on the screen");
         });
-        EXPECT_EQ(report, c.message);
+        const std::filesystem::path table(at);
+        EXPECT_EQ(report, table.filename().string() + " in " + table.parent_path().string() + ": " +
+                              c.message);
     }
+}
+
+// The name as the player gave it, with the folder made absolute from the current directory.
+TEST(ChampsReport, NamesTheFileAndItsFolder) {
+    const TempDir dir;
+    const std::string locked = dir.path() + "/locked";
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0555);
+    const std::string report = inChild([&] {
+        if (::chdir(locked.c_str()) != 0) {
+            return std::string("no chdir");
+        }
+        std::string out;
+        for (const char* path : {"CHAMPS", "./gone/../gone/top", "/nowhere/at/all"}) {
+            DiskChampsFile file(path);
+            try {
+                file.open();
+                file.write(1, ChampionRecord{});
+                out += std::string(path) + " could be written|";
+            } catch (const ChampsFailure& failure) {
+                out += failure.report + "|";
+            }
+        }
+        return out;
+    });
+    EXPECT_EQ(report, "CHAMPS in " + locked + ": Permission denied|top in " + locked +
+                          "/gone: Path not found|all in /nowhere/at: Path not found|");
+}
+
+// Under a file-size limit of 20 bytes the seeding writes place 1 whole and place 2 only in part:
+// the part goes again, the report says "Disk full", and the game is not killed by the limit.
+TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
+    const std::string report = inChild([&] {
+        const rlimit limit{20, 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        DiskChampsFile there(path);
+        Headless child;
+        Game childGame(child.console, &there);
+        child.keys.pushAfterDrop("x");
+        return failureOf([&] { childGame.runChampions(); });
+    });
+    EXPECT_EQ(report, "CHAMPS in " + dir.path() + ": Disk full");
+    EXPECT_EQ(bytes(), place("Vaxel", " 1006821"));
+}
+
+// A tmpfs with no inode left: the file cannot be made, which is "Too many files", not a full
+// disk. Needs a mount of its own (a private mount namespace), so it skips where that is refused.
+TEST_F(Champions, NoNewFileInTheFolderIsTooManyFiles) {
+    const std::string report = inChild(
+        [&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,nr_inodes=2") != 0) {
+                return "skip: " + std::string(std::strerror(errno));
+            }
+            // Use up the inodes: the folder itself holds one.
+            for (int i = 0; i < 8; ++i) {
+                const std::string filler = dir.path() + "/f" + std::to_string(i);
+                const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY, 0644);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+            DiskChampsFile there(path);
+            Headless child;
+            Game childGame(child.console, &there);
+            child.keys.pushAfterDrop("x");
+            return failureOf([&] { childGame.runChampions(); });
+        },
+        true);
+    if (report.rfind("skip: ", 0) == 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (" << report.substr(6) << ")";
+    }
+    EXPECT_EQ(report, "CHAMPS in " + dir.path() + ": Too many files");
 }
 
 // Two games in one directory entering scores at the same time. Each game's file checks, at

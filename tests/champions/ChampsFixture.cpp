@@ -51,7 +51,7 @@ std::string seededTable() {
            place("Vaxel", " 1001664") + place("Vaxel", " 999945");
 }
 
-std::string inChild(const std::function<std::string()>& scenario) {
+std::string inChild(const std::function<std::string()>& scenario, bool keepRoot) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return "pipe failed";
@@ -60,7 +60,7 @@ std::string inChild(const std::function<std::string()>& scenario) {
     if (pid == 0) {
         ::close(fds[0]);
         std::string report;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        if (!keepRoot && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             report = "could not drop root";
         } else {
             report = scenario();

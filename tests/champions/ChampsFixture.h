@@ -36,8 +36,8 @@ std::string place(std::string_view name, std::string_view score);
 std::string seededTable();
 
 // Runs the scenario in a child process that cannot override file permissions (root drops to
-// nobody first), and returns what it reports.
-std::string inChild(const std::function<std::string()>& scenario);
+// nobody first, unless keepRoot), and returns what it reports.
+std::string inChild(const std::function<std::string()>& scenario, bool keepRoot = false);
 
 // The message of the failure report the scenario ends in, or "no failure".
 std::string failureOf(const std::function<void()>& scenario);

@@ -52,7 +52,9 @@ class Game:
     """
 
     def __init__(self, binary, width=80, height=25, shell=False, env=None, locale="C.UTF-8",
-                 args=()):
+                 args=(), prefix="", stderr_file=False):
+        """args: the game's options; prefix: a command the game runs under ("prlimit ...");
+        stderr_file: the game's stderr goes to a file (stderr()) instead of the pane."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="zendrak-e2e-")
         self.socket = f"zendrak-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -71,7 +73,8 @@ class Game:
         self.command = (
             f"stty -g > {d}/before.tmp && mv {d}/before.tmp {d}/before; "
             f"env TERM=xterm-256color LANG={locale} LC_ALL={locale} {extra} "
-            f"{' '.join(shlex.quote(a) for a in [binary, *args])}; "
+            f"{prefix} {' '.join(shlex.quote(a) for a in [binary, *args])}"
+            f"{f' 2> {d}/stderr' if stderr_file else ''}; "
             f"echo $? > {d}/status.tmp; stty -g > {d}/after.tmp; "
             f"mv {d}/after.tmp {d}/after; mv {d}/status.tmp {d}/status; "
             f"echo 'game over: back in the pane'")
@@ -109,6 +112,15 @@ class Game:
     def send_bytes(self, data):
         """Raw bytes, as a terminal would send them (escape sequences, UTF-8, anything)."""
         self._tmux("send-keys", "-t", "0", "-H", *[f"{b:02x}" for b in data])
+
+    def paste(self, data):
+        """Bytes pasted into the pane at once, as a terminal's paste delivers them."""
+        path = os.path.join(self.dir, "paste.tmp")
+        with open(path, "wb") as f:
+            f.write(data)
+        self._tmux("load-buffer", "-b", "zendrak-paste", path)
+        self._tmux("paste-buffer", "-d", "-r", "-b", "zendrak-paste", "-t", "0")
+        os.remove(path)
 
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
@@ -181,6 +193,10 @@ class Game:
         took = self.wait_until(lambda: self._file("status") is not None, "the end of the game",
                                timeout)
         return int(self._file("status")), took
+
+    def stderr(self):
+        """What the game said on stderr (with stderr_file=True), once it has ended."""
+        return self._file("stderr")
 
     def stty_before(self):
         return self._file("before")

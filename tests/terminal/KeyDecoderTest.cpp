@@ -44,6 +44,13 @@ struct Case {
     std::vector<std::string> keys;
 };
 
+void expectKeys(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+    }
+}
+
 TEST(KeyDecoder, DecodesEveryTerminalFamily) {
     const std::vector<Case> cases = {
         // xterm, VTE, kitty, tmux
@@ -92,10 +99,7 @@ TEST(KeyDecoder, DecodesEveryTerminalFamily) {
          "0",
          {ext(120), ext(129)}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
-    }
+    expectKeys(cases);
 }
 
 TEST(KeyDecoder, CharactersAndControls) {
@@ -115,10 +119,7 @@ TEST(KeyDecoder, CharactersAndControls) {
         {"a broken UTF-8 sequence gives its next byte back", "\xc3z", {"z"}},
         {"overlong and surrogate forms are dropped", "\xe0\x80\x80\xed\xa0\x80k", {"k"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
-    }
+    expectKeys(cases);
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
@@ -131,13 +132,69 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         {"keypad centre", "\x1b[Eq", {"q"}},
         {"console unknown", "\x1b[[Zq", {"q"}},
         {"a control byte breaks a sequence and counts", "\x1b[12\rq", {"\r", "q"}},
-        {"Esc Esc is Esc, then the next sequence", "\x1b\x1b[A", {"\x1b", ext(72)}},
-        {"Esc before a character with no Alt code", "\x1b;", {"\x1b", ";"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+    expectKeys(cases);
+}
+
+// An ESC with a byte after it is never the Esc key: Esc ends the game at most of its prompts.
+TEST(KeyDecoder, EscWithCompanyIsNeverEsc) {
+    const std::string osc11 = "\x1b]11;rgb:0000/0000/0000";
+    const std::vector<Case> cases = {
+        {"Alt+Space", "\x1b q", {"q"}},
+        {"Alt+Enter", "\x1b\rq", {"q"}},
+        {"Alt+Backspace, Alt+Tab", "\x1b\x7f\x1b\tq", {"q"}},
+        {"Alt+punctuation", "\x1b!\x1b;\x1b,\x1b~\x1b\"q", {"q"}},
+        {"Alt+Ctrl+C is not Ctrl+C", "\x1b\x03q", {"q"}},
+        {"Alt with a character beyond ASCII", "\x1b\xc3\xa9q", {"q"}},
+        {"rxvt Alt+Up: ESC, then the sequence", "\x1b\x1b[A", {ext(152)}},
+        {"rxvt Alt+F1, Alt+Delete", "\x1b\x1bOP\x1b\x1b[3~", {ext(104), ext(163)}},
+        {"Alt+Esc has no code", "\x1b\x1bq", {"q"}},
+        {"OSC ended by BEL", osc11 + "\aq", {"q"}},
+        {"OSC ended by ESC \\", "\x1b]0;a title\x1b\\q", {"q"}},
+        {"an ESC inside a string cuts it off and starts afresh",
+         "\x1b]2;ti\x1b[Aq",
+         {ext(72), "q"}},
+        {"DCS", "\x1bP1$r0;1m\x1b\\q", {"q"}},
+        {"APC, PM, SOS", "\x1b_app\x1b\\\x1b^pm\a\x1bXsos\x1b\\q", {"q"}},
+        {"an empty OSC", "\x1b]\aq", {"q"}},
+        {"Alt+] alone", "\x1b]", {}},
+        {"Alt+O alone", "\x1bO", {ext(24)}},
+        {"Alt+P alone", "\x1bP", {ext(25)}},
+        {"Alt+X alone", "\x1bX", {ext(45)}},
+    };
+    expectKeys(cases);
+    // Nothing of a string comes out however it is cut into reads.
+    const std::string reply = osc11 + std::string(500, ';') + "\x1b\\q";
+    for (std::size_t step = 1; step <= 4; ++step) {
+        SCOPED_TRACE("reads of " + std::to_string(step));
+        KeyDecoder decoder;
+        std::vector<std::string> keys;
+        for (std::size_t at = 0; at < reply.size(); at += step) {
+            decoder.feed(reply.substr(at, step), keys);
+        }
+        EXPECT_EQ(show(keys), "113");
+        EXPECT_FALSE(decoder.pending());
     }
+}
+
+// The Esc timeout ends a string that never got its end; what comes after it is keys again.
+TEST(KeyDecoder, AStringCutOffByTheTimeoutIsDropped) {
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    decoder.feed("\x1b]11;rgb:00", keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.pending()) << "the decoder must ask for the timeout";
+    decoder.flush(keys);
+    EXPECT_TRUE(keys.empty()) << "a cut-off string is no key, least of all Esc";
+    decoder.feed("ab", keys);
+    EXPECT_EQ(show(keys), "97 98");
+}
+
+// A string of more than 1024 bytes is no terminal's: it ends there, and the bytes after it are
+// keys again.
+TEST(KeyDecoder, OverlongStringsEndAtTheirBound) {
+    EXPECT_EQ(show(decode("\x1b]" + std::string(1024, 'a') + "xy")), "120 121");
+    EXPECT_EQ(show(decode("\x1b]" + std::string(1023, 'a') + "xy")), "121");
 }
 
 TEST(KeyDecoder, AnOverlongSequenceIsDroppedWithoutHoldingKeysBack) {

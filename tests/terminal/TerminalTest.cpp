@@ -133,6 +133,51 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
     EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos) << "the blinking cell was not redrawn";
 }
 
+// A paste of 1000 Right arrows and then Esc: the keyboard keeps 15 keys, the last of them Esc,
+// so the game reads Esc after 14 arrows instead of a thousand.
+TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
+    Terminal terminal(slave_, slave_, true);
+    std::string paste;
+    for (int i = 0; i < 1000; ++i) {
+        paste += "\x1b[C";
+    }
+    std::thread player([&] {
+        // The pty holds a few kilobytes: write as it takes them, as a terminal does.
+        std::size_t done = 0;
+        while (done < paste.size()) {
+            const ssize_t n = write(master_, paste.data() + done, paste.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEscTimeoutMs * 2));
+        type("\x1b");
+    });
+    int arrows = 0;
+    std::string key;
+    // The game reads a key a tick; a few ticks pass before the paste is all in.
+    while ((key = terminal.waitKey()) == std::string("\0M", 2)) {
+        ++arrows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    player.join();
+    EXPECT_EQ(key, "\x1b");
+    EXPECT_LT(arrows, 100) << "the arrows of the paste were all kept";
+    EXPECT_GE(arrows, 15);
+    EXPECT_TRUE(terminal.takeDropped());
+    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+}
+
+// Bytes a terminal or a paste may send with an ESC in front: none of them is the Esc key.
+TEST_F(Pty, AltKeysAndTerminalStringsAreNoEsc) {
+    Terminal terminal(slave_, slave_, true);
+    type("\x1b \x1b\r\x1b!\x1b]11;rgb:1111/2222/3333\a\x1b]0;title\x1b\\\x1bPq\x1b\\k");
+    EXPECT_EQ(terminal.waitKey(), "k");
+    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+}
+
 TEST_F(Pty, CtrlCIsAnOrdinaryKey) {
     Terminal terminal(slave_, slave_, true);
     type("\x03");

@@ -13,6 +13,11 @@ namespace {
 // A CSI or SS3 sequence longer than this is no key of any terminal: it is swallowed as soon as
 // this many bytes have come, so a stream of parameter bytes cannot hold keys back for ever.
 constexpr std::size_t kMaxSequence = 32;
+// A terminal's string (a colour report, a title, a status reply) longer than this is broken:
+// the string ends there and what follows is read as keys again.
+constexpr std::size_t kMaxString = 1024;
+constexpr char kEsc = 0x1B;
+constexpr char kBel = 0x07;
 
 std::string extended(int scan) {
     return std::string{'\0', static_cast<char>(scan)};
@@ -144,6 +149,18 @@ int altScan(char c) {
     return 0;
 }
 
+// The second byte of ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM) and ESC X (SOS): a
+// string the terminal sends, up to BEL or ESC \.
+bool opensString(char c) {
+    return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
+
+// xterm's modifier parameter with Alt added: the Alt key held with a key that sends a sequence.
+int withAlt(int m) {
+    const int bits = m > 1 ? m - 1 : 0;
+    return (bits | 2) + 1;
+}
+
 bool isFinal(char c) {
     return (c >= 0x40 && c <= 0x7E) || c == '$';
 }
@@ -155,43 +172,54 @@ bool isParameter(char c) {
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& out) {
     held_.append(bytes);
-    std::size_t used = 0;
-    while (!held_.empty()) {
-        used = step(out);
+    const std::string_view all(held_);
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t used = step(all.substr(at), out);
         if (used == 0) {
             break;
         }
-        held_.erase(0, used);
+        at += used;
     }
+    held_.erase(0, at);
 }
 
 void KeyDecoder::flush(std::vector<std::string>& out) {
-    if (held_ == "\x1b") {
-        out.push_back("\x1b");
-    } else if (held_ == "\x1bO") {
-        out.push_back(extended(24)); // Alt+O
+    if (!inString_ && !held_.empty() && held_[0] == kEsc) {
+        if (held_.size() == 1) {
+            out.push_back("\x1b");
+        } else if (held_.size() == 2) {
+            // ESC O, ESC P and ESC X would open a sequence or a string; nothing followed, so it
+            // was Alt with the letter.
+            emitScan(out, altScan(held_[1]));
+        }
     }
     held_.clear();
+    inString_ = false;
+    skipping_ = false;
 }
 
-std::size_t KeyDecoder::step(std::vector<std::string>& out) {
-    const auto c = static_cast<unsigned char>(held_[0]);
+std::size_t KeyDecoder::step(std::string_view in, std::vector<std::string>& out) {
+    if (inString_) {
+        return string(in, out);
+    }
+    const auto c = static_cast<unsigned char>(in[0]);
     if (skipping_) {
-        if (isParameter(held_[0])) {
+        if (isParameter(in[0])) {
             return 1;
         }
         skipping_ = false;
-        if (isFinal(held_[0])) {
+        if (isFinal(in[0])) {
             return 1;
         }
     }
     const bool wasCr = afterCr_;
     afterCr_ = false;
     if (c == 0x1B) {
-        return escape(out);
+        return escape(in, out);
     }
     if (c >= 0x80) {
-        return utf8(out);
+        return utf8(in, out);
     }
     switch (c) {
     case 0: // Ctrl+Space or Ctrl+@: no key of the game's keyboard, dropped
@@ -215,101 +243,145 @@ std::size_t KeyDecoder::step(std::vector<std::string>& out) {
     return 1;
 }
 
-std::size_t KeyDecoder::escape(std::vector<std::string>& out) {
-    if (held_.size() < 2) {
-        return 0;
-    }
-    const char second = held_[1];
-    if (second == '[' || second == 'O') {
-        // Linux console F1..F5: ESC [ [ A..E
-        if (second == '[' && held_.size() >= 3 && held_[2] == '[') {
-            if (held_.size() < 4) {
-                return 0;
-            }
-            static constexpr std::array<KeyCodes, 5> kConsoleF = {kF1, kF2, kF3, kF4, kF5};
-            const char k = held_[3];
-            if (k >= 'A' && k <= 'E') {
-                emitScan(out, kConsoleF[static_cast<std::size_t>(k - 'A')].plain);
-            }
-            return 4;
-        }
-        std::size_t i = 2;
-        while (i < held_.size() && isParameter(held_[i])) {
-            ++i;
-        }
-        if (i >= kMaxSequence) {
-            // No terminal sends this: drop it and the rest of its run as it comes, the same
-            // however the bytes were cut into reads.
-            skipping_ = true;
-            return i;
-        }
-        if (i >= held_.size()) {
-            return 0;
-        }
-        const char final = held_[i];
-        if (!isFinal(final)) {
-            // A control byte inside the sequence: the sequence is broken; drop it up to there
-            // and read the byte itself afresh.
-            return i;
-        }
-        // Parameters: n ; m (the rest, if any, is ignored).
-        int params[2] = {0, 0};
-        int count = 0;
-        bool plain = true; // only digits and semicolons
-        for (std::size_t j = 2; j < i; ++j) {
-            const char p = held_[j];
-            if (p >= '0' && p <= '9') {
-                if (count < 2 && params[count] < 1000) {
-                    params[count] = params[count] * 10 + (p - '0');
-                }
-            } else if (p == ';') {
-                ++count;
-            } else {
-                plain = false;
-            }
-        }
-        const int n = params[0];
-        // ESC O 5 P style: the modifier is the only parameter.
-        const int modifier = count >= 1 ? params[1] : (second == 'O' ? n : 1);
-        if (!plain) {
-            return i + 1;
-        }
-        if (final == '~' || final == '$' || final == '^') {
-            if (second == '[' && n >= 0 && n < static_cast<int>(kTildeKeys.size())) {
-                const KeyCodes& key = kTildeKeys[static_cast<std::size_t>(n)];
-                const int m = final == '$' ? 2 : (final == '^' ? 5 : modifier);
-                emitScan(out, withModifier(key, m));
-            }
-        } else if (final == 'Z' && second == '[') {
-            emitScan(out, 15); // Shift+Tab
-        } else if (final >= 'a' && final <= 'd') {
-            // rxvt: ESC [ a..d Shift+arrow, ESC O a..d Ctrl+arrow
-            const KeyCodes& key = final == 'a'   ? kUp
-                                  : final == 'b' ? kDown
-                                  : final == 'c' ? kRight
-                                                 : kLeft;
-            emitScan(out, withModifier(key, second == '[' ? 2 : 5));
-        } else if (const auto key = letterKey(final)) {
-            emitScan(out, withModifier(*key, modifier));
-        }
-        return i + 1;
-    }
-    if (second == 0x1B) {
-        // Esc pressed twice, or Esc and then a sequence: the first is the Esc key.
-        out.push_back("\x1b");
+// Swallows a terminal's string a byte at a time, so that it is never held whole.
+std::size_t KeyDecoder::string(std::string_view in, std::vector<std::string>& out) {
+    if (in[0] == kBel) {
+        inString_ = false;
         return 1;
     }
-    if (const int scan = altScan(second)) {
-        out.push_back(extended(scan));
-        return 2;
+    if (in[0] == kEsc) {
+        if (in.size() < 2) {
+            return 0;
+        }
+        inString_ = false;
+        // ESC \ ends the string; an ESC with anything else cuts it off and starts afresh.
+        return in[1] == '\\' ? 2 : escape(in, out);
     }
-    // Esc followed by some other byte: the Esc key, then that byte as typed.
-    out.push_back("\x1b");
+    if (++stringLength_ >= kMaxString) {
+        inString_ = false;
+    }
     return 1;
 }
 
-std::size_t KeyDecoder::utf8(std::vector<std::string>& out) {
-    const auto lead = static_cast<unsigned char>(held_[0]);
+// ESC and the bytes after it. Only an ESC with nothing after it is the Esc key, and that is for
+// flush to say: here every ESC has company, so it is Alt with a key, or a sequence, or a string.
+std::size_t KeyDecoder::escape(std::string_view in, std::vector<std::string>& out) {
+    if (in.size() < 2) {
+        return 0;
+    }
+    const char second = in[1];
+    if (second == '[' || second == 'O') {
+        return sequence(in, false, out);
+    }
+    if (second == kEsc) {
+        // Alt with a key that sends a sequence (rxvt's ESC ESC [ A), or Alt+Esc, which has no
+        // code on the game's keyboard.
+        if (in.size() < 3) {
+            return 0;
+        }
+        if (in[2] == '[' || in[2] == 'O') {
+            const std::size_t used = sequence(in.substr(1), true, out);
+            return used == 0 ? 0 : used + 1;
+        }
+        return 2;
+    }
+    if (opensString(second)) {
+        if (in.size() < 3) {
+            return 0; // alone, it was Alt with the letter (flush)
+        }
+        inString_ = true;
+        stringLength_ = 0;
+        return 2;
+    }
+    // Alt with a character: letters and digits have their codes, anything else (space, Enter,
+    // punctuation, a control, a character beyond ASCII) has none and is dropped. The rest of a
+    // UTF-8 character after its first byte is dropped as stray bytes.
+    emitScan(out, altScan(second));
+    return 2;
+}
+
+// ESC [ ... and ESC O ...; alt when an ESC came before them.
+std::size_t KeyDecoder::sequence(std::string_view in, bool alt, std::vector<std::string>& out) {
+    const char second = in[1];
+    // Linux console F1..F5: ESC [ [ A..E
+    if (second == '[' && in.size() >= 3 && in[2] == '[') {
+        if (in.size() < 4) {
+            return 0;
+        }
+        static constexpr std::array<KeyCodes, 5> kConsoleF = {kF1, kF2, kF3, kF4, kF5};
+        const char k = in[3];
+        if (k >= 'A' && k <= 'E') {
+            emitScan(out, withModifier(kConsoleF[static_cast<std::size_t>(k - 'A')], alt ? 3 : 1));
+        }
+        return 4;
+    }
+    std::size_t i = 2;
+    while (i < in.size() && isParameter(in[i])) {
+        ++i;
+    }
+    if (i >= kMaxSequence) {
+        // No terminal sends this: drop it and the rest of its run as it comes, the same
+        // however the bytes were cut into reads.
+        skipping_ = true;
+        return i;
+    }
+    if (i >= in.size()) {
+        return 0;
+    }
+    const char final = in[i];
+    if (!isFinal(final)) {
+        // A control byte inside the sequence: the sequence is broken; drop it up to there
+        // and read the byte itself afresh.
+        return i;
+    }
+    // Parameters: n ; m (the rest, if any, is ignored).
+    int params[2] = {0, 0};
+    int count = 0;
+    bool plain = true; // only digits and semicolons
+    for (std::size_t j = 2; j < i; ++j) {
+        const char p = in[j];
+        if (p >= '0' && p <= '9') {
+            if (count < 2 && params[count] < 1000) {
+                params[count] = params[count] * 10 + (p - '0');
+            }
+        } else if (p == ';') {
+            ++count;
+        } else {
+            plain = false;
+        }
+    }
+    if (!plain) {
+        return i + 1;
+    }
+    const int n = params[0];
+    // ESC O 5 P style: the modifier is the only parameter.
+    const int modifier = count >= 1 ? params[1] : (second == 'O' ? n : 1);
+    const auto held = [alt](int m) { return alt ? withAlt(m) : m; };
+    if (final == '~' || final == '$' || final == '^') {
+        if (second == '[' && n >= 0 && n < static_cast<int>(kTildeKeys.size())) {
+            const KeyCodes& key = kTildeKeys[static_cast<std::size_t>(n)];
+            const int m = final == '$' ? 2 : (final == '^' ? 5 : modifier);
+            emitScan(out, withModifier(key, held(m)));
+        }
+    } else if (final == 'Z' && second == '[') {
+        if (!alt) {
+            emitScan(out, 15); // Shift+Tab
+        }
+    } else if (final >= 'a' && final <= 'd') {
+        // rxvt: ESC [ a..d Shift+arrow, ESC O a..d Ctrl+arrow
+        const KeyCodes& key = final == 'a'   ? kUp
+                              : final == 'b' ? kDown
+                              : final == 'c' ? kRight
+                                             : kLeft;
+        emitScan(out, withModifier(key, held(second == '[' ? 2 : 5)));
+    } else if (const auto key = letterKey(final)) {
+        emitScan(out, withModifier(*key, held(modifier)));
+    }
+    return i + 1;
+}
+
+std::size_t KeyDecoder::utf8(std::string_view in, std::vector<std::string>& out) {
+    const auto lead = static_cast<unsigned char>(in[0]);
     std::size_t length = 0;
     char32_t ch = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -325,10 +397,10 @@ std::size_t KeyDecoder::utf8(std::vector<std::string>& out) {
         return 1; // a stray continuation byte or a byte no UTF-8 text holds: dropped
     }
     for (std::size_t i = 1; i < length; ++i) {
-        if (i >= held_.size()) {
+        if (i >= in.size()) {
             return 0;
         }
-        const auto b = static_cast<unsigned char>(held_[i]);
+        const auto b = static_cast<unsigned char>(in[i]);
         if ((b & 0xC0) != 0x80) {
             return i; // broken: drop what came and read this byte afresh
         }

@@ -17,27 +17,33 @@ class KeyDecoder {
     // Decodes what it can of bytes, appending keys to out. A sequence cut off at the end of
     // the bytes waits for the next call (or for flush).
     void feed(std::string_view bytes, std::vector<std::string>& out);
-    // No byte came within the Esc timeout: a lone Esc is the Esc key, Esc and O is Alt+O, and
-    // any other unfinished sequence is dropped.
+    // No byte came within the Esc timeout: a lone Esc is the Esc key, Esc and a letter that
+    // also opens a sequence (O, P, X) is Alt with that letter, and anything else unfinished
+    // (a sequence, a terminal's string) is dropped.
     void flush(std::vector<std::string>& out);
     // Whether bytes wait for more (the caller then flushes after kEscTimeoutMs of quiet).
-    bool pending() const { return !held_.empty(); }
+    bool pending() const { return !held_.empty() || inString_; }
     void reset() {
         held_.clear();
         afterCr_ = false;
         skipping_ = false;
+        inString_ = false;
     }
 
   private:
-    // Decodes one key or swallows one sequence at the start of held_; returns the bytes used,
-    // or 0 when the start of held_ is an unfinished sequence.
-    std::size_t step(std::vector<std::string>& out);
-    std::size_t escape(std::vector<std::string>& out);
-    std::size_t utf8(std::vector<std::string>& out);
+    // Decodes one key or swallows one sequence at the start of in; returns the bytes used, or
+    // 0 when in starts with an unfinished sequence.
+    std::size_t step(std::string_view in, std::vector<std::string>& out);
+    std::size_t escape(std::string_view in, std::vector<std::string>& out);
+    std::size_t sequence(std::string_view in, bool alt, std::vector<std::string>& out);
+    std::size_t string(std::string_view in, std::vector<std::string>& out);
+    std::size_t utf8(std::string_view in, std::vector<std::string>& out);
 
-    std::string held_;
-    bool afterCr_ = false;  // a line feed right after a carriage return is one Enter
-    bool skipping_ = false; // dropping the rest of an overlong sequence
+    std::string held_;             // bytes of an unfinished sequence, at most one
+    bool afterCr_ = false;         // a line feed right after a carriage return is one Enter
+    bool skipping_ = false;        // dropping the rest of an overlong sequence
+    bool inString_ = false;        // inside a terminal's string (OSC, DCS, APC, PM, SOS)
+    std::size_t stringLength_ = 0; // bytes of that string so far
 };
 
 } // namespace zendrak

@@ -1,5 +1,6 @@
 #include "console/terminal/Terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -231,39 +232,59 @@ void Terminal::paintIfDue() {
     }
 }
 
-void Terminal::decode(const char* bytes, std::size_t count) {
-    std::vector<std::string> keys;
-    decoder_.feed(std::string_view(bytes, count), keys);
-    lastByte_ = now();
-    for (std::string& key : keys) {
-        keys_.push_back(std::move(key));
+void Terminal::keep(std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (key == "\x1a") {
+            suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
+        } else {
+            keys_.push(key);
+        }
     }
+    keys.clear();
+}
+
+void Terminal::decode(const char* bytes, std::size_t count) {
+    // In small pieces, so that a paste never makes a long list of keys on the way to the
+    // buffer that drops them.
+    constexpr std::size_t kPiece = 64;
+    for (std::size_t at = 0; at < count; at += kPiece) {
+        decoder_.feed(std::string_view(bytes + at, std::min(kPiece, count - at)), decoded_);
+        keep(decoded_);
+    }
+    lastByte_ = now();
 }
 
 void Terminal::readAvailable(int waitMs) {
-    pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, waitMs);
-    if (ready <= 0) {
-        return; // timed out, or a signal: the caller attends to it
+    // What the keyboard collects on its own: everything that has come, so that a key typed
+    // behind a paste (Esc) is seen now and not a read per tick later. Bounded, so that a
+    // terminal that never stops sending cannot hold the game here.
+    constexpr int kMostReads = 16;
+    for (int reads = 0; reads < kMostReads; ++reads) {
+        pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+        const int ready = poll(fds, 2, reads == 0 ? waitMs : 0);
+        if (ready <= 0) {
+            return; // timed out, or a signal: the caller attends to it
+        }
+        if (fds[1].revents != 0) {
+            drainWake();
+        }
+        if (fds[0].revents == 0) {
+            return;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n > 0) {
+            decode(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return;
+        }
+        // End of input or a read error: the terminal is gone (a dropped connection).
+        throw ProgramEnd{1, n == 0
+                                ? "the terminal closed its input"
+                                : std::string("cannot read the terminal: ") + std::strerror(errno)};
     }
-    if (fds[1].revents != 0) {
-        drainWake();
-    }
-    if (fds[0].revents == 0) {
-        return;
-    }
-    char buffer[4096];
-    const ssize_t n = ::read(in_, buffer, sizeof buffer);
-    if (n > 0) {
-        decode(buffer, static_cast<std::size_t>(n));
-        return;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        return;
-    }
-    // End of input or a read error: the terminal is gone (a dropped connection).
-    throw ProgramEnd{1, n == 0 ? "the terminal closed its input"
-                               : std::string("cannot read the terminal: ") + std::strerror(errno)};
 }
 
 void Terminal::attend() {
@@ -301,12 +322,9 @@ void Terminal::attend() {
             continue;
         }
         // Ctrl+Z typed: suspend right away; keys typed before it stay in their order.
-        for (auto it = keys_.begin(); it != keys_.end(); ++it) {
-            if (*it == "\x1a") {
-                keys_.erase(it);
-                suspend();
-                break;
-            }
+        if (suspendAsked_) {
+            suspendAsked_ = false;
+            suspend();
         }
         return;
     }
@@ -386,19 +404,11 @@ std::optional<std::string> Terminal::nextKey() {
     attend();
     readAvailable(0);
     if (decoder_.pending() && now() - lastByte_ >= kEscTimeoutMs * kMs) {
-        std::vector<std::string> keys;
-        decoder_.flush(keys);
-        for (std::string& key : keys) {
-            keys_.push_back(std::move(key));
-        }
+        decoder_.flush(decoded_);
+        keep(decoded_);
     }
     attend();
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
 }
 
 std::string Terminal::waitKey() {
@@ -431,6 +441,7 @@ std::string Terminal::waitKey() {
 void Terminal::dropWaiting() {
     readAvailable(0);
     keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
     decoder_.reset();
 }
 

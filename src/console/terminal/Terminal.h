@@ -10,12 +10,12 @@
 // 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
 // order. End of input or a read error on the terminal ends the program with status 1.
 
-#include <deque>
 #include <optional>
 #include <string>
 
 #include <termios.h>
 
+#include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/terminal/FramePacer.h"
@@ -43,6 +43,7 @@ class Terminal : public KeySource, public Display {
     std::optional<std::string> nextKey() override;
     std::string waitKey() override;
     void dropWaiting() override;
+    bool takeDropped() override { return keys_.takeDropped(); }
     // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
     // the last one went less than a display interval ago, within that interval.
     void show(const Screen& screen) override;
@@ -58,6 +59,8 @@ class Terminal : public KeySource, public Display {
     void attend();                  // signals, resizes, suspends, a window too small
     void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
     void decode(const char* bytes, std::size_t count);
+    // Puts the keys into the key buffer (Ctrl+Z asks for a suspend instead) and empties keys.
+    void keep(std::vector<std::string>& keys);
     void suspend();
     void measure();
     void pauseWhileSmall();
@@ -75,7 +78,7 @@ class Terminal : public KeySource, public Display {
     Renderer renderer_;
     FramePacer pacer_;
     std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
-    std::deque<std::string> keys_;
+    KeyBuffer keys_;
     Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
     Screen last_;        // what the game last showed, for pacing, blink, resize and resume
     bool haveFrame_ = false;
@@ -84,6 +87,9 @@ class Terminal : public KeySource, public Display {
     int rows_ = kRows, cols_ = kCols;
     bool small_ = false;
     bool outputDead_ = false;
+
+    std::vector<std::string> decoded_; // the keys of one piece of input, reused
+    bool suspendAsked_ = false;        // Ctrl+Z typed
 };
 
 // The console's clock with the terminal's frames in its sleeps: what the game waits on.

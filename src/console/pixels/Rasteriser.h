@@ -1,0 +1,88 @@
+#pragma once
+// The text mode's picture of the screen: 80 x 25 cells of 9 x 16 pixels in the sixteen
+// colours, blinking cells and the underline cursor at the text mode's own rates. Pure: cells
+// in, RGBA pixels out; the window and the web page only put the pixels on show.
+
+#include <cstdint>
+#include <vector>
+
+#include "console/Ports.h"
+#include "console/Screen.h"
+
+namespace zendrak {
+
+constexpr int kCellWidth = 9;                   // pixels; the 9th column is the gap between glyphs
+constexpr int kCellHeight = 16;                 // pixels, scan lines 0..15
+constexpr int kImageWidth = kCols * kCellWidth; // 720
+constexpr int kImageHeight = kRows * kCellHeight; // 400
+
+// The underline cursor covers these scan lines of its cell.
+constexpr int kCursorFirstLine = 14;
+constexpr int kCursorLastLine = 15;
+
+// Which half of their cycles blinking cells and the cursor are in. The text mode refreshes 70
+// times a second; blinking cells show for 16 frames and hide for 16 (about 229 ms each), the
+// cursor shows for 8 and hides for 8.
+struct Phases {
+    bool blinkOn = true;  // blinking cells show their glyph
+    bool cursorOn = true; // the cursor, where the screen shows one, is drawn
+    bool operator==(const Phases&) const = default;
+};
+
+// The phases at a time on the clock's time line (time 0 starts both cycles shown).
+Phases phasesAt(Nanos at);
+// The first time after `at` when the cursor's phase flips (every other one flips the blink
+// phase too): a front end that waits sleeps no longer than this while anything blinks.
+Nanos nextPhaseFlip(Nanos at);
+// When the blink phase next flips, for a screen with blinking cells and no cursor.
+Nanos nextBlinkFlip(Nanos at);
+
+// Whether the picture of this screen changes with the blink phase / the cursor phase.
+bool anyBlinking(const Screen& screen);
+bool cursorShown(const Screen& screen);
+
+// A rectangle of pixels; empty when width or height is 0.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width == 0 || height == 0; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+class Rasteriser {
+  public:
+    static constexpr int kPitch = kImageWidth * 4; // bytes from one pixel row to the next
+
+    Rasteriser(); // starts with every pixel black, as no screen has been drawn yet
+
+    // Brings the image to the screen in these phases, redrawing only the cells whose picture
+    // changed. Returns the smallest rectangle holding every changed cell (empty: no pixel
+    // changed, nothing to put on show).
+    PixelRect draw(const Screen& screen, Phases phases);
+    // The next draw redraws every cell.
+    void invalidate() { known_ = false; }
+
+    // kImageHeight rows of kImageWidth pixels, each 4 bytes R, G, B, A (A always 255).
+    const std::uint8_t* pixels() const {
+        return reinterpret_cast<const std::uint8_t*>(pixels_.data());
+    }
+    std::size_t size() const { return pixels_.size() * 4; } // bytes
+
+  private:
+    // What one cell shows; two cells that compare equal have the same pixels.
+    struct Look {
+        std::uint8_t code = 0;
+        std::uint8_t fg = 0;
+        std::uint8_t bg = 0;
+        bool glyph = false;  // false: hidden by the blink, the cell is its background
+        bool cursor = false; // the underline is drawn
+        bool operator==(const Look&) const = default;
+    };
+
+    void paint(int row, int col, const Look& look);
+
+    std::vector<std::uint32_t> pixels_; // in memory order R, G, B, A
+    std::vector<Look> shown_;
+    bool known_ = false;
+};
+
+} // namespace zendrak

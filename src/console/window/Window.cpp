@@ -1,0 +1,323 @@
+#include "console/window/Window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <SDL.h>
+
+#include "console/ProgramEnd.h"
+#include "console/window/Layout.h"
+
+namespace zendrak {
+
+namespace {
+
+constexpr Nanos kMs = 1'000'000;
+
+// A wait on the clock longer than this sleeps in the window's event wait, so that a close or
+// a key is seen at once; the last part of it sleeps on the clock itself, to its deadline.
+constexpr Nanos kLongWait = 20 * kMs;
+constexpr Nanos kFinalStretch = 10 * kMs;
+
+int msUntil(Nanos from, Nanos to) {
+    return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
+}
+
+} // namespace
+
+Window::Window(WindowOptions options)
+    : options_(options), start_(std::chrono::steady_clock::now()) {
+    // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    // With no display SDL falls back to drawing nowhere; that is no window for a player,
+    // unless someone asked for it by name.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window: no display (DISPLAY is not set)");
+    }
+    const int pictureHeight = options_.aspect ? kImageWidth * 3 / 4 : kImageHeight;
+    // Twice the text mode's size where the desktop has room for it.
+    int scale = 2;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        (usable.w < kImageWidth * 2 || usable.h < pictureHeight * 2)) {
+        scale = 1;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options_.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    // The picture goes to the window's own pixels (shared memory on X11), only where it
+    // changed: a tick's few cells cost a few thousand pixels, not a frame through OpenGL,
+    // which without a graphics card is a software renderer on every core. The environment
+    // can still ask for SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = SDL_CreateWindow("Zendrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kImageWidth * scale, pictureHeight * scale, flags);
+    if (window_ != nullptr) {
+        // The rasteriser's pixels as SDL sees them: R, G, B, A in memory order.
+        source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(raster_.pixels()),
+                                                     kImageWidth, kImageHeight, 32,
+                                                     Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
+    }
+    if (source_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+        const std::string error = SDL_GetError();
+        close();
+        throw std::runtime_error("cannot open a window: " + error);
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        refresh_ = 1'000'000'000 / mode.refresh_rate;
+    }
+    SDL_SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
+    SDL_StartTextInput();
+    lastPresent_ = now() - refresh_;
+}
+
+Window::~Window() {
+    close();
+}
+
+void Window::close() {
+    SDL_FreeSurface(picture_);
+    picture_ = nullptr;
+    SDL_FreeSurface(source_);
+    source_ = nullptr;
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    SDL_Quit();
+}
+
+Nanos Window::now() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start_)
+        .count();
+}
+
+void Window::show(const Screen& screen) {
+    last_ = screen;
+    haveFrame_ = true;
+    animated_ = cursorShown(screen) || anyBlinking(screen);
+    attend();
+}
+
+void Window::attend() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+    }
+    repaint();
+    present();
+}
+
+void Window::waitEvents(int timeoutMs) {
+    SDL_Event event;
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got != 0) {
+        handle(event);
+    }
+    attend();
+}
+
+int Window::msUntilDue() const {
+    const Nanos t = now();
+    int due = -1;
+    if (presentDue()) {
+        due = msUntil(t, lastPresent_ + refresh_);
+    }
+    if (haveFrame_ && animated_) {
+        const Nanos flip = cursorShown(last_) ? nextPhaseFlip(t) : nextBlinkFlip(t);
+        const int ms = msUntil(t, flip);
+        due = due < 0 ? ms : std::min(due, ms);
+    }
+    return due;
+}
+
+void Window::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        throw ProgramEnd{0, {}};
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            throw ProgramEnd{0, {}};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            wholeWindow_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (WindowKeys::togglesFullScreen(event.key)) {
+            if (event.key.repeat == 0) {
+                toggleFullScreen();
+            }
+            break;
+        }
+        [[fallthrough]];
+    case SDL_TEXTINPUT:
+        fed_.clear();
+        mapper_.feed(event, fed_);
+        for (std::string& key : fed_) {
+            keys_.push_back(std::move(key));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::repaint() {
+    if (!haveFrame_) {
+        return;
+    }
+    const PixelRect changed = raster_.draw(last_, phasesAt(now()));
+    if (changed.empty()) {
+        return;
+    }
+    if (dirty_.empty()) {
+        dirty_ = changed;
+        return;
+    }
+    const int right = std::max(dirty_.x + dirty_.width, changed.x + changed.width);
+    const int bottom = std::max(dirty_.y + dirty_.height, changed.y + changed.height);
+    dirty_.x = std::min(dirty_.x, changed.x);
+    dirty_.y = std::min(dirty_.y, changed.y);
+    dirty_.width = right - dirty_.x;
+    dirty_.height = bottom - dirty_.y;
+}
+
+bool Window::presentDue() const {
+    return haveFrame_ && (wholeWindow_ || !dirty_.empty());
+}
+
+void Window::present() {
+    if (!presentDue()) {
+        return;
+    }
+    const Nanos t = now();
+    if (t - lastPresent_ < refresh_) {
+        return; // held back to the display's refresh; msUntilDue says when
+    }
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    if (out == nullptr) {
+        return;
+    }
+    if (picture_ == nullptr || picture_->format->format != out->format->format) {
+        // The picture in the window's own pixel format, so that scaling is a plain copy.
+        SDL_FreeSurface(picture_);
+        picture_ =
+            SDL_CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
+        if (picture_ == nullptr) {
+            return;
+        }
+        dirty_ = PixelRect{0, 0, kImageWidth, kImageHeight};
+    }
+    SDL_Rect from = wholeWindow_ ? SDL_Rect{0, 0, kImageWidth, kImageHeight}
+                                 : SDL_Rect{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
+    if (!dirty_.empty()) {
+        SDL_Rect changed{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
+        SDL_BlitSurface(source_, &changed, picture_, &changed);
+    }
+    const PictureRect place = placePicture(out->w, out->h, options_.aspect);
+    const int scale = place.width / kImageWidth;
+    const bool whole = place.width == scale * kImageWidth && place.height == scale * kImageHeight;
+    SDL_Rect to{};
+    if (wholeWindow_ || !whole) {
+        // Every pixel of the window: the border black, the picture stretched whole (a part
+        // stretched by a fraction would not meet its neighbours).
+        if (wholeWindow_) {
+            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        }
+        from = SDL_Rect{0, 0, kImageWidth, kImageHeight};
+        to = SDL_Rect{place.x, place.y, place.width, place.height};
+        if (options_.aspect) {
+            // Rows 1.35 times as tall: smoothing keeps them even.
+            SDL_SoftStretchLinear(picture_, &from, out, &to);
+        } else {
+            SDL_BlitScaled(picture_, &from, out, &to);
+        }
+    } else {
+        to = SDL_Rect{place.x + from.x * scale, place.y + from.y * scale, from.w * scale,
+                      from.h * scale};
+        SDL_BlitScaled(picture_, &from, out, &to);
+    }
+    if (wholeWindow_) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    }
+    lastPresent_ = t;
+    dirty_ = PixelRect{};
+    wholeWindow_ = false;
+}
+
+void Window::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    }
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full && windowedWidth_ > 0) {
+        // The size from before; without a window manager nothing else brings it back.
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    }
+    wholeWindow_ = true;
+}
+
+std::optional<std::string> Window::nextKey() {
+    attend();
+    if (keys_.empty()) {
+        return std::nullopt;
+    }
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+std::string Window::waitKey() {
+    for (;;) {
+        if (auto key = nextKey()) {
+            return *key;
+        }
+        waitEvents(msUntilDue());
+    }
+}
+
+void Window::dropWaiting() {
+    attend();
+    keys_.clear();
+}
+
+void WindowClock::sleepUntil(Nanos deadline) {
+    for (;;) {
+        window_.attend();
+        const Nanos left = deadline - inner_.now();
+        if (left <= 0) {
+            return;
+        }
+        if (left <= kLongWait) {
+            inner_.sleepUntil(deadline);
+            window_.attend();
+            return;
+        }
+        int ms = static_cast<int>((left - kFinalStretch) / kMs);
+        const int due = window_.msUntilDue();
+        if (due >= 0) {
+            ms = std::min(ms, due);
+        }
+        window_.waitEvents(ms);
+    }
+}
+
+} // namespace zendrak

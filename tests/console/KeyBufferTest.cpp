@@ -1,0 +1,180 @@
+// The keyboard's buffer: 15 keys wait at most, more are dropped, and Esc and the break keys are
+// never lost to a full buffer.
+
+#include <gtest/gtest.h>
+
+#include "console/KeyBuffer.h"
+#include "support/Headless.h"
+
+namespace zendrak::test {
+namespace {
+
+const std::string kEsc = "\x1b";
+const std::string kCtrlC = "\x03";
+const std::string kBreak("\0\0", 2);
+
+// Every key waiting, oldest first, as a readable list.
+std::string drain(KeyBuffer& buffer) {
+    std::string out;
+    while (auto key = buffer.pop()) {
+        for (const char c : *key) {
+            if (c >= 32 && c < 127) {
+                out.push_back(c);
+            } else {
+                out.append("<").append(std::to_string(int(c))).append(">");
+            }
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+TEST(KeyBuffer, SixteenKeysBeforeAPollKeepTheFirstFifteen) {
+    KeyBuffer buffer;
+    for (const char c : std::string("abcdefghijklmnop")) {
+        buffer.push(std::string(1, c));
+    }
+    EXPECT_EQ(buffer.size(), 15u);
+    EXPECT_TRUE(buffer.takeDropped());
+    EXPECT_FALSE(buffer.takeDropped()) << "one drop is told once";
+    EXPECT_EQ(drain(buffer), "a b c d e f g h i j k l m n o ");
+}
+
+TEST(KeyBuffer, EscAndTheBreakKeysAreKeptWhenItIsFull) {
+    KeyBuffer buffer;
+    for (const char c : std::string("abcdefghijklmnopqrstuvwxyz")) {
+        buffer.push(std::string(1, c));
+    }
+    buffer.push(kEsc);
+    buffer.push(kCtrlC);
+    buffer.push("z");
+    buffer.push(kBreak);
+    EXPECT_EQ(buffer.size(), 15u);
+    // Each took the place of the newest key that may be lost, and they stay in their order.
+    EXPECT_EQ(drain(buffer), "a b c d e f g h i j k l <27> <3> <0><0> ");
+
+    // A buffer of nothing but them drops one more: the keys waiting already say the same.
+    for (int i = 0; i < 15; ++i) {
+        buffer.push(kEsc);
+    }
+    buffer.takeDropped();
+    buffer.push(kCtrlC);
+    EXPECT_TRUE(buffer.takeDropped());
+    EXPECT_EQ(buffer.size(), 15u);
+}
+
+TEST(KeyBuffer, KeysComeOutWholeAndInOrderAcrossTheRing) {
+    KeyBuffer buffer;
+    for (int i = 0; i < 10; ++i) {
+        buffer.push(std::string(1, static_cast<char>('a' + i)));
+    }
+    for (int i = 0; i < 7; ++i) {
+        buffer.pop();
+    }
+    buffer.push(std::string("\0M", 2));
+    for (int i = 0; i < 11; ++i) {
+        buffer.push(std::string(1, static_cast<char>('A' + i)));
+    }
+    EXPECT_FALSE(buffer.takeDropped());
+    EXPECT_EQ(drain(buffer), "h i j <0>M A B C D E F G H I J K ");
+    EXPECT_FALSE(buffer.pop().has_value());
+    buffer.push("");
+    buffer.push("abc");
+    EXPECT_TRUE(buffer.empty()) << "no key of the game has 0 or 3 bytes";
+}
+
+// A key source with the keyboard's buffer, as every front end has one.
+class BufferedKeys : public KeySource {
+  public:
+    std::optional<std::string> nextKey() override { return buffer.pop(); }
+    // Keys in `later` are typed one by one once the buffer has run empty.
+    std::string waitKey() override {
+        if (buffer.empty() && !later.empty()) {
+            buffer.push(later.front());
+            later.pop_front();
+        }
+        auto key = buffer.pop();
+        if (!key) {
+            throw ScriptExhausted{};
+        }
+        return *key;
+    }
+    void dropWaiting() override { buffer.clear(); }
+    bool takeDropped() override { return buffer.takeDropped(); }
+    void type(std::string_view text) {
+        for (const char c : text) {
+            buffer.push(std::string(1, c));
+        }
+    }
+    KeyBuffer buffer;
+    std::deque<std::string> later;
+};
+
+struct Buffered {
+    FakeClock clock;
+    BufferedKeys keys;
+    RecordingDisplay display;
+    RecordingSpeaker speaker;
+    Console console{keys, display, speaker, clock};
+};
+
+TEST(KeyBuffer, ADroppedKeyBeepsWithoutHoldingTheGame) {
+    Buffered b;
+    b.keys.type(std::string(300, 'k')); // a paste
+    EXPECT_EQ(b.console.pollKey(), "k");
+    ASSERT_EQ(b.speaker.tones.size(), 1u) << "one beep for the keys dropped";
+    EXPECT_EQ(b.clock.sleeps, 0) << "the beep must not make the game wait";
+    const Nanos beepEnd = b.speaker.tones[0].end;
+    EXPECT_LE(beepEnd - b.speaker.tones[0].start, 300'000'000) << "a short beep";
+
+    // More keys refused while it sounds add no sound.
+    int polled = 1;
+    while (!b.console.pollKey().empty()) {
+        ++polled;
+    }
+    EXPECT_EQ(polled, 15);
+    b.keys.type(std::string(100, 'k'));
+    b.console.pollKey();
+    EXPECT_EQ(b.speaker.tones.size(), 1u) << "a refused key queued more sound";
+
+    // Once it is over, the next refused key beeps again.
+    b.clock.advance(beepEnd - b.clock.now());
+    b.keys.type(std::string(20, 'k'));
+    b.console.waitKey();
+    EXPECT_EQ(b.speaker.tones.size(), 2u);
+    EXPECT_EQ(b.clock.sleeps, 0);
+}
+
+TEST(KeyBuffer, ADroppedKeyWaitsForNoToneOfTheGame) {
+    Buffered b;
+    b.console.playTone(440, 18.2); // a second of the game's own sound, in the foreground
+    b.keys.type(std::string(20, 'k'));
+    b.console.pollKey();
+    EXPECT_EQ(b.clock.sleeps, 0);
+    EXPECT_EQ(b.speaker.tones.size(), 1u) << "no beep over the game's tone";
+}
+
+// In the name line, a paste costs at most the buffer: 15 characters, one beep, and Enter or
+// Ctrl+C after it are read at once.
+TEST(KeyBuffer, APasteIntoTheNameLineCostsAtMostTheBuffer) {
+    Buffered b;
+    b.keys.type(std::string(300, 'n'));
+    b.keys.later.push_back("\r");
+    EXPECT_EQ(b.console.inputLine(""), std::string(15, 'n'));
+    EXPECT_EQ(b.speaker.tones.size(), 1u);
+    b.keys.type(std::string(300, 'n'));
+    b.keys.buffer.push(kCtrlC); // pressed in the paste, with the buffer full
+    try {
+        b.console.inputLine("");
+        FAIL() << "Ctrl+C behind a paste did not end the line";
+    } catch (const ScriptExhausted&) {
+        // the report waits for a key after *Break*
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_NE(rowText(b.console.screen(), 2).find("*Break*"), std::string::npos)
+        << dump(b.console.screen());
+    EXPECT_EQ(b.clock.sleeps, 0);
+}
+
+} // namespace
+} // namespace zendrak::test

@@ -1,0 +1,208 @@
+"""End to end: the game in its own window on a private X server. The opening notice, the
+speed screen, the name prompt with its blinking cursor, the first level's playfield cell by
+cell against the rasteriser's own picture, the gun moved by an arrow key, and closing the
+window, which ends the program at once with status 0 and leaves CHAMPS as it was."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_harness as wh  # noqa: E402
+
+BLUE = (0x00, 0x00, 0xAA)
+YELLOW = (0xFF, 0xFF, 0x55)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+binary = wh.binary_from_argv()
+build = os.path.dirname(binary)
+picture_tool = os.path.join(build, "tools", "zendrak_window_picture")
+close_tool = os.path.join(build, "tests", "zendrak_close_window")
+
+
+def cells(shot, row, first, last):
+    return [p for col in range(first, last + 1) for p in wh.cell_pixels(shot, row, col)]
+
+
+def check(cond, message, shot=None):
+    if not cond:
+        if shot is not None:
+            path = os.path.join(tempfile.gettempdir(), f"zendrak-window-fail-{os.getpid()}.png")
+            shot.save(path)
+            message += f" (screenshot: {path})"
+        raise wh.Failure(message)
+
+
+def close_window(game):
+    if not os.path.exists(close_tool):
+        raise wh.Failure(f"{close_tool} is not built (libx11-dev)")
+    subprocess.run([close_tool, game.window], env=game.env, check=True)
+
+
+def at_opening_notice(shot):
+    title = cells(shot, 3, 19, 40)
+    return YELLOW in title and all(p in (YELLOW, BLUE) for p in title)
+
+
+def at_speed_screen(shot):
+    return WHITE in cells(shot, 8, 25, 40) and YELLOW in cells(shot, 6, 24, 40)
+
+
+def at_name_prompt(shot):
+    return WHITE in cells(shot, 20, 24, 40) and WHITE in cells(shot, 24, 25, 40)
+
+
+def underline(shot, row, col):
+    """The cursor's scan lines 14 and 15 of a cell."""
+    return wh.cell_pixels(shot, row, col)[14 * 9:]
+
+
+def start_to_name_prompt(game):
+    game.wait_for(at_opening_notice, "the opening notice in yellow on blue")
+    game.key("space")
+    game.wait_for(at_speed_screen, "the speed screen")
+    game.key("c")
+    return game.wait_for(at_name_prompt, "8 Mhz selected and the name prompt")
+
+
+def expected_playfield(name):
+    """The rasteriser's own pictures of the first level's pause, blink shown and hidden."""
+    if not os.path.exists(picture_tool):
+        raise wh.Failure(f"{picture_tool} is not built (zlib1g-dev)")
+    out = tempfile.mkdtemp(prefix="zendrak-window-picture-")
+    shown, hidden = os.path.join(out, "shown.png"), os.path.join(out, "hidden.png")
+    subprocess.run([picture_tool, "--speed", "C", "--name", name, "--hidden", hidden, shown],
+                   check=True)
+    return wh.png_as_shot(shown), wh.png_as_shot(hidden)
+
+
+def matches_playfield(shot, shown, hidden):
+    """Cells of the shot that match neither blink phase of the rasteriser's picture."""
+    wrong = []
+    for row in range(1, 26):
+        for col in range(1, 81):
+            got = wh.cell_pixels(shot, row, col)
+            if got != wh.cell_pixels(shown, row, col, scale=1) and \
+                    got != wh.cell_pixels(hidden, row, col, scale=1):
+                wrong.append((row, col))
+    return wrong
+
+
+def test_start_screens_playfield_and_gun():
+    shown, hidden = expected_playfield("Ace")
+    with wh.WindowGame(binary) as game:
+        shot = start_to_name_prompt(game)
+        # The prompt "Enter your name ? " from column 25; the cursor stands behind it, an
+        # underline blinking in white on blue.
+        cursor = (24, 25 + len("Enter your name ? "))
+        game.wait_for(lambda s: all(p == WHITE for p in underline(s, *cursor)),
+                      "the cursor shown", timeout=5)
+        game.wait_for(lambda s: all(p == BLUE for p in underline(s, *cursor)),
+                      "the cursor hidden", timeout=5)
+
+        game.type("Ace")
+        game.key("Return")
+        shot = game.wait_for(lambda s: not matches_playfield(s, shown, hidden),
+                             "the first level's playfield as the rasteriser draws it",
+                             timeout=10)
+
+        # Any key starts play; an arrow then steps the gun away from column 40.
+        gun = wh.cell_pixels(shown, 23, 40, scale=1)
+        game.key("space")
+        game.key("Right")
+
+        def gun_moved(s):
+            row = [wh.cell_pixels(s, 23, col) for col in range(1, 81)]
+            return row[39] != gun and gun in row[40:]
+        game.wait_for(gun_moved, "the gun right of column 40", timeout=10)
+
+        close_window(game)
+        check(game.wait_exit() == 0, f"closing ended with {game.proc.returncode}")
+
+
+def test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole():
+    champs = bytes(range(256)) * 3  # whatever CHAMPS holds stays byte for byte
+
+    def run(reach):
+        with wh.WindowGame(binary) as game:
+            path = os.path.join(game.dir, "CHAMPS")
+            with open(path, "wb") as f:
+                f.write(champs)
+            reach(game)
+            # At once: before the opening sweep's 1.4 s of tones would have ended, say.
+            start = time.monotonic()
+            close_window(game)
+            status = game.wait_exit(timeout=5)
+            took = time.monotonic() - start
+            check(status == 0, f"{reach.__name__}: closing ended with {status}: {game.errors()}")
+            check(took < 1.0, f"{reach.__name__}: the program took {took:.2f} s to end")
+            with open(path, "rb") as f:
+                check(f.read() == champs, f"{reach.__name__}: CHAMPS changed")
+
+    def during_the_opening_sweep(game):
+        # The window is blue before the notice's text: the sweep is sounding.
+        game.wait_for(lambda s: s.pixel(100, 100) == BLUE, "the blue screen")
+
+    def at_the_name_prompt(game):
+        start_to_name_prompt(game)
+
+    def in_play(game):
+        start_to_name_prompt(game)
+        game.type("Ace")
+        game.key("Return")
+        game.wait_for(lambda s: s.pixel(10, 10) != BLUE, "the playfield")
+        game.key("space")
+
+    for reach in (during_the_opening_sweep, at_the_name_prompt, in_play):
+        run(reach)
+
+
+def test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game():
+    # In the name line an Enter would end the name: typed between "A" and "ce", Alt+Enter
+    # would leave the name "A" and the "c" would start play at the level pause. The playfield
+    # of "Ace" at its pause shows it did not, and the picture is back in its place after
+    # leaving full screen.
+    shown, hidden = expected_playfield("Ace")
+    with wh.WindowGame(binary) as game:
+        start_to_name_prompt(game)
+        game.type("A")
+        game.key("alt+Return")
+        game.key("alt+Return")
+        game.type("ce")
+        game.key("Return")
+        game.wait_for(lambda s: not matches_playfield(s, shown, hidden),
+                      "the playfield of Ace at its pause", timeout=10)
+
+
+def test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller():
+    def notice_at(left, top, scale):
+        def test(shot):
+            title = [p for col in range(19, 41)
+                     for p in wh.cell_pixels(shot, 3, col, scale, left, top)]
+            return YELLOW in title and all(p in (YELLOW, BLUE) for p in title) and \
+                shot.pixel(max(left - 1, 0), max(top - 1, 0)) == ((0, 0, 0) if left else BLUE)
+        return test
+
+    with wh.WindowGame(binary) as game:
+        game.wait_for(notice_at(0, 0, 2), "the notice at 2 x 2 pixels")
+        game.xdotool("windowsize", game.window, "1000", "600")
+        game.wait_for(notice_at(140, 100, 1), "the notice at 1 x 1, centred in 1000 x 600")
+        game.xdotool("windowsize", game.window, "1600", "1000")
+        game.wait_for(notice_at(80, 100, 2), "the notice at 2 x 2, centred in 1600 x 1000")
+
+    with wh.WindowGame(binary, args=["--aspect"]) as game:
+        # 720 x 540 on this screen (1440 x 1080 does not fit): row 25, "Any key", stands in
+        # the bottom 16 x 1.35 rows of pixels.
+        def any_key_at_the_bottom(shot):
+            return shot.height == 540 and any(
+                shot.pixel(x, y) == YELLOW for y in range(519, 540) for x in range(0, 63))
+        game.wait_for(any_key_at_the_bottom, "Any key on the 4:3 picture's last row")
+
+
+if __name__ == "__main__":
+    wh.run_tests([test_start_screens_playfield_and_gun,
+                  test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole,
+                  test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game,
+                  test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller])
