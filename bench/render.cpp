@@ -285,8 +285,13 @@ void recordedPlay(benchmark::State& state) {
     state.counters["bytes_per_changed_cell"] = bytes / cells;
     state.counters["bytes_per_frame"] = bytes / frames;
 }
+// Paced only at speed I: the headless clock moves only in the game's sleeps, and at speed A the
+// game hardly sleeps, so its frames would wait for the tone queue instead of the time a tick
+// takes.
 BENCHMARK(recordedPlay)
-    ->ArgsProduct({{16, 24}, {'A', 'I'}, {0, 1}})
+    ->ArgsProduct({{16, 24}, {'A', 'I'}, {0}})
+    ->Args({16, 'I', 1})
+    ->Args({24, 'I', 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
