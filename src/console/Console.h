@@ -48,7 +48,6 @@ class Console {
 
     // Time for the pacing of play: shows the screen, then waits.
     void pause(Nanos duration);
-    Nanos now() { return clock_.now(); }
 
     [[noreturn]] void endProgram();
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
@@ -59,7 +58,6 @@ class Console {
     [[noreturn]] void fail(std::string_view message, std::string_view report);
 
     const Screen& screen() const { return screen_; }
-    void show() { display_.show(screen_); }
     ToneQueue& tones() { return tones_; }
 
   private:
