@@ -11,7 +11,8 @@ CLANG_FORMAT ?= clang-format
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' 2>/dev/null || \
                   find src tests bench tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all configure build run test bench fuzz install package format check-format clean
+.PHONY: all configure build run test bench fuzz install package format check-format clean \
+        web serve
 
 all: build
 
@@ -24,12 +25,19 @@ build: configure
 run: build
 	./$(BUILD_DIR)/zendrak
 
-test:
+test: web/node_modules
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && status=0; \
 	    ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit junit.xml || status=$$?; \
 	    python3 $(CURDIR)/tests/skipped.py junit.xml; exit $$status
+
+# The browser tests' driver (puppeteer-core, which uses the installed Chromium); without npm
+# those tests skip and say so.
+web/node_modules: web/package.json web/package-lock.json
+	@if command -v npm > /dev/null; then \
+	    (cd web && npm ci --no-audit --no-fund) || echo "npm ci in web/ failed: the browser tests will skip"; \
+	else echo "no npm (apt-get install npm): the browser tests will skip"; fi
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
@@ -49,6 +57,18 @@ format:
 
 check-format:
 	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
+
+# The game as a web page in build-web/ (emscripten), and a local server for it.
+WEB_DIR ?= build-web
+PORT ?= 8000
+web:
+	@command -v emcmake > /dev/null || { echo "make web needs emscripten: apt-get install emscripten"; exit 1; }
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
+
+serve: web
+	@echo "Zendrak in a browser: http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

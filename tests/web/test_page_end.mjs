@@ -1,0 +1,21 @@
+// Esc at the speed screen ends the program: the screen is cleared to blue as the game leaves
+// it, the closing screen offers another game, and that game starts again from the notice.
+import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
+
+await run('Esc at the speed screen shows the closing screen', async ({ browser, url }) => {
+  const { page } = await openPage(browser, url);
+  await page.keyboard.press('Enter');
+  const notice = expectedScreen([]).pictures;
+  await waitForPicture(page, notice);
+  await page.keyboard.press('x');
+  await waitForPicture(page, expectedScreen(['x']).pictures);
+  await page.keyboard.press('Escape');
+  await until('the closing screen', () => page.$eval('#closing', (panel) => !panel.hidden));
+  await waitForPicture(page, expectedScreen(['x', 'Esc']).pictures);
+  check(await page.$eval('#closing-reason', (reason) => reason.hidden),
+        'an Esc showed a failure');
+
+  await page.click('#again');
+  await until('the closing screen to go', () => page.$eval('#closing', (panel) => panel.hidden));
+  await waitForPicture(page, notice);
+});
