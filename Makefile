@@ -25,12 +25,19 @@ build: configure
 run: build
 	./$(BUILD_DIR)/zendrak
 
-test:
+test: web/node_modules
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && status=0; \
 	    ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit junit.xml || status=$$?; \
 	    python3 $(CURDIR)/tests/skipped.py junit.xml; exit $$status
+
+# The browser tests' driver (puppeteer-core, which uses the installed Chromium); without npm
+# those tests skip and say so.
+web/node_modules: web/package.json web/package-lock.json
+	@if command -v npm > /dev/null; then \
+	    (cd web && npm ci --no-audit --no-fund) || echo "npm ci in web/ failed: the browser tests will skip"; \
+	else echo "no npm (apt-get install npm): the browser tests will skip"; fi
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
