@@ -1,37 +1,70 @@
 // What a frame costs on the terminal: the bytes the renderer sends and the time it takes to
-// make them, for a whole screen and for the few cells a tick changes.
+// make them, for a whole screen, for the few cells a tick changes, and over a level of play, in
+// the terminal's own sixteen colours and in exact colours.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <optional>
 #include <random>
+#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include "champions/ChampsFile.h"
 #include "console/Screen.h"
+#include "console/terminal/FramePacer.h"
 #include "console/terminal/Renderer.h"
+#include "console/terminal/Terminal.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
+// Every heap allocation of the process is counted, so a stretch of play can say how many it
+// made.
+std::atomic<long> gAllocations{0};
+
+// The allocator's own pair: GCC cannot see that this delete frees what this new returned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace zendrak {
 namespace {
 
-using zendrak::Cell;
-using zendrak::kCols;
-using zendrak::kRows;
-using zendrak::Renderer;
-using zendrak::Screen;
-using zendrak::test::randomScreen;
+using test::randomScreen;
+
+ColourMode modeOf(const benchmark::State& state) {
+    return state.range(0) == 24 ? ColourMode::rgb : ColourMode::sixteen;
+}
 
 // The first level's playfield as the game draws it.
 Screen playfield() {
-    zendrak::test::Headless h;
-    zendrak::Game game(h.console);
-    game.state.level = 1;
-    game.resetLevel();
-    game.seedMissiles();
-    game.drawPlayfield();
+    test::Headless h;
+    Game game(h.console);
+    test::drawLevel(game, 1);
     return h.console.screen();
 }
 
 void fullFrame(benchmark::State& state, const Screen& screen) {
-    Renderer renderer;
+    Renderer renderer(false, modeOf(state));
     std::size_t bytes = 0;
     for (auto _ : state) {
         renderer.invalidate();
@@ -46,12 +79,12 @@ void fullFrameRandom(benchmark::State& state) {
     std::mt19937 random(1);
     fullFrame(state, randomScreen(random));
 }
-BENCHMARK(fullFrameRandom);
+BENCHMARK(fullFrameRandom)->Arg(16)->Arg(24);
 
 void fullFramePlayfield(benchmark::State& state) {
     fullFrame(state, playfield());
 }
-BENCHMARK(fullFramePlayfield);
+BENCHMARK(fullFramePlayfield)->Arg(16)->Arg(24);
 
 // A frame after n cells of a random screen changed (code and colours), as after a tick.
 void changedCells(benchmark::State& state) {
@@ -92,6 +125,295 @@ void unchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(unchangedFrame);
 
+// Renders the screens the game shows as the terminal would send them, and counts the bytes and
+// the cells whose look changed from one frame to the next. Paced: at most one frame per display
+// interval of the game's clock, the waiting one drawn from inside the game's sleeps, as the
+// terminal does; else every screen shown is a frame.
+class RenderingDisplay : public Display {
+  public:
+    RenderingDisplay(ColourMode mode, Clock& clock, bool paced)
+        : renderer_(false, mode), clock_(clock), paced_(paced) {}
+    void show(const Screen& screen) override {
+        last_ = &screen;
+        if (!paced_ || (renderer_.behind(screen, true) && pacer_.offer(clock_.now()))) {
+            draw();
+        }
+    }
+    // The game's sleeps, stopped where the waiting frame falls due.
+    void sleepUntil(Nanos deadline) {
+        Nanos stop = 0;
+        do {
+            stop = pacer_.stopFor(deadline);
+            clock_.sleepUntil(stop);
+            if (pacer_.waiting() && clock_.now() >= pacer_.earliest()) {
+                draw();
+            }
+        } while (stop != deadline);
+    }
+
+    const test::ScriptedKeys* keys = nullptr; // play begins with its first poll
+    double bytes = 0;
+    double frames = 0;
+    double drawnCells = 0;   // cells whose look changed from one frame to the next
+    double writtenCells = 0; // cells the game wrote, changed or not
+
+  private:
+    void draw() {
+        const Screen& screen = *last_;
+        out_.clear();
+        renderer_.frame(screen, true, out_);
+        pacer_.drawn(clock_.now(), !out_.empty());
+        const double written = static_cast<double>(screen.cellsWritten()) - writtenBefore_;
+        writtenBefore_ = static_cast<double>(screen.cellsWritten());
+        if (keys == nullptr || keys->polls == 0) {
+            before_ = screen; // the start screens: not play
+            return;
+        }
+        bytes += static_cast<double>(out_.size());
+        writtenCells += written;
+        ++frames;
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col <= kCols; ++col) {
+                const Cell& now = screen.cell(row, col);
+                const Cell& was = before_.cell(row, col);
+                const bool blank =
+                    (now.code == 32 || now.code == 0) && (was.code == 32 || was.code == 0);
+                if (now.bg != was.bg || (!blank && (now.code != was.code || now.fg != was.fg))) {
+                    ++drawnCells;
+                }
+            }
+        }
+        before_ = screen;
+    }
+
+    Renderer renderer_;
+    Clock& clock_;
+    bool paced_;
+    FramePacer pacer_;
+    const Screen* last_ = nullptr;
+    std::string out_;
+    Screen before_;
+    double writtenBefore_ = 0;
+};
+
+// The game's clock with the display's frames in its sleeps.
+class SleepsWithFrames : public Clock {
+  public:
+    SleepsWithFrames(Clock& inner, RenderingDisplay& display) : inner_(inner), display_(display) {}
+    Nanos now() override { return inner_.now(); }
+    void sleepUntil(Nanos deadline) override { display_.sleepUntil(deadline); }
+
+  private:
+    Clock& inner_;
+    RenderingDisplay& display_;
+};
+
+// The player of a recorded level: past the start screens at the given speed, then sweeping the
+// gun from side to side every 50 ticks and firing every 7th, C after a lost gun, a key at each
+// level pause.
+void record(test::ScriptedKeys& keys, char speed, int ticks) {
+    keys.type(std::string(" ") + speed + "Bench\r");
+    keys.push("x");
+    bool right = true;
+    for (int tick = 1; tick <= ticks; ++tick) {
+        if (tick % 50 == 0) {
+            keys.push(right ? std::string("\0M", 2) : std::string("\0K", 2));
+            right = !right;
+        } else if (tick % 7 == 0) {
+            keys.push(" ");
+        } else {
+            keys.idle(1);
+        }
+        if (tick % 500 == 0) {
+            keys.push("c");
+        }
+    }
+}
+
+struct RecordedGame {
+    RecordedGame(ColourMode mode, char speed, int ticks, bool paced = false)
+        : display(mode, clock, paced) {
+        record(keys, speed, ticks);
+        keys.emptyPollLimit = 0;
+        display.keys = &keys;
+    }
+    void play() {
+        try {
+            game.runProgram();
+        } catch (const test::ScriptExhausted&) {
+        }
+    }
+    test::FakeClock clock;
+    test::ScriptedKeys keys;
+    RenderingDisplay display;
+    SleepsWithFrames sleeps{clock, display};
+    test::RecordingSpeaker speaker;
+    Console console{keys, display, speaker, sleeps};
+    MemoryChampsFile champs;
+    Game game{console, &champs};
+};
+
+// Bytes of one level-1 tick at speed A (one frame a tick), over its first 300 ticks.
+void levelOneTick(benchmark::State& state) {
+    double bytes = 0, frames = 0;
+    for (auto _ : state) {
+        RecordedGame run(modeOf(state), 'A', 300);
+        run.play();
+        bytes += run.display.bytes;
+        frames += run.display.frames;
+    }
+    state.counters["bytes_per_tick"] = bytes / frames;
+}
+BENCHMARK(levelOneTick)->Arg(16)->Arg(24)->Iterations(5);
+
+// Bytes per cell over a recorded stretch of play at speed A (a show a tick) and speed I (a show
+// before each missile drawn), every screen shown drawn, or paced as the terminal paces frames.
+// Per drawn cell: per cell the game wrote; per changed cell: per cell whose look changed
+// between frames.
+void recordedPlay(benchmark::State& state) {
+    const char speed = static_cast<char>(state.range(1));
+    double bytes = 0, cells = 0, written = 0, frames = 0;
+    for (auto _ : state) {
+        RecordedGame run(modeOf(state), speed, 3000, state.range(2) != 0);
+        run.play();
+        bytes += run.display.bytes;
+        cells += run.display.drawnCells;
+        written += run.display.writtenCells;
+        frames += run.display.frames;
+    }
+    state.counters["bytes_per_drawn_cell"] = bytes / written;
+    state.counters["bytes_per_changed_cell"] = bytes / cells;
+    state.counters["bytes_per_frame"] = bytes / frames;
+}
+// Paced only at speed I: the headless clock moves only in the game's sleeps, and at speed A the
+// game hardly sleeps, so its frames would wait for the tone queue instead of the time a tick
+// takes.
+BENCHMARK(recordedPlay)
+    ->ArgsProduct({{16, 24}, {'A', 'I'}, {0}})
+    ->Args({16, 'I', 1})
+    ->Args({24, 'I', 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The game's terminal on a pseudo-terminal whose other end is read and thrown away, as a fast
+// terminal would.
+struct PtyTerminal {
+    explicit PtyTerminal(Nanos interval) {
+        winsize size{};
+        size.ws_row = kRows;
+        size.ws_col = kCols;
+        openpty(&master, &slave, nullptr, nullptr, &size);
+        drain = std::thread([this] {
+            char buffer[65536];
+            pollfd p{master, POLLIN, 0};
+            while (!stop) {
+                if (poll(&p, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0) {
+                    return;
+                }
+            }
+        });
+        terminal.emplace(slave, slave, true, ColourMode::sixteen, interval);
+    }
+    ~PtyTerminal() {
+        terminal.reset();
+        stop = true;
+        drain.join();
+        close(master);
+        close(slave);
+    }
+    int master = -1, slave = -1;
+    std::atomic<bool> stop{false};
+    std::thread drain;
+    std::optional<Terminal> terminal;
+};
+
+// Terminal::show of a screen that did not change since the last show: every poll of a tick
+// that moved nothing.
+void showUnchanged(benchmark::State& state) {
+    PtyTerminal pty(kFrameInterval);
+    const Screen screen = playfield();
+    pty.terminal->show(screen);
+    for (auto _ : state) {
+        pty.terminal->show(screen);
+    }
+}
+BENCHMARK(showUnchanged);
+
+// Terminal::show after one missile fell a row (its old cell blanked), each step drawn at once
+// and written to the terminal (no display interval here, so every show is a frame).
+void showMissileStep(benchmark::State& state) {
+    PtyTerminal pty(0);
+    Screen screen = playfield();
+    screen.setForeground(4);
+    pty.terminal->show(screen);
+    int row = 4;
+    for (auto _ : state) {
+        screen.moveCursor(row + 1, 30);
+        screen.putChar(157);
+        screen.moveCursor(row, 30);
+        screen.putChar(' ');
+        pty.terminal->show(screen);
+        row = row == 21 ? 4 : row + 1;
+    }
+}
+BENCHMARK(showMissileStep);
+
+// A player for steady play: the gun sweeps from side to side, changing direction every 50 polls,
+// and fires every 7th; C after a lost gun.
+class SteadyPlayer : public KeySource {
+  public:
+    std::optional<std::string> nextKey() override {
+        ++polls_;
+        if (polls_ % 50 == 0) {
+            return std::string(1, '\0') + ((polls_ / 50) % 2 == 0 ? 'M' : 'K');
+        }
+        return polls_ % 7 == 0 ? std::optional<std::string>(" ") : std::nullopt;
+    }
+    std::string waitKey() override { return "c"; }
+    void dropWaiting() override {}
+
+  private:
+    long polls_ = 0;
+};
+
+// Level-1 ticks at speed A shown on the terminal: per tick, the time, and the heap allocations
+// in steady play (after the first thousand ticks). Arg: the display interval in ms (0: a frame
+// for every show).
+void tickOnTerminal(benchmark::State& state) {
+    PtyTerminal pty(state.range(0) * 1'000'000);
+    test::FakeClock clock;
+    SteadyPlayer keys;
+    test::RecordingSpeaker speaker;
+    Console console{keys, *pty.terminal, speaker, clock};
+    MemoryChampsFile champs;
+    Game game{console, &champs};
+    auto begin = [&] {
+        test::drawLevel(game, 1);
+        console.setSoundBackground();
+        console.setColor(4, 0);
+    };
+    begin();
+    auto tick = [&] {
+        if (game.runTick() != TickResult::nextTick) {
+            begin();
+        }
+        speaker.tones.clear(); // the recording speaker's list is the bench's, not the game's
+    };
+    for (int i = 0; i < 1000; ++i) {
+        tick();
+    }
+    const long before = gAllocations.load();
+    long ticks = 0;
+    for (auto _ : state) {
+        tick();
+        ++ticks;
+    }
+    state.counters["allocations_per_tick"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(ticks);
+}
+BENCHMARK(tickOnTerminal)->Arg(0)->Arg(8);
+
 } // namespace
+} // namespace zendrak
 
 BENCHMARK_MAIN();

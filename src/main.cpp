@@ -31,7 +31,6 @@ int playInTerminal(const Options& options) {
     std::signal(SIGXFSZ, SIG_IGN);
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
-    (void)colours; // the renderer's colour mode: wired with the exact-colour renderer
     std::optional<DiskChampsFile> champs;
     if (options.champs) {
         champs.emplace(*options.champs);
@@ -41,7 +40,7 @@ int playInTerminal(const Options& options) {
     Sound sound;
     std::optional<Terminal> terminal;
     try {
-        terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8);
+        terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zendrak: %s (run it in a terminal window)\n", e.what());
         return 1;
@@ -49,7 +48,8 @@ int playInTerminal(const Options& options) {
     ProgramEnd end{0, {}};
     try {
         sound = openSound();
-        Console console(*terminal, *terminal, *sound.speaker, *sound.clock);
+        PacedClock clock(*sound.clock, *terminal);
+        Console console(*terminal, *terminal, *sound.speaker, clock);
         Game game(console, champs ? &*champs : nullptr);
         game.runProgram();
     } catch (const ProgramEnd& e) {

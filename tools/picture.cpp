@@ -17,6 +17,7 @@
 
 #include "champions/ChampsFile.h"
 #include "console/Console.h"
+#include "console/Palette.h"
 #include "console/StepClock.h"
 #include "console/speaker/Speaker.h"
 #include "console/terminal/Cp437.h"
@@ -124,10 +125,13 @@ class NoDisplay : public Display {
     void show(const Screen&) override {}
 };
 
-// The sixteen text colours as a VGA screen shows them.
-constexpr std::array<const char*, 16> kPalette{
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+// A game colour 0..15 as SVG writes it, from the palette every front end draws with.
+std::string colourOf(int colour) {
+    const Rgb& c = kPalette[static_cast<std::size_t>(colour)];
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
+    return hex;
+}
 
 constexpr int kPictureTick = 170; // the tick of play the picture shows
 
@@ -185,7 +189,7 @@ std::string svgOf(const Screen& screen) {
     const int height = kRows * kCellHeight;
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n";
-    out << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"" << kPalette[0]
+    out << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"" << colourOf(0)
         << "\"/>\n";
     for (int row = 1; row <= kRows; ++row) {
         const int y = (row - 1) * kCellHeight;
@@ -199,7 +203,7 @@ std::string svgOf(const Screen& screen) {
             if (bg != 0) {
                 out << "<rect x=\"" << (col - 1) * kCellWidth << "\" y=\"" << y << "\" width=\""
                     << (end - col) * kCellWidth << "\" height=\"" << kCellHeight << "\" fill=\""
-                    << kPalette[static_cast<std::size_t>(bg)] << "\"/>\n";
+                    << colourOf(bg) << "\"/>\n";
             }
             col = end;
         }
@@ -213,13 +217,13 @@ std::string svgOf(const Screen& screen) {
             if (const Block* b = blockOf(first.code)) {
                 out << "<rect x=\"" << (col - 1) * kCellWidth + b->x << "\" y=\"" << y + b->y
                     << "\" width=\"" << b->w << "\" height=\"" << b->h << "\" fill=\""
-                    << kPalette[first.fg] << "\"/>\n";
+                    << colourOf(first.fg) << "\"/>\n";
                 ++col;
                 continue;
             }
             // One text element a glyph: renderers differ on lists of positions, none on one.
             int end = col;
-            out << "<g fill=\"" << kPalette[first.fg] << "\">";
+            out << "<g fill=\"" << colourOf(first.fg) << "\">";
             for (; end <= kCols; ++end) {
                 const Cell& c = screen.cell(row, end);
                 if (c.fg != first.fg || blockOf(c.code) != nullptr) {

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "champions/ChampsFile.h"
@@ -87,7 +88,7 @@ void seed(ChampsFile& file) {
 
 ChampsFile& Game::champsFile() {
     if (champs_ == nullptr) {
-        ownChamps_ = std::make_shared<DiskChampsFile>();
+        ownChamps_ = std::make_unique<DiskChampsFile>();
         champs_ = ownChamps_.get();
     }
     return *champs_;

@@ -186,115 +186,146 @@ void Console::breakLine() {
     throw ProgramEnd{1, "*Break*"};
 }
 
+// The line readLine edits, and the rows its echo stands on.
+struct Console::LineEdit {
+    std::string text;
+    std::size_t at = 0; // edit point, 0..text.size()
+    int startCol = 1;   // the column of the line's first character, 1..81
+    // The row of each run of 80 cells of the line, counted from column 1 of the row it starts
+    // on; a run is added when the echo first wraps onto a new row.
+    std::vector<int> rows;
+    std::size_t shown = 0; // characters on screen after the last redraw
+};
+
 // Edits one line at the cursor: characters are inserted at the edit point, Backspace and
 // Delete remove, Left, Right, Home and End move, Esc empties the line, Enter accepts it.
 std::string Console::readLine() {
-    std::string line;
-    std::size_t at = 0; // edit point, 0..line.size()
-    const int startCol = screen_.cursorCol();
-    // The row of each run of 80 cells of the line, counted from column 1 of the row it starts
-    // on; a run is added when the echo first wraps onto a new row.
-    std::vector<int> rows{screen_.cursorRow()};
-    std::size_t shown = 0; // characters on screen after the last redraw
-
-    // Redraws the line from its start and blanks what a shorter line left behind. Echoed text
-    // wraps like any other: a wrap from row 24 or 25 scrolls rows 1..24, and the runs of the
-    // line on those rows move up with them, while row 25 stays.
-    auto redraw = [&] {
-        for (std::size_t i = 0; i < std::max(line.size(), shown); ++i) {
-            const auto code = static_cast<std::uint8_t>(i < line.size() ? line[i] : ' ');
-            const int offset = startCol - 1 + static_cast<int>(i);
-            const auto run = static_cast<std::size_t>(offset / kCols);
-            if (run < rows.size()) {
-                screen_.moveCursor(rows[run], offset % kCols + 1);
-                screen_.putChar(code);
-                continue;
-            }
-            const std::uint64_t before = screen_.scrolls();
-            screen_.moveCursor(rows.back(), kCols + 1);
-            screen_.putChar(code);
-            if (screen_.scrolls() != before) {
-                for (int& row : rows) {
-                    row -= row <= kScrollBottom ? 1 : 0;
-                }
-            }
-            rows.push_back(screen_.cursorRow());
-        }
-        shown = line.size();
-        // The cursor goes to the edit point; behind a line (or a prompt, when the line is
-        // empty) that fills its last row it stands in column 81 of that row, as after any text
-        // that ends in column 80.
-        const int offset = startCol - 1 + static_cast<int>(at);
-        if (offset > 0 && offset % kCols == 0 && at == line.size()) {
-            screen_.moveCursor(rows[static_cast<std::size_t>(offset / kCols) - 1], kCols + 1);
-        } else {
-            screen_.moveCursor(rows[static_cast<std::size_t>(offset / kCols)], offset % kCols + 1);
-        }
-    };
-
-    screen_.setCursorVisible(true);
+    LineEdit edit = startLine();
     for (;;) {
         const std::string key = waitKey();
-        if (key.size() == 2 && key[0] == '\0') {
-            switch (static_cast<unsigned char>(key[1])) {
-            case 0: // Ctrl+Break
-                breakLine();
-            case 75: // Left
-                at = at > 0 ? at - 1 : 0;
-                break;
-            case 77: // Right
-                at = at < line.size() ? at + 1 : at;
-                break;
-            case 71: // Home
-                at = 0;
-                break;
-            case 79: // End
-                at = line.size();
-                break;
-            case 83: // Delete
-                if (at < line.size()) {
-                    line.erase(at, 1);
-                }
-                break;
-            default:
-                continue;
-            }
-            redraw();
-            continue;
-        }
-        if (key.size() != 1) {
-            continue;
-        }
-        const auto c = static_cast<unsigned char>(key[0]);
-        if (c == 13) {
+        if (key == "\r") {
             break;
         }
-        if (c == 3) {
-            breakLine();
+        if (key == "\x03" || key == std::string_view("\0\0", 2)) {
+            breakLine(); // Ctrl+C, Ctrl+Break
         }
-        if (c == 8 || c == 127) {
-            if (at > 0) {
-                line.erase(--at, 1);
-            }
-        } else if (c == 27) {
-            line.clear();
-            at = 0;
-        } else if (c < 32) {
-            continue; // other controls are not part of a name
-        } else if (line.size() >= kMaxLineLength) {
-            beep();
-            continue;
-        } else {
-            line.insert(at++, 1, static_cast<char>(c));
+        if (editLine(edit, key)) {
+            redrawLine(edit);
         }
-        redraw();
     }
+    finishLine(edit);
+    return edit.text;
+}
+
+Console::LineEdit Console::startLine() {
+    LineEdit edit;
+    edit.startCol = screen_.cursorCol();
+    edit.rows.push_back(screen_.cursorRow());
+    screen_.setCursorVisible(true);
+    return edit;
+}
+
+bool Console::editLine(LineEdit& edit, std::string_view key) {
+    if (key.size() == 2 && key[0] == '\0') {
+        return editWithScanCode(edit, static_cast<unsigned char>(key[1]));
+    }
+    if (key.size() == 1) {
+        return editWithCharacter(edit, static_cast<unsigned char>(key[0]));
+    }
+    return false;
+}
+
+bool Console::editWithScanCode(LineEdit& edit, unsigned char scan) {
+    switch (scan) {
+    case 75: // Left
+        edit.at = edit.at > 0 ? edit.at - 1 : 0;
+        return true;
+    case 77: // Right
+        edit.at = edit.at < edit.text.size() ? edit.at + 1 : edit.at;
+        return true;
+    case 71: // Home
+        edit.at = 0;
+        return true;
+    case 79: // End
+        edit.at = edit.text.size();
+        return true;
+    case 83: // Delete
+        if (edit.at < edit.text.size()) {
+            edit.text.erase(edit.at, 1);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Console::editWithCharacter(LineEdit& edit, unsigned char c) {
+    if (c == 8 || c == 127) { // Backspace
+        if (edit.at > 0) {
+            edit.text.erase(--edit.at, 1);
+        }
+    } else if (c == 27) { // Esc
+        edit.text.clear();
+        edit.at = 0;
+    } else if (c < 32) {
+        return false; // other controls are not part of a name
+    } else if (edit.text.size() >= kMaxLineLength) {
+        beep();
+        return false;
+    } else {
+        edit.text.insert(edit.at++, 1, static_cast<char>(c));
+    }
+    return true;
+}
+
+// Redraws the line from its start and blanks what a shorter line left behind, then puts the
+// cursor at the edit point.
+void Console::redrawLine(LineEdit& edit) {
+    for (std::size_t i = 0; i < std::max(edit.text.size(), edit.shown); ++i) {
+        echoCell(edit, i, static_cast<std::uint8_t>(i < edit.text.size() ? edit.text[i] : ' '));
+    }
+    edit.shown = edit.text.size();
+    placeEditPoint(edit);
+}
+
+// Echoed text wraps like any other: a wrap from row 24 or 25 scrolls rows 1..24, and the runs
+// of the line on those rows move up with them, while row 25 stays.
+void Console::echoCell(LineEdit& edit, std::size_t i, std::uint8_t code) {
+    const int offset = edit.startCol - 1 + static_cast<int>(i);
+    const auto run = static_cast<std::size_t>(offset / kCols);
+    if (run < edit.rows.size()) {
+        screen_.moveCursor(edit.rows[run], offset % kCols + 1);
+        screen_.putChar(code);
+        return;
+    }
+    const std::uint64_t before = screen_.scrolls();
+    screen_.moveCursor(edit.rows.back(), kCols + 1);
+    screen_.putChar(code);
+    if (screen_.scrolls() != before) {
+        for (int& row : edit.rows) {
+            row -= row <= kScrollBottom ? 1 : 0;
+        }
+    }
+    edit.rows.push_back(screen_.cursorRow());
+}
+
+// Behind a line (or a prompt, when the line is empty) that fills its last row the cursor
+// stands in column 81 of that row, as after any text that ends in column 80.
+void Console::placeEditPoint(const LineEdit& edit) {
+    const int offset = edit.startCol - 1 + static_cast<int>(edit.at);
+    if (offset > 0 && offset % kCols == 0 && edit.at == edit.text.size()) {
+        screen_.moveCursor(edit.rows[static_cast<std::size_t>(offset / kCols) - 1], kCols + 1);
+    } else {
+        screen_.moveCursor(edit.rows[static_cast<std::size_t>(offset / kCols)], offset % kCols + 1);
+    }
+}
+
+// The cursor leaves from the end of the line, wherever the edit point stood.
+void Console::finishLine(LineEdit& edit) {
     screen_.setCursorVisible(false);
-    // The cursor leaves from the end of the line, wherever the edit point stood.
-    at = line.size();
-    redraw();
+    edit.at = edit.text.size();
+    redrawLine(edit);
     screen_.lineEnd();
-    return line;
 }
 
 namespace {

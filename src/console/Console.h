@@ -48,7 +48,6 @@ class Console {
 
     // Time for the pacing of play: shows the screen, then waits.
     void pause(Nanos duration);
-    Nanos now() { return clock_.now(); }
 
     [[noreturn]] void endProgram();
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
@@ -59,11 +58,21 @@ class Console {
     [[noreturn]] void fail(std::string_view message, std::string_view report);
 
     const Screen& screen() const { return screen_; }
-    void show() { display_.show(screen_); }
     ToneQueue& tones() { return tones_; }
 
   private:
+    // readLine's steps over the line being edited.
+    struct LineEdit;
     std::string readLine();
+    LineEdit startLine(); // at the cursor, shown
+    // A key's change to the line; true when the echo needs a redraw.
+    bool editLine(LineEdit& edit, std::string_view key);
+    bool editWithScanCode(LineEdit& edit, unsigned char scan); // Left, Right, Home, End, Delete
+    bool editWithCharacter(LineEdit& edit, unsigned char c);   // Backspace, Esc, a character
+    void redrawLine(LineEdit& edit);
+    void echoCell(LineEdit& edit, std::size_t i, std::uint8_t code); // character i of the line
+    void placeEditPoint(const LineEdit& edit);                       // the cursor
+    void finishLine(LineEdit& edit); // cursor hidden, behind the line, then a line end
     [[noreturn]] void breakLine();
     void beep();
 

@@ -27,12 +27,22 @@ class Screen {
     Screen();
 
     const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
-    Cell& cell(int row, int col) { return cells_[index(row, col)]; }
+    // For a write right away: the row counts as changed from here on.
+    Cell& cell(int row, int col) {
+        changed(row);
+        stale_ |= 1u << (row - 1);
+        return cells_[index(row, col)];
+    }
 
     int cursorRow() const { return row_; }
     int cursorCol() const { return col_; } // 1..81; 81: the row is full
     bool cursorVisible() const { return cursorVisible_; }
-    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    void setCursorVisible(bool visible) {
+        if (visible != cursorVisible_) {
+            cursorVisible_ = visible;
+            version_ = ++gStamps;
+        }
+    }
 
     // Callers check ranges; the screen trusts them.
     void moveCursor(int row, int col);
@@ -54,10 +64,35 @@ class Screen {
 
     // How often rows 1..24 have moved up since the screen was made.
     std::uint64_t scrolls() const { return scrolls_; }
+    // Cells written since the screen was made (a clear writes all 2000), whether or not that
+    // changed them: the work of drawing as the game sees it.
+    std::uint64_t cellsWritten() const { return cellsWritten_; }
+
+    // What changed, for a display that draws in proportion to it. Each change of a row takes a
+    // new stamp from one count that all screens share, so an equal stamp means equal cells, also
+    // between a screen and its copy. version() moves with any change of the cells or the cursor.
+    std::uint64_t version() const { return version_; }
+    std::uint64_t rowVersion(int row) const { return rowVersions_[rowIndex(row)]; }
+    bool rowBlinks(int row) const;
+    bool anyBlinking() const;
+
+    // Becomes a copy of other, copying only the rows whose stamps differ.
+    void follow(const Screen& other);
 
   private:
-    static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+    static std::size_t index(int row, int col) {
+        return static_cast<std::size_t>((row - 1) * kCols + (col - 1));
+    }
+    static std::size_t rowIndex(int row) { return static_cast<std::size_t>(row - 1); }
     void scrollUp();
+    void changed(int row) { rowVersions_[rowIndex(row)] = version_ = ++gStamps; }
+    void recount(int row) const;
+    void setRowBlinks(int row, int count) const {
+        blinking_[rowIndex(row)] = static_cast<std::uint8_t>(count);
+    }
+
+    // The screens change on the game's one thread.
+    static inline std::uint64_t gStamps = 0;
 
     std::array<Cell, kRows * kCols> cells_{};
     int row_ = 1;
@@ -68,6 +103,11 @@ class Screen {
     int border_ = 0;
     bool cursorVisible_ = false;
     std::uint64_t scrolls_ = 0;
+    std::uint64_t cellsWritten_ = 0;
+    std::uint64_t version_ = 0;
+    std::array<std::uint64_t, kRows> rowVersions_{};
+    mutable std::array<std::uint8_t, kRows> blinking_{}; // blinking cells of each row, 0..80
+    mutable std::uint32_t stale_ = 0; // rows whose blinking count must be made again
 };
 
 } // namespace zendrak

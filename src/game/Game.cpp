@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "champions/ChampsFile.h"
 #include "console/Console.h"
 #include "console/Numbers.h"
 #include "game/Playfield.h"
@@ -59,6 +60,8 @@ constexpr std::size_t kNameLength = 10;
 } // namespace
 
 Game::Game(Console& console, ChampsFile* champs) : con_(console), champs_(champs) {}
+
+Game::~Game() = default;
 
 void Game::runProgram() {
     showOpeningNotice();

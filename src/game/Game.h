@@ -22,6 +22,7 @@ class Game {
     // champs: the champions file; when null the game uses the file CHAMPS in the current
     // directory.
     explicit Game(Console& console, ChampsFile* champs = nullptr);
+    ~Game(); // in Game.cpp, where ChampsFile is complete
 
     GameState state;
 
@@ -116,7 +117,7 @@ class Game {
     ChampsFile& champsFile(); // champs_, or the file CHAMPS in the current directory
     void enterChampion(ChampsFile& file);
     void drawChampions(ChampsFile& file);
-    std::shared_ptr<ChampsFile> ownChamps_; // the default file, made at first use
+    std::unique_ptr<ChampsFile> ownChamps_; // the default file, made at first use
     std::array<bool, 20> replacedMark_{};   // place 1..20 took a score since the last display
     // gunloss/
     void waitForC(); // the pauses after a lost gun

@@ -153,9 +153,11 @@ TEST(InputLine, LongLineOnRow24ScrollsAndKeepsItsStart) {
     h.keys.push("\r");
     EXPECT_EQ(h.console.inputLine("Enter your name "), std::string(59, 'k'));
     const Screen& s = h.console.screen();
-    // The echo wrapped once and Enter's line end scrolled again.
-    EXPECT_EQ(textAt(s, 22, 25, 18), "Enter your name ? ") << dump(s);
-    EXPECT_EQ(textAt(s, 23, 1, 22), std::string(21, 'k') + " ") << dump(s);
+    // The echo wrapped once and Enter's line end scrolled again. Each echo after the wrap
+    // writes the line's first row where it went, row 23 then, never over its second.
+    EXPECT_EQ(rowText(s, 22), std::string(24, ' ') + "Enter your name ? " + std::string(38, 'k'))
+        << dump(s);
+    EXPECT_EQ(rowText(s, 23), std::string(21, 'k') + std::string(59, ' ')) << dump(s);
 }
 
 TEST(InputLine, LineOnRow25WrapsOntoRow24AndScrollsOnlyWhenItWraps) {

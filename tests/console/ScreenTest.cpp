@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <random>
+
 #include "support/Headless.h"
 
 namespace zendrak::test {
@@ -149,6 +153,127 @@ TEST_F(ScreenTest, PutSpacesWrapsWithoutFitRule) {
     expectCursor(8, 4);
     con.putSpaces(-4);
     expectCursor(8, 4);
+}
+
+// What a display reads to draw in proportion to change: the rows whose cells changed, whether
+// anything changed at all, and whether any cell blinks.
+TEST(ScreenChanges, RowStampsMoveWithTheRowsWritten) {
+    Screen screen;
+    auto stamps = [&] {
+        std::array<std::uint64_t, kRows> all{};
+        for (int row = 1; row <= kRows; ++row) {
+            all[static_cast<std::size_t>(row - 1)] = screen.rowVersion(row);
+        }
+        return all;
+    };
+    auto changedRows = [&](const std::array<std::uint64_t, kRows>& before) {
+        std::string rows;
+        for (int row = 1; row <= kRows; ++row) {
+            if (screen.rowVersion(row) != before[static_cast<std::size_t>(row - 1)]) {
+                rows += std::to_string(row) + " ";
+            }
+        }
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* rows; // the rows that count as changed
+        bool version;     // whether the screen's version moves
+    };
+    const Case cases[] = {
+        {"a missile step",
+         [&] {
+             screen.moveCursor(10, 30);
+             screen.putChar(157);
+             screen.moveCursor(9, 30);
+             screen.putChar(' ');
+         },
+         "9 10 ", true},
+        {"a character past column 80",
+         [&] {
+             screen.moveCursor(5, 80);
+             screen.putText("a");
+             screen.putChar(0x62);
+         },
+         "5 6 ", true},
+        {"a cursor move", [&] { screen.moveCursor(3, 3); }, "", true},
+        {"the same place again", [&] { screen.moveCursor(3, 3); }, "", false},
+        {"the cursor shown", [&] { screen.setCursorVisible(true); }, "", true},
+        {"a colour set",
+         [&] {
+             screen.setForeground(14);
+             screen.setBackground(1);
+         },
+         "", false},
+        {"a write through cell()", [&] { screen.cell(20, 1).code = 'x'; }, "20 ", true},
+        {"a scroll",
+         [&] {
+             screen.moveCursor(24, 1);
+             screen.lineEnd();
+         },
+         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 ", true},
+        {"a clear", [&] { screen.clear(); },
+         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = stamps();
+        const std::uint64_t version = screen.version();
+        c.change();
+        EXPECT_EQ(changedRows(before), c.rows);
+        EXPECT_EQ(screen.version() != version, c.version);
+    }
+}
+
+TEST(ScreenChanges, BlinkingCellsAreCountedThroughEveryKindOfWrite) {
+    Screen screen;
+    EXPECT_FALSE(screen.anyBlinking());
+    screen.setForeground(16 + 4);
+    screen.moveCursor(24, 80);
+    screen.putChar('!'); // blinking, on the last row that scrolls
+    EXPECT_TRUE(screen.rowBlinks(24));
+    EXPECT_TRUE(screen.anyBlinking());
+    screen.setForeground(7);
+    screen.lineEnd(); // row 24 moves up to 23
+    EXPECT_TRUE(screen.rowBlinks(23));
+    EXPECT_FALSE(screen.rowBlinks(24));
+    screen.moveCursor(23, 80);
+    screen.putChar(' '); // written over in a steady colour
+    EXPECT_FALSE(screen.anyBlinking());
+    screen.cell(25, 5).blink = true;
+    EXPECT_TRUE(screen.rowBlinks(25));
+    screen.setForeground(16 + 2);
+    screen.clear(); // the whole screen in a blinking colour
+    EXPECT_TRUE(screen.rowBlinks(1));
+    screen.setForeground(2);
+    screen.clear();
+    EXPECT_FALSE(screen.anyBlinking());
+}
+
+TEST(ScreenChanges, AFollowerBecomesACopy) {
+    std::mt19937 random(11);
+    Screen a = randomScreen(random, 4);
+    Screen copy;
+    copy.follow(a);
+    a.moveCursor(7, 7);
+    a.setForeground(16 + 9);
+    a.putText("changed");
+    a.setCursorVisible(true);
+    Screen b = a; // a copy has the same stamps, and diverges from here
+    b.putText("only in b");
+    copy.follow(a);
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            ASSERT_EQ(copy.cell(row, col), a.cell(row, col)) << row << ", " << col;
+        }
+        EXPECT_EQ(copy.rowBlinks(row), a.rowBlinks(row));
+    }
+    EXPECT_EQ(copy.cursorRow(), 7);
+    EXPECT_EQ(copy.cursorCol(), 14);
+    EXPECT_TRUE(copy.cursorVisible());
+    copy.follow(b);
+    EXPECT_EQ(copy.cell(7, 14).code, 'o') << "b's change reached the copy";
 }
 
 } // namespace

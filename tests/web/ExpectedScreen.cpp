@@ -71,21 +71,21 @@ class NullDisplay : public Display {
 // Storage the page may not use: it fails to open as a file without permission does.
 class DeniedChamps : public MemoryChampsFile {
   public:
-    void open() override { throw ChampsFailure{champsFailureMessage(EACCES)}; }
+    void open() override { throw ChampsFailure{champsFailureMessage(EACCES), {}}; }
 };
 
 // A table on a full disk: nothing can be written.
 class FullChamps : public MemoryChampsFile {
   public:
     void write(int, const ChampionRecord&) override {
-        throw ChampsFailure{champsFailureMessage(ENOSPC)};
+        throw ChampsFailure{champsFailureMessage(ENOSPC), {}};
     }
 };
 
 // A table whose lock another game holds for longer than the game waits.
 class LockedChamps : public MemoryChampsFile {
   public:
-    void lock(bool) override { throw ChampsFailure{champsFailureMessage(EWOULDBLOCK)}; }
+    void lock(bool) override { throw ChampsFailure{champsFailureMessage(EWOULDBLOCK), {}}; }
 };
 
 bool parseKey(const std::string& word, std::deque<std::string>& out) {

@@ -99,6 +99,14 @@ export async function openPage(browser, url, { beforeLoad } = {}) {
   return { page, errors, context };
 }
 
+// From the start screen past the opening notice (its key x) to the speed screen.
+export async function toSpeedScreen(page) {
+  await page.keyboard.press('Enter');
+  await waitForPicture(page, expectedScreen([]).pictures);
+  await page.keyboard.press('x');
+  await waitForPicture(page, expectedScreen(['x']).pictures);
+}
+
 // The canvas's 720 x 400 RGBA pixels as the page holds them.
 export async function canvasPixels(page) {
   const base64 = await page.evaluate(() => {

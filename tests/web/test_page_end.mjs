@@ -1,14 +1,11 @@
 // Esc at the speed screen ends the program: the screen is cleared to blue as the game leaves
 // it, the closing screen offers another game, and that game starts again from the notice.
-import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
+import { check, expectedScreen, openPage, run, toSpeedScreen, until,
+         waitForPicture } from './page.mjs';
 
 await run('Esc at the speed screen shows the closing screen', async ({ browser, url }) => {
   const { page } = await openPage(browser, url);
-  await page.keyboard.press('Enter');
-  const notice = expectedScreen([]).pictures;
-  await waitForPicture(page, notice);
-  await page.keyboard.press('x');
-  await waitForPicture(page, expectedScreen(['x']).pictures);
+  await toSpeedScreen(page);
   await page.keyboard.press('Escape');
   await until('the closing screen', () => page.$eval('#closing', (panel) => !panel.hidden));
   await waitForPicture(page, expectedScreen(['x', 'Esc']).pictures);
@@ -17,5 +14,5 @@ await run('Esc at the speed screen shows the closing screen', async ({ browser, 
 
   await page.click('#again');
   await until('the closing screen to go', () => page.$eval('#closing', (panel) => panel.hidden));
-  await waitForPicture(page, notice);
+  await waitForPicture(page, expectedScreen([]).pictures);
 });

@@ -2,17 +2,14 @@
 // waits) to the level pause, F1's help pages
 // (not the browser's help), then play: the Right arrow moves the gun along row 23, Down stops
 // it, and neither scrolls the page; Esc ends the program.
-import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, until,
+import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, toSpeedScreen, until,
          waitForPicture } from './page.mjs';
 
 const black = Buffer.from([0, 0, 0, 255]);
 
 await run('x, a speed and a name reach the level pause; an arrow moves the gun', async ({ browser, url }) => {
   const { page } = await openPage(browser, url);
-  await page.keyboard.press('Enter');
-  await waitForPicture(page, expectedScreen([]).pictures);
-  await page.keyboard.press('x');
-  await waitForPicture(page, expectedScreen(['x']).pictures);
+  await toSpeedScreen(page);
   // Speed I, the slowest pace: the gun has time to move before a missile comes down.
   await page.keyboard.press('i');
   // The name prompt waits with its cursor blinking: the pictures come as blink and cursor

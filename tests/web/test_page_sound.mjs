@@ -1,6 +1,7 @@
 // A key the speed screen does not take buzzes: a 55 Hz square wave for 5 clock ticks. The test
 // listens on the page's audio output with an analyser it adds itself; the page has no hook.
-import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
+import { check, expectedScreen, openPage, run, toSpeedScreen, until,
+         waitForPicture } from './page.mjs';
 
 // Taps whatever the page connects to its speakers, before the page's own script runs.
 function tapTheOutput() {
@@ -46,10 +47,7 @@ function lastSound(page) {
 
 await run('the buzz on the speed screen is a 55 Hz square wave', async ({ browser, url }) => {
   const { page } = await openPage(browser, url, { beforeLoad: tapTheOutput });
-  await page.keyboard.press('Enter');
-  await waitForPicture(page, expectedScreen([]).pictures);
-  await page.keyboard.press('x');
-  await waitForPicture(page, expectedScreen(['x']).pictures);
+  await toSpeedScreen(page);
   // The opening sweep's end out of the window first: then all that sounds is the buzz.
   await until('the opening sweep to leave the window', () => page.evaluate(() => {
     const { analyser, samples } = window.zendrakTestTap;

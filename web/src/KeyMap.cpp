@@ -44,14 +44,20 @@ constexpr std::array<NamedKey, 22> kNamed{{
 std::string namedBytes(const NamedKey& k, unsigned modifiers) {
     const int m = xtermModifier(modifiers);
     std::string out = "\x1b";
+    // Each piece appended on its own: GCC 12 at -O2 and above warns (falsely) of an overlapping
+    // copy in a literal + std::string.
     if (k.final == '~') {
-        out += "[" + std::to_string(k.number);
+        out += '[';
+        out += std::to_string(k.number);
         if (m > 1) {
-            out += ";" + std::to_string(m);
+            out += ';';
+            out += std::to_string(m);
         }
-        out += "~";
+        out += '~';
     } else if (m > 1) {
-        out += "[1;" + std::to_string(m) + k.final;
+        out += "[1;";
+        out += std::to_string(m);
+        out += k.final;
     } else {
         out += k.ss3 ? "O" : "[";
         out += k.final;
@@ -118,7 +124,9 @@ Sent terminalBytes(std::string_view key, unsigned modifiers) {
         return {};
     }
     if (modifiers & kAlt) {
-        return {"\x1b" + std::string(key), false};
+        std::string bytes = "\x1b";
+        bytes += key;
+        return {bytes, false};
     }
     return {std::string(key), true};
 }

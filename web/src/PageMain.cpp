@@ -43,7 +43,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
     PageKey mapped = mapKey(key, modifiers);
     if (current != nullptr) {
-        current->keys.press(std::move(mapped.keys));
+        current->keys.press(mapped.keys);
     }
     return mapped.claimed ? 1 : 0;
 }

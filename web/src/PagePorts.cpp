@@ -83,9 +83,9 @@ void PageDisplay::draw() {
     }
 }
 
-void PageKeys::press(std::vector<std::string> keys) {
-    for (std::string& key : keys) {
-        keys_.push_back(std::move(key));
+void PageKeys::press(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        keys_.push(key);
     }
 }
 
@@ -93,12 +93,7 @@ std::optional<std::string> PageKeys::nextKey() {
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
     }
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
 }
 
 std::string PageKeys::waitKey() {
@@ -106,9 +101,12 @@ std::string PageKeys::waitKey() {
         clock_.waitForKey(display_.nextChange());
         display_.refresh();
     }
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return *keys_.pop();
+}
+
+void PageKeys::dropWaiting() {
+    keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
 }
 
 void PageSpeaker::play(int frequency, Nanos start, Nanos end) {

@@ -4,10 +4,10 @@
 // waits yield to the browser (the build's Asyncify turns them into returns to the event loop),
 // so the game's code waits as it does anywhere else.
 
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/pixels/Rasteriser.h"
@@ -50,21 +50,25 @@ class PageDisplay : public Display {
     bool blinking_ = false;        // the last screen has blinking cells
 };
 
+// The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
+// key, a paste) costs at most the buffer, and Esc and Ctrl+C behind it are kept.
 class PageKeys : public KeySource {
   public:
     PageKeys(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
 
-    // Keys the page's keyboard handler took, in the order pressed.
-    void press(std::vector<std::string> keys);
+    // Keys the page's keyboard handler took, in the order pressed; those a full buffer drops
+    // beep.
+    void press(const std::vector<std::string>& keys);
 
     std::optional<std::string> nextKey() override;
     std::string waitKey() override;
-    void dropWaiting() override { keys_.clear(); }
+    void dropWaiting() override;
+    bool takeDropped() override { return keys_.takeDropped(); }
 
   private:
     PageClock& clock_;
     PageDisplay& display_;
-    std::deque<std::string> keys_;
+    KeyBuffer keys_;
 };
 
 class PageSpeaker : public Speaker {

@@ -30,7 +30,7 @@ void check(int answer) {
         return;
     }
     const int error = answer == 1 ? EACCES : answer == 2 ? ENOSPC : answer == 3 ? EWOULDBLOCK : EIO;
-    throw ChampsFailure{champsFailureMessage(error)};
+    throw ChampsFailure{champsFailureMessage(error), {}};
 }
 
 double recordOffset(int place) {

@@ -1,12 +1,15 @@
 #pragma once
 // Turns the screen's cells into the bytes that bring a terminal from what it shows to what the
-// cells hold: only the cells that differ, with the fewest cursor moves and colour changes it
-// can manage cheaply. Pure: it remembers what it sent, never writes anything itself.
+// cells hold: only the rows that changed since the last frame are looked at, only the cells
+// that differ from what the terminal shows are sent, each cursor motion is the shortest of the
+// ways to get there, and a colour is sent only when it changes. Pure: it remembers what it
+// sent, never writes anything itself.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "console/Palette.h"
 #include "console/Screen.h"
 
 namespace zendrak {
@@ -16,18 +19,27 @@ constexpr int kBlinkPhaseMs = 500;
 
 class Renderer {
   public:
-    // ascii: the terminal cannot show UTF-8, so glyphs are drawn as ASCII stand-ins.
-    explicit Renderer(bool ascii = false) : ascii_(ascii) {}
+    // ascii: the terminal cannot show UTF-8, so glyphs are drawn as ASCII stand-ins. colours:
+    // the terminal's own sixteen colours, or the palette's exact ones.
+    explicit Renderer(bool ascii = false, ColourMode colours = ColourMode::sixteen);
 
-    // The bytes for one frame; blinkOn: blinking cells show their glyph (else a blank in their
-    // background). Empty when the terminal already shows all of it.
-    std::string frame(const Screen& screen, bool blinkOn);
+    // Appends the bytes for one frame to out; blinkOn: blinking cells show their glyph (else a
+    // blank in their background). Appends nothing when the terminal already shows all of it.
+    void frame(const Screen& screen, bool blinkOn, std::string& out);
+    std::string frame(const Screen& screen, bool blinkOn) {
+        std::string out;
+        frame(screen, blinkOn, out);
+        return out;
+    }
+    // Whether a frame now could send anything: the screen changed since the last frame, or it
+    // has blinking cells and the phase turned. Cheap: it looks at no cell.
+    bool behind(const Screen& screen, bool blinkOn) const;
     // The terminal's content is unknown (start, resize, resume): the next frame clears it and
     // draws every cell.
     void invalidate() { known_ = false; }
 
     // Whether any cell of the screen blinks, so a waiting terminal knows to wake.
-    static bool anyBlinking(const Screen& screen);
+    static bool anyBlinking(const Screen& screen) { return screen.anyBlinking(); }
 
   private:
     struct Shown {
@@ -36,13 +48,28 @@ class Renderer {
         std::uint8_t bg = 0;
         bool operator==(const Shown&) const = default;
     };
+    struct Glyph {
+        char bytes[4];
+        std::uint8_t size;
+    };
 
+    void drawRow(std::string& out, const Screen& screen, int row, bool blinkOn);
     void moveTo(std::string& out, int row, int col);
+    bool overwriteTo(std::string& out, int row, int col, std::size_t limit);
     void setColour(std::string& out, int fg, int bg);
+    void appendColour(std::string& out, int colour, bool background) const;
+    void put(std::string& out, Shown& have, const Shown& want);
+    Shown& shownAt(int row, int col) {
+        return shown_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+    }
 
-    bool ascii_;
+    ColourMode colours_;
+    std::array<Glyph, 256> glyphs_{};
     bool known_ = false;
     std::array<Shown, kRows * kCols> shown_{};
+    std::array<std::uint64_t, kRows> drawnRows_{}; // the row stamps of the last frame
+    std::uint64_t drawnVersion_ = 0;               // the screen's version at the last frame
+    bool drawnBlinkOn_ = true;
     int row_ = 0, col_ = 0; // where the terminal's cursor stands; 0: unknown
     int fg_ = -1, bg_ = -1; // the terminal's current colours; -1: unknown
     bool cursorShown_ = false;

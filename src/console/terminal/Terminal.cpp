@@ -120,7 +120,9 @@ Nanos Terminal::nextBlinkFlip() const {
     return (now() / phase + 1) * phase;
 }
 
-Terminal::Terminal(int inFd, int outFd, bool utf8) : in_(inFd), out_(outFd), renderer_(!utf8) {
+Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval)
+    : in_(inFd), out_(outFd), renderer_(!utf8, colours), pacer_(frameInterval) {
+    frame_.reserve(64 * 1024); // a full frame of exact colours fits
     if (!isatty(in_) || !isatty(out_)) {
         throw std::runtime_error("the game needs a terminal on its input and output");
     }
@@ -211,10 +213,22 @@ void Terminal::paint() {
     if (!haveFrame_ || small_) {
         return;
     }
-    blinkOn_ = blinkPhase(now());
-    const std::string bytes = renderer_.frame(last_, blinkOn_);
-    if (!bytes.empty()) {
-        write(bytes);
+    const Nanos t = now();
+    blinkOn_ = blinkPhase(t);
+    frame_.clear();
+    renderer_.frame(last_, blinkOn_, frame_);
+    if (!frame_.empty()) {
+        write(frame_);
+    }
+    pacer_.drawn(t, !frame_.empty());
+}
+
+// A waiting frame whose moment has come, or blinking cells whose phase turned.
+void Terminal::paintIfDue() {
+    const Nanos t = now();
+    if ((pacer_.waiting() && t >= pacer_.earliest()) || (blinking_ && blinkPhase(t) != blinkOn_)) {
+        attend();
+        paint();
     }
 }
 
@@ -355,10 +369,35 @@ void Terminal::pauseWhileSmall() {
 
 void Terminal::show(const Screen& screen) {
     attend();
-    last_ = screen;
+    last_.follow(screen);
     haveFrame_ = true;
-    blinking_ = Renderer::anyBlinking(screen);
-    paint();
+    blinking_ = last_.anyBlinking();
+    const Nanos t = now();
+    if (renderer_.behind(last_, blinkPhase(t)) && pacer_.offer(t)) {
+        paint();
+    }
+}
+
+void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
+    for (;;) {
+        const Nanos from = clock.now();
+        if (from >= deadline) {
+            paintIfDue();
+            return;
+        }
+        // The clock may be the sound card's: its time line is not ours, only its lengths are.
+        const Nanos t = now();
+        const Nanos wake = t + (deadline - from);
+        Nanos stop = haveFrame_ ? pacer_.stopFor(wake) : wake;
+        if (blinking_ && haveFrame_) {
+            stop = std::min(stop, nextBlinkFlip());
+        }
+        clock.sleepUntil(from + (stop - t));
+        paintIfDue();
+        if (stop == wake) {
+            return;
+        }
+    }
 }
 
 std::optional<std::string> Terminal::nextKey() {
@@ -387,15 +426,15 @@ std::string Terminal::waitKey() {
             const Nanos flip = nextBlinkFlip();
             deadline = deadline < 0 ? flip : std::min(deadline, flip);
         }
+        if (pacer_.waiting() && haveFrame_) {
+            deadline = deadline < 0 ? pacer_.earliest() : std::min(deadline, pacer_.earliest());
+        }
         int waitMs = -1;
         if (deadline >= 0) {
             waitMs = deadline <= t ? 0 : static_cast<int>((deadline - t + kMs - 1) / kMs);
         }
         readAvailable(waitMs);
-        if (blinking_ && blinkPhase(now()) != blinkOn_) {
-            attend();
-            paint();
-        }
+        paintIfDue();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/terminal/FramePacer.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
 
@@ -31,7 +32,10 @@ class Terminal : public KeySource, public Display {
   public:
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
-    Terminal(int inFd, int outFd, bool utf8);
+    // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
+    // frameInterval: frames go out at most this often, and a change waits at most this long.
+    Terminal(int inFd, int outFd, bool utf8, ColourMode colours = ColourMode::sixteen,
+             Nanos frameInterval = kFrameInterval);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -40,7 +44,12 @@ class Terminal : public KeySource, public Display {
     std::string waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
+    // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
+    // the last one went less than a display interval ago, within that interval.
     void show(const Screen& screen) override;
+    // Sleeps on the clock until deadline, stopping to draw a frame that falls due meanwhile
+    // (and the blink phases), so a screen shown before a long wait still reaches the player.
+    void sleepUntil(Clock& clock, Nanos deadline);
 
     // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
     void restore();
@@ -56,6 +65,7 @@ class Terminal : public KeySource, public Display {
     void measure();
     void pauseWhileSmall();
     void paint();
+    void paintIfDue();
     void write(const std::string& bytes);
     Nanos nextBlinkFlip() const;
     static Nanos now();
@@ -66,9 +76,11 @@ class Terminal : public KeySource, public Display {
     bool raw_ = false;
     KeyDecoder decoder_;
     Renderer renderer_;
+    FramePacer pacer_;
+    std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
     KeyBuffer keys_;
     Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
-    Screen last_;        // what the game last showed, for blink, resize and resume
+    Screen last_;        // what the game last showed, for pacing, blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;
@@ -78,6 +90,18 @@ class Terminal : public KeySource, public Display {
 
     std::vector<std::string> decoded_; // the keys of one piece of input, reused
     bool suspendAsked_ = false;        // Ctrl+Z typed
+};
+
+// The console's clock with the terminal's frames in its sleeps: what the game waits on.
+class PacedClock : public Clock {
+  public:
+    PacedClock(Clock& inner, Terminal& terminal) : inner_(inner), terminal_(terminal) {}
+    Nanos now() override { return inner_.now(); }
+    void sleepUntil(Nanos deadline) override { terminal_.sleepUntil(inner_, deadline); }
+
+  private:
+    Clock& inner_;
+    Terminal& terminal_;
 };
 
 } // namespace zendrak

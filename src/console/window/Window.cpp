@@ -168,8 +168,8 @@ void Window::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         fed_.clear();
         mapper_.feed(event, fed_);
-        for (std::string& key : fed_) {
-            keys_.push_back(std::move(key));
+        for (const std::string& key : fed_) {
+            keys_.push(key);
         }
         break;
     default:
@@ -277,12 +277,7 @@ void Window::toggleFullScreen() {
 
 std::optional<std::string> Window::nextKey() {
     attend();
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return keys_.pop();
 }
 
 std::string Window::waitKey() {
@@ -297,6 +292,7 @@ std::string Window::waitKey() {
 void Window::dropWaiting() {
     attend();
     keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
 }
 
 void WindowClock::sleepUntil(Nanos deadline) {

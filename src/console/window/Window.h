@@ -8,11 +8,11 @@
 // the clock (ProgramEnd{0}); Alt+Enter toggles full screen.
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/pixels/Rasteriser.h"
@@ -40,6 +40,7 @@ class Window : public KeySource, public Display {
     std::optional<std::string> nextKey() override;
     std::string waitKey() override;
     void dropWaiting() override;
+    bool takeDropped() override { return keys_.takeDropped(); }
     void show(const Screen& screen) override;
 
     // Handles every event that came (keys, resizes, a close) and brings the picture on show
@@ -66,7 +67,7 @@ class Window : public KeySource, public Display {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
     WindowKeys mapper_;
-    std::deque<std::string> keys_;
+    KeyBuffer keys_;               // the 15 keys pressed and not yet read
     std::vector<std::string> fed_; // keys of one event, reused
     Screen last_;                  // what the game last showed
     bool haveFrame_ = false;
