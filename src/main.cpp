@@ -72,7 +72,9 @@ int playInWindow(const Options& options) {
     }
     ProgramEnd end{0, {}};
     try {
-        Sound sound; // closes after the window, within its bound
+        // Opened while the program has one thread (it forks a child to try the device), and
+        // closed after the window, within its bound.
+        Sound sound = openSound();
         std::optional<Window> window;
         try {
             window.emplace(WindowOptions{options.aspect, options.fullScreen});
@@ -80,7 +82,6 @@ int playInWindow(const Options& options) {
             std::fprintf(stderr, "zendrak: %s\n", e.what());
             return 1;
         }
-        sound = openSound();
         WindowClock clock(*window, *sound.clock);
         Console console(*window, *window, *sound.speaker, clock);
         Game game(console, champs ? &*champs : nullptr);

@@ -42,7 +42,7 @@ TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(alsaDeviceOpens(c.name, 5000), c.opens);
+        EXPECT_EQ(AlsaProbe(c.name).opens(5000), c.opens);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,14 +79,18 @@ class AlsaDevice final : public PcmDevice {
 
 } // namespace
 
-bool alsaDeviceOpens(const char* name, int timeoutMs) {
+AlsaProbe::AlsaProbe(const char* name) {
     int result[2];
     if (pipe2(result, O_CLOEXEC) < 0) {
-        return false;
+        return;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        // Alone in the child: nothing of it reaches the player's screen or the game.
+    child_ = fork();
+    if (child_ == 0) {
+        // Alone in the child: nothing of it reaches the player's screen or the game, and it
+        // ends with the game or after a few seconds, whatever holds it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        signal(SIGALRM, SIG_DFL);
+        alarm(5);
         ::close(result[0]);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
@@ -100,17 +105,39 @@ bool alsaDeviceOpens(const char* name, int timeoutMs) {
         _exit(0);
     }
     ::close(result[1]);
+    if (child_ < 0) {
+        ::close(result[0]);
+        return;
+    }
+    answer_ = result[0];
+}
+
+AlsaProbe::~AlsaProbe() {
+    end();
+}
+
+void AlsaProbe::end() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+    if (answer_ >= 0) {
+        ::close(answer_);
+        answer_ = -1;
+    }
+}
+
+bool AlsaProbe::opens(int timeoutMs) {
     char opened = 0;
-    if (child > 0) {
-        pollfd ready{result[0], POLLIN, 0};
-        if (poll(&ready, 1, timeoutMs) == 1 && ::read(result[0], &opened, 1) != 1) {
+    if (answer_ >= 0) {
+        pollfd ready{answer_, POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) != 1 || ::read(answer_, &opened, 1) != 1) {
             opened = 0;
         }
-        kill(child, SIGKILL);
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
     }
-    ::close(result[0]);
+    end();
     return opened == 1;
 }
 

@@ -12,9 +12,25 @@ namespace zendrak {
 // when it cannot, without a word: ALSA's own messages never reach the player's screen.
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name);
 
-// Whether the named PCM opens, asked of a child process that waits at most timeoutMs. What
-// ALSA loads to find that out (its configuration, and the client libraries of a sound server
-// it names) then never weighs on the game when no device is there.
-bool alsaDeviceOpens(const char* name, int timeoutMs);
+// Whether the named PCM opens, asked of a child process. What ALSA loads to find that out (its
+// configuration, and the client libraries of a sound server it names) then never weighs on the
+// game when no device is there. The child is started at once, so make the probe while the
+// program has one thread: a child forked beside other threads may find a lock held for good.
+class AlsaProbe {
+  public:
+    explicit AlsaProbe(const char* name);
+    ~AlsaProbe(); // ends the child if it is still there
+    AlsaProbe(const AlsaProbe&) = delete;
+    AlsaProbe& operator=(const AlsaProbe&) = delete;
+
+    // Waits at most timeoutMs for the child's answer; false without one. Asks once.
+    bool opens(int timeoutMs);
+
+  private:
+    void end();
+
+    int child_ = -1;  // its pid
+    int answer_ = -1; // where its answer comes
+};
 
 } // namespace zendrak
