@@ -138,6 +138,15 @@ def debian_package(build, source, work, version):
     # dpkg-shlibdeps names the libraries the game links, with their versions.
     for library in ["libc6 (>=", "libstdc++6 (>="]:
         check(library in depends, f"Depends lacks {library}: {depends!r}")
+    # The window's SDL2 is loaded only by --window: recommended, and no dependency.
+    check("libsdl2" not in depends, f"Depends names SDL2: {depends!r}")
+    probe = subprocess.run([os.path.join(build, "zendrak"), "--window"], capture_output=True,
+                           text=True, stdin=subprocess.DEVNULL, timeout=20,
+                           env={k: v for k, v in os.environ.items() if k != "DISPLAY"})
+    if "without SDL2" not in probe.stderr:
+        recommends = field("Recommends")
+        check(recommends.startswith("libsdl2-2.0-0 (>= 2."),
+              f"Recommends does not name SDL2: {recommends!r}")
     listing = run("dpkg-deb", "-c", deb).stdout
     for name in FILES:
         check(f"./usr/{name}" in listing, f"the package lacks /usr/{name}")

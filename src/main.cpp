@@ -70,6 +70,12 @@ int playInWindow(const Options& options) {
     if (options.champs) {
         champs.emplace(*options.champs);
     }
+    try {
+        sdl(); // a missing SDL2 is said before the sound opens
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zendrak: %s\n", e.what());
+        return 1;
+    }
     ProgramEnd end{0, {}};
     try {
         // Opened while the program has one thread (it forks a child to try the device), and

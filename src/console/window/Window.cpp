@@ -1,12 +1,12 @@
 #include "console/window/Window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
-
-#include <SDL.h>
 
 #include "console/ProgramEnd.h"
 #include "console/window/Layout.h"
+#include "console/window/Sdl.h"
 
 namespace zendrak {
 
@@ -26,24 +26,24 @@ int msUntil(Nanos from, Nanos to) {
 } // namespace
 
 Window::Window(WindowOptions options)
-    : options_(options), start_(std::chrono::steady_clock::now()) {
+    : options_(options), sdl_(&sdl()), start_(std::chrono::steady_clock::now()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot open a window: ") + sdl_->GetError());
     }
     // With no display SDL falls back to drawing nowhere; that is no window for a player,
     // unless someone asked for it by name.
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        SDL_Quit();
+    const std::string driver = sdl_->GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        sdl_->Quit();
         throw std::runtime_error("cannot open a window: no display (DISPLAY is not set)");
     }
     const int pictureHeight = options_.aspect ? kImageWidth * 3 / 4 : kImageHeight;
     // Twice the text mode's size where the desktop has room for it.
     int scale = 2;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0 &&
         (usable.w < kImageWidth * 2 || usable.h < pictureHeight * 2)) {
         scale = 1;
     }
@@ -55,26 +55,26 @@ Window::Window(WindowOptions options)
     // changed: a tick's few cells cost a few thousand pixels, not a frame through OpenGL,
     // which without a graphics card is a software renderer on every core. The environment
     // can still ask for SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ = SDL_CreateWindow("Zendrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kImageWidth * scale, pictureHeight * scale, flags);
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = sdl_->CreateWindow("Zendrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kImageWidth * scale, pictureHeight * scale, flags);
     if (window_ != nullptr) {
         // The rasteriser's pixels as SDL sees them: R, G, B, A in memory order.
-        source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(raster_.pixels()),
-                                                     kImageWidth, kImageHeight, 32,
-                                                     Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
+        source_ = sdl_->CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(raster_.pixels()),
+                                                       kImageWidth, kImageHeight, 32,
+                                                       Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
     }
-    if (source_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
-        const std::string error = SDL_GetError();
+    if (source_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
+        const std::string error = sdl_->GetError();
         close();
         throw std::runtime_error("cannot open a window: " + error);
     }
     SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    if (sdl_->GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_ = 1'000'000'000 / mode.refresh_rate;
     }
-    SDL_SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
-    SDL_StartTextInput();
+    sdl_->SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
+    sdl_->StartTextInput();
     lastPresent_ = now() - refresh_;
 }
 
@@ -83,15 +83,15 @@ Window::~Window() {
 }
 
 void Window::close() {
-    SDL_FreeSurface(picture_);
+    sdl_->FreeSurface(picture_);
     picture_ = nullptr;
-    SDL_FreeSurface(source_);
+    sdl_->FreeSurface(source_);
     source_ = nullptr;
     if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+        sdl_->DestroyWindow(window_);
         window_ = nullptr;
     }
-    SDL_Quit();
+    sdl_->Quit();
 }
 
 Nanos Window::now() const {
@@ -109,7 +109,7 @@ void Window::show(const Screen& screen) {
 
 void Window::attend() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (sdl_->PollEvent(&event) != 0) {
         handle(event);
     }
     repaint();
@@ -118,7 +118,8 @@ void Window::attend() {
 
 void Window::waitEvents(int timeoutMs) {
     SDL_Event event;
-    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    const int got =
+        timeoutMs < 0 ? sdl_->WaitEvent(&event) : sdl_->WaitEventTimeout(&event, timeoutMs);
     if (got != 0) {
         handle(event);
     }
@@ -209,15 +210,15 @@ void Window::present() {
     if (t - lastPresent_ < refresh_) {
         return; // held back to the display's refresh; msUntilDue says when
     }
-    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    SDL_Surface* out = sdl_->GetWindowSurface(window_);
     if (out == nullptr) {
         return;
     }
     if (picture_ == nullptr || picture_->format->format != out->format->format) {
         // The picture in the window's own pixel format, so that scaling is a plain copy.
-        SDL_FreeSurface(picture_);
+        sdl_->FreeSurface(picture_);
         picture_ =
-            SDL_CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
+            sdl_->CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
         if (picture_ == nullptr) {
             return;
         }
@@ -227,7 +228,7 @@ void Window::present() {
                                  : SDL_Rect{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
     if (!dirty_.empty()) {
         SDL_Rect changed{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
-        SDL_BlitSurface(source_, &changed, picture_, &changed);
+        sdl_->UpperBlit(source_, &changed, picture_, &changed);
     }
     const PictureRect place = placePicture(out->w, out->h, options_.aspect);
     const int scale = place.width / kImageWidth;
@@ -237,25 +238,25 @@ void Window::present() {
         // Every pixel of the window: the border black, the picture stretched whole (a part
         // stretched by a fraction would not meet its neighbours).
         if (wholeWindow_) {
-            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+            sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0));
         }
         from = SDL_Rect{0, 0, kImageWidth, kImageHeight};
         to = SDL_Rect{place.x, place.y, place.width, place.height};
         if (options_.aspect) {
             // Rows 1.35 times as tall: smoothing keeps them even.
-            SDL_SoftStretchLinear(picture_, &from, out, &to);
+            sdl_->SoftStretchLinear(picture_, &from, out, &to);
         } else {
-            SDL_BlitScaled(picture_, &from, out, &to);
+            sdl_->UpperBlitScaled(picture_, &from, out, &to);
         }
     } else {
         to = SDL_Rect{place.x + from.x * scale, place.y + from.y * scale, from.w * scale,
                       from.h * scale};
-        SDL_BlitScaled(picture_, &from, out, &to);
+        sdl_->UpperBlitScaled(picture_, &from, out, &to);
     }
     if (wholeWindow_) {
-        SDL_UpdateWindowSurface(window_);
+        sdl_->UpdateWindowSurface(window_);
     } else {
-        SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+        sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
     }
     lastPresent_ = t;
     dirty_ = PixelRect{};
@@ -263,14 +264,14 @@ void Window::present() {
 }
 
 void Window::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const bool full = (sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!full) {
-        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        sdl_->GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     }
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (full && windowedWidth_ > 0) {
         // The size from before; without a window manager nothing else brings it back.
-        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        sdl_->SetWindowSize(window_, windowedWidth_, windowedHeight_);
     }
     wholeWindow_ = true;
 }

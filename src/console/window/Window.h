@@ -24,6 +24,11 @@ union SDL_Event;
 
 namespace zendrak {
 
+struct SdlFunctions;
+// Loads SDL2 (see Sdl.h); throws std::runtime_error naming the library and its package when
+// it cannot.
+const SdlFunctions& sdl();
+
 struct WindowOptions {
     bool aspect = false;     // the 4:3 shape of the monitors of the time
     bool fullScreen = false; // start in full screen
@@ -62,6 +67,7 @@ class Window : public KeySource, public Display {
     void close(); // gives the window and SDL back
 
     WindowOptions options_;
+    const SdlFunctions* sdl_;
     SDL_Window* window_ = nullptr;
     Rasteriser raster_;
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
