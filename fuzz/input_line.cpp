@@ -51,9 +51,11 @@ class RenderingDisplay : public Display {
   public:
     void show(const Screen& screen) override {
         const std::string bytes = renderer_.frame(screen, (++frames_ & 1) != 0);
+        // No byte of the game reaches the terminal as a control code: the only controls are
+        // the renderer's own cursor motions (BS, LF, CR) and the escape sequences it starts.
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto b = static_cast<unsigned char>(bytes[i]);
-            require(b >= 0x20 || b == 0x1B);
+            require(b >= 0x20 || b == 0x1B || b == '\b' || b == '\n' || b == '\r');
             require(b != 0x7F);
         }
     }

@@ -59,7 +59,8 @@ void Console::setColor(int fg, int bg, int border) {
     }
     screen_.setForeground(fg);
     screen_.setBackground(bg);
-    screen_.setBorder(border);
+    // No display here has a border to colour: the window leaves its margin black, the colour
+    // the game always asks for, so the value is only checked.
 }
 
 void Console::putText(std::string_view text) {

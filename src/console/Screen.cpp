@@ -131,7 +131,6 @@ void Screen::follow(const Screen& other) {
     fg_ = other.fg_;
     bg_ = other.bg_;
     blink_ = other.blink_;
-    border_ = other.border_;
     cursorVisible_ = other.cursorVisible_;
     scrolls_ = other.scrolls_;
     cellsWritten_ = other.cellsWritten_;

@@ -50,8 +50,6 @@ class Screen {
     // The colour that written characters and cleared cells take.
     void setForeground(int fg); // 0..31, 16..31 blinking
     void setBackground(int bg); // 0..15, 8..15 shown as bg - 8
-    void setBorder(int border) { border_ = border; }
-    int border() const { return border_; }
     Cell blankCell() const { return Cell{32, fg_, bg_, blink_}; }
 
     void clear();
@@ -100,7 +98,6 @@ class Screen {
     std::uint8_t fg_ = 7;
     std::uint8_t bg_ = 0;
     bool blink_ = false;
-    int border_ = 0;
     bool cursorVisible_ = false;
     std::uint64_t scrolls_ = 0;
     std::uint64_t cellsWritten_ = 0;

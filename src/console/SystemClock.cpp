@@ -5,10 +5,14 @@
 
 namespace zendrak {
 
-Nanos SystemClock::now() {
+Nanos monotonicNow() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+Nanos SystemClock::now() {
+    return monotonicNow();
 }
 
 void SystemClock::sleepUntil(Nanos deadline) {

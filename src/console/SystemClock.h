@@ -4,6 +4,9 @@
 
 namespace zendrak {
 
+// The monotonic clock's time in nanoseconds, for the parts that read it without a Clock.
+Nanos monotonicNow();
+
 // The monotonic clock; sleeps to absolute deadlines so that repeated waits do not drift.
 class SystemClock : public Clock {
   public:

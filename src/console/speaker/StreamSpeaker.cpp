@@ -22,10 +22,6 @@ constexpr std::int64_t kCatchUpFrames = kSampleRate / 10; // 100 ms
 // Silence kept streaming after the last tone, before the stream stops.
 constexpr std::int64_t kHangoverFrames = kSampleRate / 10; // 100 ms
 
-Nanos monotonic() {
-    return SystemClock().now();
-}
-
 Nanos framesToNanos(std::int64_t frames) {
     return static_cast<Nanos>(static_cast<double>(frames) * kNanosPerFrame);
 }
@@ -155,7 +151,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
                 wake.wait(lock); // nothing sounds: sleep until a tone is given
                 continue;
             }
-            const Nanos now = monotonic();
+            const Nanos now = monotonicNow();
             origin = now;
             streamLead = leadFrames;
             if (firstStream) {
@@ -170,7 +166,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         }
         takeGiven();
         if (outAt == out.size()) {
-            const std::int64_t realTime = framesAt(monotonic() - origin);
+            const std::int64_t realTime = framesAt(monotonicNow() - origin);
             if (synth.idle() && synth.position() >= synth.lastEnd() + kHangoverFrames) {
                 // All sound is written: let the device play it out, then stop it.
                 if (synth.position() > realTime) {
@@ -195,7 +191,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         if (room < 0) {
             return Outcome::failed;
         }
-        const Nanos now = monotonic();
+        const Nanos now = monotonicNow();
         const auto pending = static_cast<std::int64_t>(out.size() - outAt);
         if (room < (pending > 0 ? std::min(chunk, pending) : chunk)) {
             if (now - lastProgress > kStuck) {
@@ -225,7 +221,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         }
         if (taken > 0) {
             outAt += static_cast<std::size_t>(taken);
-            lastProgress = monotonic();
+            lastProgress = monotonicNow();
             moved = true;
         }
     }

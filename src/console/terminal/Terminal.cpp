@@ -5,7 +5,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "console/ProgramEnd.h"
+#include "console/SystemClock.h"
 
 namespace zendrak {
 
@@ -105,19 +105,13 @@ bool localeIsUtf8() {
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-Nanos Terminal::now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 bool Terminal::blinkPhase(Nanos at) {
     return (at / (kBlinkPhaseMs * kMs)) % 2 == 0;
 }
 
 Nanos Terminal::nextBlinkFlip() const {
     const Nanos phase = kBlinkPhaseMs * kMs;
-    return (now() / phase + 1) * phase;
+    return (monotonicNow() / phase + 1) * phase;
 }
 
 Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval)
@@ -213,7 +207,7 @@ void Terminal::paint() {
     if (!haveFrame_ || small_) {
         return;
     }
-    const Nanos t = now();
+    const Nanos t = monotonicNow();
     blinkOn_ = blinkPhase(t);
     frame_.clear();
     renderer_.frame(last_, blinkOn_, frame_);
@@ -225,7 +219,7 @@ void Terminal::paint() {
 
 // A waiting frame whose moment has come, or blinking cells whose phase turned.
 void Terminal::paintIfDue() {
-    const Nanos t = now();
+    const Nanos t = monotonicNow();
     if ((pacer_.waiting() && t >= pacer_.earliest()) || (blinking_ && blinkPhase(t) != blinkOn_)) {
         attend();
         paint();
@@ -251,7 +245,7 @@ void Terminal::decode(const char* bytes, std::size_t count) {
         decoder_.feed(std::string_view(bytes + at, std::min(kPiece, count - at)), decoded_);
         keep(decoded_);
     }
-    lastByte_ = now();
+    lastByte_ = monotonicNow();
 }
 
 void Terminal::readAvailable(int waitMs) {
@@ -372,7 +366,7 @@ void Terminal::show(const Screen& screen) {
     last_.follow(screen);
     haveFrame_ = true;
     blinking_ = last_.anyBlinking();
-    const Nanos t = now();
+    const Nanos t = monotonicNow();
     if (renderer_.behind(last_, blinkPhase(t)) && pacer_.offer(t)) {
         paint();
     }
@@ -386,7 +380,7 @@ void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
             return;
         }
         // The clock may be the sound card's: its time line is not ours, only its lengths are.
-        const Nanos t = now();
+        const Nanos t = monotonicNow();
         const Nanos wake = t + (deadline - from);
         Nanos stop = haveFrame_ ? pacer_.stopFor(wake) : wake;
         if (blinking_ && haveFrame_) {
@@ -403,7 +397,7 @@ void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
 std::optional<std::string> Terminal::nextKey() {
     attend();
     readAvailable(0);
-    if (decoder_.pending() && now() - lastByte_ >= kEscTimeoutMs * kMs) {
+    if (decoder_.pending() && monotonicNow() - lastByte_ >= kEscTimeoutMs * kMs) {
         decoder_.flush(decoded_);
         keep(decoded_);
     }
@@ -417,7 +411,7 @@ std::string Terminal::waitKey() {
             return *key;
         }
         // Sleep until a byte, a signal, the Esc timeout or the next blink phase.
-        const Nanos t = now();
+        const Nanos t = monotonicNow();
         Nanos deadline = -1;
         if (decoder_.pending()) {
             deadline = lastByte_ + kEscTimeoutMs * kMs;

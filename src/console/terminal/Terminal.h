@@ -68,7 +68,6 @@ class Terminal : public KeySource, public Display {
     void paintIfDue();
     void write(const std::string& bytes);
     Nanos nextBlinkFlip() const;
-    static Nanos now();
     static bool blinkPhase(Nanos at);
 
     int in_, out_;
