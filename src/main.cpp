@@ -26,9 +26,6 @@ namespace {
 using namespace zendrak;
 
 int playInTerminal(const Options& options) {
-    // Under a file-size limit a write past it fails (EFBIG) instead of killing the game with the
-    // terminal raw: the sound server's shared memory and CHAMPS then report like any failure.
-    std::signal(SIGXFSZ, SIG_IGN);
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
     std::optional<DiskChampsFile> champs;
@@ -111,6 +108,9 @@ int main(int argc, char** argv) {
     if (options.action != Options::Action::play) {
         return answerWithoutPlaying(options);
     }
+    // Under a file-size limit a write past it fails (EFBIG) instead of killing the game with the
+    // terminal raw: the sound server's shared memory and CHAMPS then report like any failure.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (options.frontEnd == FrontEnd::window) {
 #ifdef ZENDRAK_HAVE_SDL2
         return playInWindow(options);
