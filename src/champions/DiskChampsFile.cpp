@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -44,11 +43,9 @@ std::string placeOf(const std::string& path) {
 
 } // namespace
 
-DiskChampsFile::DiskChampsFile(std::string path) : path_(std::move(path)), where_(placeOf(path_)) {
-    // A file-size limit must not kill the game in the middle of a record: ignored, the signal
-    // becomes a write that fails, and the player is told "Disk full".
-    std::signal(SIGXFSZ, SIG_IGN);
-}
+// A write past a file-size limit fails (EFBIG) and is told as "Disk full" only while the signal
+// is ignored, which the program does once at its start.
+DiskChampsFile::DiskChampsFile(std::string path) : path_(std::move(path)), where_(placeOf(path_)) {}
 
 void DiskChampsFile::failWith(int error) const {
     const std::string message = champsFailureMessage(error);

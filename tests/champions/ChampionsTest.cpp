@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -361,6 +362,7 @@ TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
     const std::string report = inChild([&] {
         const rlimit limit{20, 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN); // as the program does at its start
         DiskChampsFile there(path);
         Headless child;
         Game childGame(child.console, &there);
