@@ -109,9 +109,9 @@ bool Terminal::blinkPhase(Nanos at) {
     return (at / (kBlinkPhaseMs * kMs)) % 2 == 0;
 }
 
-Nanos Terminal::nextBlinkFlip() const {
+Nanos Terminal::nextBlinkFlip(Nanos t) {
     const Nanos phase = kBlinkPhaseMs * kMs;
-    return (monotonicNow() / phase + 1) * phase;
+    return (t / phase + 1) * phase;
 }
 
 Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval)
@@ -203,11 +203,10 @@ void Terminal::measure() {
     small_ = rows_ < kRows || cols_ < kCols;
 }
 
-void Terminal::paint() {
+void Terminal::paint(Nanos t) {
     if (!haveFrame_ || small_) {
         return;
     }
-    const Nanos t = monotonicNow();
     blinkOn_ = blinkPhase(t);
     frame_.clear();
     renderer_.frame(last_, blinkOn_, frame_);
@@ -368,7 +367,7 @@ void Terminal::show(const Screen& screen) {
     blinking_ = last_.anyBlinking();
     const Nanos t = monotonicNow();
     if (renderer_.behind(last_, blinkPhase(t)) && pacer_.offer(t)) {
-        paint();
+        paint(t);
     }
 }
 
@@ -384,7 +383,7 @@ void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
         const Nanos wake = t + (deadline - from);
         Nanos stop = haveFrame_ ? pacer_.stopFor(wake) : wake;
         if (blinking_ && haveFrame_) {
-            stop = std::min(stop, nextBlinkFlip());
+            stop = std::min(stop, nextBlinkFlip(t));
         }
         clock.sleepUntil(from + (stop - t));
         paintIfDue();
@@ -417,7 +416,7 @@ std::string Terminal::waitKey() {
             deadline = lastByte_ + kEscTimeoutMs * kMs;
         }
         if (blinking_ && haveFrame_) {
-            const Nanos flip = nextBlinkFlip();
+            const Nanos flip = nextBlinkFlip(t);
             deadline = deadline < 0 ? flip : std::min(deadline, flip);
         }
         if (pacer_.waiting() && haveFrame_) {

@@ -18,6 +18,7 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/SystemClock.h"
 #include "console/terminal/FramePacer.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
@@ -64,10 +65,11 @@ class Terminal : public KeySource, public Display {
     void suspend();
     void measure();
     void pauseWhileSmall();
-    void paint();
+    void paint() { paint(monotonicNow()); }
+    void paint(Nanos t); // t: the time now, when the caller has just read it
     void paintIfDue();
     void write(const std::string& bytes);
-    Nanos nextBlinkFlip() const;
+    static Nanos nextBlinkFlip(Nanos t);
     static bool blinkPhase(Nanos at);
 
     int in_, out_;
