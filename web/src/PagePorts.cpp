@@ -59,7 +59,7 @@ void PageClock::waitForKey(Nanos until) {
 
 void PageDisplay::show(const Screen& screen) {
     last_ = &screen;
-    blinking_ = anyBlinking(screen);
+    blinking_ = screen.anyBlinking();
     draw();
 }
 

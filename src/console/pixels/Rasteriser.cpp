@@ -77,17 +77,6 @@ Nanos nextBlinkFlip(Nanos at) {
     return frameStart((framesAt(at) / kBlinkFrames + 1) * kBlinkFrames);
 }
 
-bool anyBlinking(const Screen& screen) {
-    for (int row = 1; row <= kRows; ++row) {
-        for (int col = 1; col <= kCols; ++col) {
-            if (screen.cell(row, col).blink) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool cursorShown(const Screen& screen) {
     return screen.cursorVisible();
 }

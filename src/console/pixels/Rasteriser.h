@@ -37,8 +37,8 @@ Nanos nextPhaseFlip(Nanos at);
 // When the blink phase next flips, for a screen with blinking cells and no cursor.
 Nanos nextBlinkFlip(Nanos at);
 
-// Whether the picture of this screen changes with the blink phase / the cursor phase.
-bool anyBlinking(const Screen& screen);
+// Whether the picture of this screen changes with the cursor phase (with the blink phase:
+// Screen::anyBlinking, which keeps its count as cells are written).
 bool cursorShown(const Screen& screen);
 
 // A rectangle of pixels; empty when width or height is 0.

@@ -103,7 +103,7 @@ Nanos Window::now() const {
 void Window::show(const Screen& screen) {
     last_ = screen;
     haveFrame_ = true;
-    animated_ = cursorShown(screen) || anyBlinking(screen);
+    animated_ = cursorShown(screen) || screen.anyBlinking();
     attend();
 }
 
