@@ -101,7 +101,7 @@ Nanos Window::now() const {
 }
 
 void Window::show(const Screen& screen) {
-    last_ = screen;
+    last_.follow(screen); // only the rows that changed are copied
     haveFrame_ = true;
     animated_ = cursorShown(screen) || screen.anyBlinking();
     attend();
