@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "console/ProgramEnd.h"
+#include "console/SystemClock.h"
 #include "console/window/Layout.h"
 #include "console/window/Sdl.h"
 
@@ -25,8 +26,7 @@ int msUntil(Nanos from, Nanos to) {
 
 } // namespace
 
-Window::Window(WindowOptions options)
-    : options_(options), sdl_(&sdl()), start_(std::chrono::steady_clock::now()) {
+Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(monotonicNow()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
@@ -95,9 +95,7 @@ void Window::close() {
 }
 
 Nanos Window::now() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                start_)
-        .count();
+    return monotonicNow() - start_;
 }
 
 void Window::show(const Screen& screen) {

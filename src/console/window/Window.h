@@ -7,7 +7,6 @@
 // Closing the window ends the program with status 0, at the next key read, show or wait on
 // the clock (ProgramEnd{0}); Alt+Enter toggles full screen.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,7 +82,7 @@ class Window : public KeySource, public Display {
     Nanos lastPresent_ = 0;
     Nanos refresh_ = 16'666'667;                 // the display's frame time
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
-    std::chrono::steady_clock::time_point start_;
+    Nanos start_;                                // the monotonic clock when the window opened
 };
 
 // The game's clock, with the window kept alive while the game waits on it: a close, a key or
