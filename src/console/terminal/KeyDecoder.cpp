@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/PcKeys.h"
 #include "console/terminal/Cp437.h"
 
 namespace zendrak {
@@ -19,24 +20,6 @@ constexpr std::size_t kMaxString = 1024;
 constexpr char kEsc = 0x1B;
 constexpr char kBel = 0x07;
 
-std::string extended(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
-
-// The scan codes of one key with each modifier: plain (and Shift where the PC gives the same
-// code), Shift, Ctrl, Alt. 0: the PC keyboard has no code for it, the key is dropped.
-struct KeyCodes {
-    int plain, shift, ctrl, alt;
-};
-
-constexpr KeyCodes kF1{59, 84, 94, 104}, kF2{60, 85, 95, 105}, kF3{61, 86, 96, 106},
-    kF4{62, 87, 97, 107}, kF5{63, 88, 98, 108}, kF6{64, 89, 99, 109}, kF7{65, 90, 100, 110},
-    kF8{66, 91, 101, 111}, kF9{67, 92, 102, 112}, kF10{68, 93, 103, 113}, kF11{133, 135, 137, 139},
-    kF12{134, 136, 138, 140};
-constexpr KeyCodes kUp{72, 72, 141, 152}, kDown{80, 80, 145, 160}, kLeft{75, 75, 115, 155},
-    kRight{77, 77, 116, 157}, kHome{71, 71, 119, 151}, kEnd{79, 79, 117, 159},
-    kPgUp{73, 73, 132, 153}, kPgDn{81, 81, 118, 161}, kInsert{82, 82, 146, 162},
-    kDelete{83, 83, 147, 163};
 constexpr KeyCodes kNone{0, 0, 0, 0};
 
 // ESC [ n ~ (and rxvt's ESC [ n $ for Shift, ESC [ n ^ for Ctrl), by n.
@@ -126,27 +109,6 @@ void emitScan(std::vector<std::string>& out, int scan) {
     if (scan != 0) {
         out.push_back(extended(scan));
     }
-}
-
-// The scan code of Alt with a letter or digit, 0 for other characters.
-int altScan(char c) {
-    static constexpr std::array<std::uint8_t, 26> kLetters = {
-        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
-        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
-    };
-    if (c >= 'a' && c <= 'z') {
-        return kLetters[static_cast<std::size_t>(c - 'a')];
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return kLetters[static_cast<std::size_t>(c - 'A')];
-    }
-    if (c >= '1' && c <= '9') {
-        return 120 + (c - '1');
-    }
-    if (c == '0') {
-        return 129;
-    }
-    return 0;
 }
 
 // The second byte of ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM) and ESC X (SOS): a

@@ -2,26 +2,12 @@
 
 #include <cstring>
 
+#include "console/PcKeys.h"
 #include "console/terminal/KeyDecoder.h"
 
 namespace zendrak {
 
 namespace {
-
-std::string extended(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
-
-// The PC scan codes of a key without a character, plain (Shift gives the same for the
-// cursor keys), with Shift, with Ctrl and with Alt.
-struct KeyCodes {
-    int plain, shift, ctrl, alt;
-};
-
-constexpr KeyCodes kUp{72, 72, 141, 152}, kDown{80, 80, 145, 160}, kLeft{75, 75, 115, 155},
-    kRight{77, 77, 116, 157}, kHome{71, 71, 119, 151}, kEnd{79, 79, 117, 159},
-    kPgUp{73, 73, 132, 153}, kPgDn{81, 81, 118, 161}, kInsert{82, 82, 146, 162},
-    kDelete{83, 83, 147, 163};
 
 const KeyCodes* cursorKey(SDL_Keycode sym, Uint16 mod) {
     switch (sym) {
@@ -91,20 +77,11 @@ int functionKey(SDL_Keycode sym, bool shift, bool ctrl, bool alt) {
     return 0;
 }
 
-// Alt with a letter gives the letter key's scan code, Alt with a digit 120..129.
-int altScan(SDL_Keycode sym) {
-    static constexpr int kLetters[26] = {
-        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
-        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
-    };
-    if (sym >= SDLK_a && sym <= SDLK_z) {
-        return kLetters[sym - SDLK_a];
-    }
-    if (sym >= SDLK_1 && sym <= SDLK_9) {
-        return 120 + static_cast<int>(sym - SDLK_1);
-    }
-    if (sym == SDLK_0) {
-        return 129;
+// Alt with a letter gives the letter key's scan code, Alt with a digit 120..129. The keys of
+// letters and digits are their own lower-case characters.
+int altKeyScan(SDL_Keycode sym) {
+    if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) {
+        return altScan(static_cast<char>(sym));
     }
     return 0;
 }
@@ -173,7 +150,7 @@ std::string keyOfPress(const SDL_Keysym& key) {
         }
     }
     if (leftAlt) {
-        if (const int scan = altScan(sym)) {
+        if (const int scan = altKeyScan(sym)) {
             return extended(scan);
         }
     }
