@@ -122,6 +122,13 @@ std::string withPlace(std::string table, int k, const std::string& record) {
 
 const std::string kFresh = seededTable();
 
+// The seeded table byte by byte, so the helpers that build records are checked too.
+TEST(ChampsLayout, TheSeededTableAsItLiesOnDisk) {
+    EXPECT_EQ(kFresh,
+              "Vaxel   1006821Vaxel   1005102Vaxel   1003383Vaxel   1001664Vaxel   999945 ");
+    EXPECT_EQ(place("Maximilian", "-123456789"), "Maximil-1234567");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ChampionsEntry,
     ::testing::Values(

@@ -1,5 +1,6 @@
 #include "ChampsFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -39,11 +40,15 @@ void writeBytes(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Written out from the file's layout, not by the game's own record: as many bytes of each text
+// as fit from the left, the rest of its field filled with spaces.
 std::string place(std::string_view name, std::string_view score) {
-    ChampionRecord record;
-    record.setName(name);
-    record.setScore(score);
-    return std::string(record.bytes.data(), record.bytes.size());
+    const auto field = [](std::string_view text, std::size_t width) {
+        std::string out(text.substr(0, std::min(text.size(), width)));
+        out.resize(width, ' ');
+        return out;
+    };
+    return field(name, 7) + field(score, 8);
 }
 
 std::string seededTable() {

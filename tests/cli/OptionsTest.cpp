@@ -231,7 +231,16 @@ TEST(Options, HelpAndVersionAreAnsweredOnStdoutWithStatusZero) {
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(out, std::string(arg) == "--help" ? usageText() : versionText());
+        // Told apart by their own words, written out here: the usage line, or the release.
+        if (std::string(arg) == "--help") {
+            EXPECT_TRUE(out.starts_with("Usage: zendrak [OPTION]...\n")) << out;
+            EXPECT_NE(out.find("-V, --version"), std::string::npos) << out;
+        } else {
+            EXPECT_TRUE(std::regex_search(out, std::regex(R"(^zendrak [0-9]+\.[0-9]+\.[0-9]+\n)")))
+                << out;
+            EXPECT_NE(out.find("MIT License"), std::string::npos) << out;
+            EXPECT_EQ(out.find("Usage:"), std::string::npos) << out;
+        }
         EXPECT_EQ(err, "");
     }
 }

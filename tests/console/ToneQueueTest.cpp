@@ -39,10 +39,7 @@ TEST(Tones, ForegroundPlaysBackToBackAndWaitsForAllButTheLast) {
 
 TEST(Tones, OpeningSweepLastsItsExactLength) {
     Headless h;
-    for (int f = 140; f <= 400; ++f) {
-        h.console.playTone(f, 0.05);
-        h.console.playTone(f + 60, 0.05);
-    }
+    playOpeningSweep(h.console);
     ASSERT_EQ(h.speaker.tones.size(), 522u);
     EXPECT_NEAR(static_cast<double>(h.speaker.tones.back().end) / 1e9, 522 * 0.05 / 18.2, 1e-6);
     EXPECT_EQ(h.speaker.tones.back().frequency, 460);

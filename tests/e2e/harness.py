@@ -33,15 +33,22 @@ class Failure(Exception):
     pass
 
 
-def binary_from_argv():
-    """The binary named on the command line; exits 77 (skipped) when tmux is missing."""
+def binary_needing(tools, missing_says):
+    """The binary named on the command line, as an absolute path; exits 2 when none is named and
+    77 (skipped) when one of the tools is not on PATH, printing missing_says(names missing)."""
     if len(sys.argv) < 2:
         print(f"usage: {sys.argv[0]} <path of the zendrak binary>", file=sys.stderr)
         sys.exit(2)
-    if shutil.which("tmux") is None:
-        print("tmux not installed: end-to-end test skipped")
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        print(missing_says(", ".join(missing)))
         sys.exit(SKIP)
     return os.path.abspath(sys.argv[1])
+
+
+def binary_from_argv():
+    """The binary named on the command line; exits 77 (skipped) when tmux is missing."""
+    return binary_needing(["tmux"], lambda names: f"{names} not installed: end-to-end test skipped")
 
 
 class Game:
@@ -296,5 +303,5 @@ def run_tests(*tests):
     sys.exit(1 if failed else 0)
 
 
-__all__ = ["Game", "Failure", "check", "binary_from_argv", "run_tests", "to_start_screen",
-           "to_name_prompt", "check_clean_end", "signal", "SKIP"]
+__all__ = ["Game", "Failure", "check", "binary_from_argv", "binary_needing", "run_tests",
+           "to_start_screen", "to_name_prompt", "check_clean_end", "signal", "SKIP"]

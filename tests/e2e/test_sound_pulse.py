@@ -229,6 +229,18 @@ def sweep_and_buzz_through_the_server(binary):
           f"{longest_silence(samples, begin, end)} frames, buzz {seconds:.4f} s at {hz:.1f} Hz")
 
 
+def esc_ends_the_program_at_once(game):
+    """Esc ends the program cleanly within half a second, whatever the server does; returns how
+    long it took."""
+    sent = time.monotonic()
+    game.send("Escape")
+    status, _ = game.wait_exit(timeout=5)
+    took = time.monotonic() - sent
+    check_clean_end(game, status, 0)
+    check(took <= 0.5, game, f"Esc ended the program {took:.3f} s after it was sent")
+    return took
+
+
 def a_stalled_server_holds_neither_play_nor_the_end(binary):
     with PulseServer() as server:
         with Game(binary, env=server.env()) as game:
@@ -251,12 +263,7 @@ def a_stalled_server_holds_neither_play_nor_the_end(binary):
                 changes += 1
                 time.sleep(0.1)
             play = time.monotonic() - stopped
-            sent = time.monotonic()
-            game.send("Escape")
-            status, _ = game.wait_exit(timeout=5)
-            took = time.monotonic() - sent
-            check_clean_end(game, status, 0)
-            check(took <= 0.5, game, f"Esc ended the program {took:.3f} s after it was sent")
+            took = esc_ends_the_program_at_once(game)
     print(f"     with the server stopped: the screen changed {changes} times in {play:.2f} s, "
           f"Esc ended the program in {took * 1000:.0f} ms (with the poll of the exit file)")
 
@@ -272,12 +279,7 @@ def a_server_stopped_during_the_sweep_holds_nothing(binary):
             check(notice < 2.0, game, f"the notice came {notice:.2f} s after the server stopped")
             game.send("x")
             game.wait_for("Enter the speed of your computer", row=6, col=24)
-            sent = time.monotonic()
-            game.send("Escape")
-            status, _ = game.wait_exit(timeout=5)
-            took = time.monotonic() - sent
-            check_clean_end(game, status, 0)
-            check(took <= 0.5, game, f"Esc ended the program {took:.3f} s after it was sent")
+            took = esc_ends_the_program_at_once(game)
     print(f"     server stopped in the sweep: notice {notice:.2f} s later, Esc ended the program "
           f"in {took * 1000:.0f} ms")
 

@@ -21,24 +21,16 @@ import tempfile
 import time
 import traceback
 
-SKIP = 77
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import SKIP, Failure, binary_needing  # noqa: E402
+
 TOOLS = ["Xvfb", "xdotool", "xwd", "convert"]
 
 
-class Failure(Exception):
-    pass
-
-
 def binary_from_argv():
-    if len(sys.argv) < 2:
-        print(f"usage: {sys.argv[0]} <path of the zendrak binary>", file=sys.stderr)
-        sys.exit(2)
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"{', '.join(missing)} not installed (apt-get install xvfb xdotool x11-apps "
-              f"imagemagick): window test skipped")
-        sys.exit(SKIP)
-    binary = os.path.abspath(sys.argv[1])
+    binary = binary_needing(
+        TOOLS, lambda names: f"{names} not installed (apt-get install xvfb xdotool x11-apps "
+        f"imagemagick): window test skipped")
     # With no display to open, a build with the window says so; one without says that.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     probe = subprocess.run([binary, "--window"], capture_output=True, text=True, env=env,

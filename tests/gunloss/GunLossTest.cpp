@@ -4,6 +4,7 @@
 
 #include "champions/ChampsFile.h"
 #include "game/Game.h"
+#include "support/Ending.h"
 #include "support/Headless.h"
 #include "support/Keys.h"
 
@@ -105,12 +106,7 @@ TEST_F(GunLoss, OnlyCGoesOnAndEscEndsTheProgramOnACleanScreen) {
         other.state.gunCol = kGunCol;
         other.state.score = 100;
         keys.push(kEsc);
-        try {
-            other.loseGun();
-            ADD_FAILURE() << "Esc did not end the program";
-        } catch (const ProgramEnd& end) {
-            EXPECT_EQ(end.status, 0);
-        }
+        EXPECT_EQ(endOf([&] { other.loseGun(); }), "status 0");
         for (int row = 1; row <= kRows; ++row) {
             EXPECT_EQ(rowText(screen(), row), std::string(80, ' ')) << dump(screen());
         }

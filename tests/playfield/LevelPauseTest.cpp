@@ -4,6 +4,7 @@
 
 #include "champions/ChampsFile.h"
 #include "game/Game.h"
+#include "support/Ending.h"
 #include "support/Headless.h"
 #include "support/Keys.h"
 
@@ -58,12 +59,7 @@ TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {
 TEST_F(LevelPause, EscEndsTheProgramWithThePlayfieldLeftAsItIs) {
     game.startLevel();
     keys.push(kEsc);
-    try {
-        game.setUpLevel();
-        ADD_FAILURE() << "Esc did not end the program";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    EXPECT_EQ(endOf([&] { game.setUpLevel(); }), "status 0");
     EXPECT_EQ(textAt(con.screen(), 3, 20, 43), kPrompt) << dump(con.screen());
     EXPECT_EQ(con.screen().cell(23, 40).code, '^') << dump(con.screen());
     EXPECT_EQ(con.screen().cell(12, 40).code, 250) << dump(con.screen());

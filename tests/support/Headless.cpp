@@ -93,6 +93,13 @@ void drawLevel(Game& game, Integer level) {
     game.drawPlayfield();
 }
 
+void playOpeningSweep(Console& console) {
+    for (int f = 140; f <= 400; ++f) {
+        console.playTone(f, 0.05);
+        console.playTone(f + 60, 0.05);
+    }
+}
+
 Screen randomScreen(std::mt19937& random, unsigned blinkOneIn) {
     Screen screen;
     for (int row = 1; row <= kRows; ++row) {

@@ -101,6 +101,10 @@ struct Headless {
     Console console{keys, display, speaker, clock};
 };
 
+// The title's rising sweep as the game plays it: for f from 140 to 400, a tone of 0.05 tick at
+// f and then one at f + 60 (522 tones in all).
+void playOpeningSweep(Console& console);
+
 // A game on a headless console that keeps every frame shown, with its champions table in
 // memory.
 struct HeadlessGame {

@@ -2,6 +2,7 @@
 // lights, the net dot over the refuge and the shield on the screen.
 
 #include "TickFixture.h"
+#include "support/Ending.h"
 #include "support/Keys.h"
 
 namespace zendrak::test {
@@ -197,12 +198,7 @@ TEST_F(Tick, ClearedLevelEndsTheTickAfterTheShot) {
 
 TEST_F(Tick, EscClearsTheScreenAndEnds) {
     h.keys.push(kEsc);
-    try {
-        game.runTick();
-        FAIL() << "Esc must end the program";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    EXPECT_EQ(endOf([&] { game.runTick(); }), "status 0");
     for (int row = 1; row <= kRows; ++row) {
         ASSERT_EQ(rowText(screen(), row), std::string(80, ' ')) << dump(screen());
     }

@@ -126,10 +126,7 @@ TEST(SquareSynth, CutsWhatLiesBeforeTheFramesRenderedAndClearsAtOnce) {
 TEST(SquareSynth, OpeningSweepKeepsTheTickGrid) {
     // The tone queue decides the times on a fake clock; the frames come from those times alone.
     Headless h;
-    for (int f = 140; f <= 400; ++f) {
-        h.console.playTone(f, 0.05);
-        h.console.playTone(f + 60, 0.05);
-    }
+    playOpeningSweep(h.console);
     ASSERT_EQ(h.speaker.tones.size(), 522u);
     SquareSynth synth;
     for (const PlayedTone& t : h.speaker.tones) {

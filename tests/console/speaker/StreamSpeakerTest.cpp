@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -159,6 +160,26 @@ struct Rig {
     std::unique_ptr<ToneQueue> queue;
 };
 
+// The frames the device took from `from` on: one tone of a tick at 700 Hz, with no trace of
+// `absent` Hz in it (0: none looked for).
+::testing::AssertionResult oneTickAt700Hz(Tape& tape, std::size_t from, double absent = 0) {
+    const Frames all = tape.copy();
+    const Frames after(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    const Sounding t = sounding(after);
+    if (t.end <= t.begin) {
+        return ::testing::AssertionFailure() << "no sound after the device moved again";
+    }
+    const double length = static_cast<double>(t.end - t.begin);
+    const double hz = pitch(after, t.begin, t.end);
+    const double trace = absent > 0 ? strength(after, t.begin, t.end, absent) : 0;
+    if (std::abs(length - kTick * kSampleRate / 1e9) > 3 || std::abs(hz - 700) > 10 ||
+        trace >= 0.05 * SquareSynth::kAmplitude) {
+        return ::testing::AssertionFailure()
+               << length << " frames at " << hz << " Hz, " << trace << " of " << absent << " Hz";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(StreamSpeaker, PlaysBackgroundTonesWhereTheClockPutThem) {
     Rig rig(false);
     rig.queue->setBackground();
@@ -277,13 +298,7 @@ TEST(StreamSpeaker, AStalledDeviceHoldsNothingBackAndSoundPicksUpWhenItMoves) {
     rig.playOut();
     // Written after the device moved again: only the tone given then, whole; the tones of the
     // stalled time (the rest of the 440 Hz one, the 2000 Hz ones) are gone.
-    const Frames all = rig.tape->copy();
-    const Frames after(all.begin() + static_cast<std::ptrdiff_t>(atResume), all.end());
-    const Sounding t = sounding(after);
-    ASSERT_GT(t.end, t.begin) << "no sound after the device moved again";
-    EXPECT_NEAR(static_cast<double>(t.end - t.begin), kTick * kSampleRate / 1e9, 3);
-    EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
-    EXPECT_LT(strength(after, t.begin, t.end, 2000), 0.05 * SquareSynth::kAmplitude);
+    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, atResume, 2000));
 }
 
 TEST(StreamSpeaker, ADeviceThatNeverTakesAFrameIsGivenUp) {
@@ -317,12 +332,7 @@ TEST(StreamSpeaker, ALongStallClosesTheDeviceAndSoundPicksUpOnItOpenedAfresh) {
     rig.playOut();
     EXPECT_EQ(rig.tape->opens, 2);
     EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::playing);
-    const Frames all = rig.tape->copy();
-    const Frames after(all.begin() + static_cast<std::ptrdiff_t>(atResume), all.end());
-    const Sounding t = sounding(after);
-    ASSERT_GT(t.end, t.begin) << "no sound on the device opened afresh";
-    EXPECT_NEAR(static_cast<double>(t.end - t.begin), kTick * kSampleRate / 1e9, 3);
-    EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
+    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, atResume)) << "on the device opened afresh";
 }
 
 TEST(StreamSpeaker, ClosesWithinItsBoundWhenTheDeviceNeverComesBack) {

@@ -23,6 +23,18 @@ namespace {
 
 using test::randomScreen;
 
+// Code page 437 as its published charts draw it, 32 codes a line: 0x01..0x1F and 0x7F as their
+// display glyphs, 0x00 as a blank.
+constexpr char32_t kChart[] = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"       // 00
+                              U" !\"#$%&'()*+,-./0123456789:;<=>?"      // 20
+                              U"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"      // 40
+                              U"`abcdefghijklmnopqrstuvwxyz{|}~⌂"       // 60
+                              U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"       // 80
+                              U"áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"       // A0
+                              U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"       // C0
+                              U"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"; // E0
+static_assert(sizeof kChart / sizeof kChart[0] == 257);
+
 #ifdef ZENDRAK_HAVE_VTERM
 
 // The colours of SGR 30-37 / 40-47 and of their bright forms 90-97 / 100-107, in the order and
@@ -145,7 +157,7 @@ std::string codePoint(char32_t c) {
             const bool hidden = cell.blink && !blinkOn;
             const char32_t glyph = hidden  ? U' '
                                    : ascii ? static_cast<char32_t>(glyphAscii(cell.code))
-                                           : kCp437[cell.code];
+                                           : kChart[cell.code];
             const Emulator::Seen seen = emulator.at(row, col);
             const bool fgMatters = glyph != U' ';
             const std::string fg = expected(cell.fg, mode);
@@ -480,6 +492,20 @@ TEST(Renderer, CheckedByATerminalEmulator) {
 }
 
 #endif
+
+TEST(Cp437, EveryCodeShowsItsChartGlyph) {
+    for (int code = 0; code < 256; ++code) {
+        const auto c = static_cast<std::size_t>(code);
+        EXPECT_EQ(kCp437[c], kChart[c]) << "code " << code;
+        if (code != 0) {
+            EXPECT_EQ(codeOfGlyph(kChart[c]), code) << "code " << code;
+        }
+    }
+    EXPECT_EQ(codeOfGlyph(U'€'), -1);
+    EXPECT_EQ(glyphUtf8(0x9D), "\xc2\xa5");     // ¥, an incoming missile
+    EXPECT_EQ(glyphUtf8(0xDB), "\xe2\x96\x88"); // █
+    EXPECT_EQ(glyphUtf8('A'), "A");
+}
 
 TEST(Cp437, AsciiStandInsArePrintable) {
     for (int code = 0; code < 256; ++code) {
