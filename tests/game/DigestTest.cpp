@@ -1,0 +1,153 @@
+// The screen and the moment of every key read, every tone played and the champions table over
+// long games of a random player, folded into one digest. The value below was recorded once from the
+// build before the code was reorganised into its layers: a reorganisation that changes a cell, a
+// colour, a tone, a score, a CHAMPS byte or when a key is read changes it.
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "champions/ChampsFile.h"
+#include "console/Console.h"
+#include "console/PcKeys.h"
+#include "game/Game.h"
+#include "support/Headless.h"
+
+namespace zendrak::test {
+namespace {
+
+// FNV-1a over 64-bit words.
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    void add(std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    }
+};
+
+struct Stop {};
+
+void addScreen(Digest& d, const Screen& screen) {
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            const Cell& c = screen.cell(row, col);
+            d.add(static_cast<std::uint64_t>(c.code) | std::uint64_t{c.fg} << 8 |
+                  std::uint64_t{c.bg} << 16 | std::uint64_t{c.blink} << 24);
+        }
+    }
+    d.add(static_cast<std::uint64_t>(screen.cursorRow() * 100 + screen.cursorCol()) |
+          std::uint64_t{screen.cursorVisible()} << 32);
+}
+
+class CountingDisplay : public Display {
+  public:
+    void show(const Screen&) override { ++frames; }
+    int frames = 0;
+};
+
+class DigestSpeaker : public Speaker {
+  public:
+    explicit DigestSpeaker(Digest& d) : d_(d) {}
+    void play(int frequency, Nanos start, Nanos end) override {
+        ++tones;
+        d_.add(static_cast<std::uint64_t>(frequency));
+        d_.add(static_cast<std::uint64_t>(start));
+        d_.add(static_cast<std::uint64_t>(end));
+    }
+    void silence() override { d_.add(0xdead); }
+    int tones = 0;
+
+  private:
+    Digest& d_;
+};
+
+// Presses keys at random, in play and at every wait; never Esc or Ctrl+C, so only the read
+// limit ends the run.
+class RandomPlayer : public KeySource {
+  public:
+    RandomPlayer(Digest& d, Clock& clock, unsigned seed) : d_(d), clock_(clock), random_(seed) {}
+
+    std::optional<std::string> nextKey() override {
+        note();
+        if (pick(10) != 0) {
+            return std::nullopt;
+        }
+        static const std::string kPlay[] = {extended(75), extended(77), extended(80), " ",
+                                            " ",          "s",          "b",          "x"};
+        return kPlay[pick(8)];
+    }
+    std::string waitKey() override {
+        note();
+        static const std::string kWait[] = {" ", "\r", "c",          "C",          "s", "a", "i",
+                                            "z", "\b", extended(59), extended(75), "q", "n", "1"};
+        return kWait[pick(14)];
+    }
+    void dropWaiting() override { d_.add(0xd509); }
+
+    const Console* console = nullptr;
+    long reads = 0;
+    long limit = 0;
+
+  private:
+    // The time of the read and the screen the player sees at it.
+    void note() {
+        if (++reads > limit) {
+            throw Stop{};
+        }
+        d_.add(static_cast<std::uint64_t>(clock_.now()));
+        addScreen(d_, console->screen());
+    }
+    unsigned pick(unsigned n) { return static_cast<unsigned>(random_() % n); }
+
+    Digest& d_;
+    Clock& clock_;
+    std::mt19937 random_;
+};
+
+TEST(Digest, ScreensTonesAndKeyTimesOfRandomGamesAreUnchanged) {
+    struct Case {
+        unsigned seed;
+        long reads;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 40000, "0e8335c08d8eb94f"},
+        {2, 40000, "942535241967c716"},
+        {3, 120000, "aba30b77f50a1245"},
+    };
+    for (const Case& c : cases) {
+        Digest d;
+        FakeClock clock;
+        RandomPlayer player(d, clock, c.seed);
+        player.limit = c.reads;
+        CountingDisplay display;
+        DigestSpeaker speaker(d);
+        Console console(player, display, speaker, clock);
+        player.console = &console;
+        MemoryChampsFile champs;
+        Game game(console, &champs);
+        try {
+            game.runProgram();
+        } catch (const Stop&) {
+        } catch (const ProgramEnd& e) {
+            d.add(0xe0d0u + static_cast<unsigned>(e.status));
+        }
+        for (const char b : champs.bytes()) {
+            d.add(static_cast<unsigned char>(b));
+        }
+        d.add(static_cast<std::uint64_t>(game.state.score));
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ": " + std::to_string(display.frames) +
+                     " frames, " + std::to_string(speaker.tones) + " tones, score " +
+                     std::to_string(game.state.score) + ", CHAMPS " +
+                     std::to_string(champs.bytes().size()) + " bytes\n" + dump(console.screen()));
+        EXPECT_EQ(std::string(text), c.expected);
+    }
+}
+
+} // namespace
+} // namespace zendrak::test
