@@ -2,6 +2,7 @@
 #   make / make build   the game alone            make install [PREFIX=/usr/local] [DESTDIR=...]
 #   make run            the game, then starts it  make package   a Debian package (build/*.deb)
 #   make test           every test, then a line for each skipped one, with its reason
+#   make check          the fast set (ctest -L pure): what a developer runs after each change
 #   make bench          the benchmarks            make fuzz      libFuzzer targets (FUZZ_SECONDS)
 #   make format         clang-format the sources  make check-format   what CI checks
 BUILD_DIR ?= build
@@ -11,7 +12,7 @@ CLANG_FORMAT ?= clang-format
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' 2>/dev/null || \
                   find src tests bench tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all configure build run test bench fuzz install package format check-format clean \
+.PHONY: all configure build run test check bench fuzz install package format check-format clean \
         web serve
 
 all: build
@@ -25,18 +26,27 @@ build: configure
 run: build
 	./$(BUILD_DIR)/zendrak
 
-test: web/node_modules
+test: $(NODE_MODULES)
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && status=0; \
 	    ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit junit.xml || status=$$?; \
 	    python3 $(CURDIR)/tests/skipped.py junit.xml; exit $$status
 
+# The fast set: the game, the console, the renderer and the keys, nothing that needs a terminal,
+# a sound server, a display or a browser.
+check:
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target check_programs
+	cd $(BUILD_DIR) && ctest -L pure --no-tests=error -j $(JOBS) --output-on-failure --progress
+
 # The browser tests' driver (puppeteer-core, which uses the installed Chromium); without npm
 # those tests skip and say so.
-web/node_modules: web/package.json web/package-lock.json
+WEB_TESTS = tests/frontends/web
+NODE_MODULES = $(WEB_TESTS)/node_modules
+$(NODE_MODULES): $(WEB_TESTS)/package.json $(WEB_TESTS)/package-lock.json
 	@if command -v npm > /dev/null; then \
-	    (cd web && npm ci --no-audit --no-fund) || echo "npm ci in web/ failed: the browser tests will skip"; \
+	    (cd $(WEB_TESTS) && npm ci --no-audit --no-fund) || echo "npm ci in $(WEB_TESTS) failed: the browser tests will skip"; \
 	else echo "no npm (apt-get install npm): the browser tests will skip"; fi
 
 bench: configure
@@ -58,17 +68,17 @@ format:
 check-format:
 	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
-# The game as a web page in build-web/ (emscripten), and a local server for it.
+# The game as a web page in build-web/page/ (emscripten), and a local server for it.
 WEB_DIR ?= build-web
 PORT ?= 8000
 web:
 	@command -v emcmake > /dev/null || { echo "make web needs emscripten: apt-get install emscripten"; exit 1; }
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 serve: web
 	@echo "Zendrak in a browser: http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/page
 
 clean:
 	rm -rf $(BUILD_DIR)

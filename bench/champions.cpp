@@ -10,8 +10,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "champions/ChampsFile.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "platform/DiskChampsFile.h"
 #include "support/Headless.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string tempDir() {
 // Rising scores, so that every call writes a place.
 void enterScores(benchmark::State& state, zendrak::ChampsFile& file) {
     zendrak::test::Headless h;
-    zendrak::Game game(h.console, &file);
+    zendrak::Game game(h.console, file);
     game.state.playerName = "Bench";
     double score = 1;
     for (auto _ : state) {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "console/Screen.h"
-#include "console/pixels/Rasteriser.h"
+#include "frontends/pixels/Rasteriser.h"
 #include "support/Headless.h"
 
 namespace {

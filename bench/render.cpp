@@ -16,11 +16,11 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "champions/ChampsFile.h"
 #include "console/Screen.h"
-#include "console/terminal/FramePacer.h"
-#include "console/terminal/Renderer.h"
-#include "console/terminal/Terminal.h"
+#include "frontends/terminal/FramePacer.h"
+#include "frontends/terminal/Renderer.h"
+#include "frontends/terminal/Terminal.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
@@ -58,7 +58,8 @@ ColourMode modeOf(const benchmark::State& state) {
 // The first level's playfield as the game draws it.
 Screen playfield() {
     test::Headless h;
-    Game game(h.console);
+    MemoryChampsFile champs;
+    Game game(h.console, champs);
     test::drawLevel(game, 1);
     return h.console.screen();
 }
@@ -250,7 +251,7 @@ struct RecordedGame {
     test::RecordingSpeaker speaker;
     Console console{keys, display, speaker, sleeps};
     MemoryChampsFile champs;
-    Game game{console, &champs};
+    Game game{console, champs};
 };
 
 // Bytes of one level-1 tick at speed A (one frame a tick), over its first 300 ticks.
@@ -386,7 +387,7 @@ void tickOnTerminal(benchmark::State& state) {
     test::RecordingSpeaker speaker;
     Console console{keys, *pty.terminal, speaker, clock};
     MemoryChampsFile champs;
-    Game game{console, &champs};
+    Game game{console, champs};
     auto begin = [&] {
         test::drawLevel(game, 1);
         console.setSoundBackground();

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "console/SystemClock.h"
 #include "console/ToneQueue.h"
-#include "console/speaker/Speaker.h"
-#include "console/speaker/SquareSynth.h"
-#include "console/speaker/StreamSpeaker.h"
+#include "platform/Speaker.h"
+#include "platform/SquareSynth.h"
+#include "platform/StreamSpeaker.h"
+#include "platform/SystemClock.h"
 #ifdef ZENDRAK_HAVE_ALSA
-#include "console/speaker/AlsaDevice.h"
+#include "platform/AlsaDevice.h"
 #endif
 
 namespace zendrak {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "champions/ChampsFile.h"
-#include "console/SystemClock.h"
-#include "console/terminal/Renderer.h"
+#include "frontends/terminal/Renderer.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "platform/SystemClock.h"
 #include "support/Headless.h"
 
 namespace zendrak {
@@ -89,7 +89,7 @@ struct Rig {
     QuietSpeaker speaker;
     Console console;
     MemoryChampsFile champs; // a lost game enters its score here, not in the player's CHAMPS
-    Game game{console, &champs};
+    Game game{console, champs};
     int restarts = 0;
 };
 
@@ -129,7 +129,7 @@ void BM_TickLevel1Rendered(benchmark::State& st) {
     QuietSpeaker speaker;
     Console console{keys, terminal, speaker, clock};
     MemoryChampsFile champs;
-    Game game{console, &champs};
+    Game game{console, champs};
     GameState& s = game.state;
     s.delayCount = static_cast<double>(st.range(0));
     auto begin = [&] {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "game/ChampsFile.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
@@ -23,7 +24,8 @@ struct Rig {
     test::RecordingDisplay display;
     QuietSpeaker speaker;
     Console console{keys, display, speaker, clock};
-    Game game{console};
+    MemoryChampsFile champs;
+    Game game{console, champs};
     GameState& s = game.state;
 
     Rig() {

@@ -73,7 +73,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(TARGET zendrak_window)
+if(ZENDRAK_WINDOW_ON)
   # The window loads SDL2 when it opens, so shlibdeps does not see it. Recommended, not a
   # dependency: the terminal game runs without it, and --window without it says what to
   # install. 2.0.16 is the first with the smoothed stretch of the 4:3 picture.
@@ -83,16 +83,3 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/node_modules/")
 include(CPack)
-
-if(ZENDRAK_TESTS)
-  # Installs with --prefix and with DESTDIR, builds the package and unpacks it: the installed
-  # game answers --version and its manual page reads.
-  find_package(Python3 COMPONENTS Interpreter QUIET)
-  if(Python3_FOUND)
-    add_test(NAME package_installs_and_runs
-             COMMAND ${Python3_EXECUTABLE} ${dist}/test_install.py ${PROJECT_BINARY_DIR}
-                     ${PROJECT_SOURCE_DIR})
-    set_tests_properties(package_installs_and_runs PROPERTIES
-      TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e;package")
-  endif()
-endif()

@@ -11,9 +11,9 @@
 
 #include "console/Console.h"
 #include "console/StepClock.h"
-#include "console/speaker/Speaker.h"
-#include "console/terminal/KeyDecoder.h"
-#include "console/terminal/Renderer.h"
+#include "frontends/terminal/KeyDecoder.h"
+#include "frontends/terminal/Renderer.h"
+#include "platform/Speaker.h"
 
 using namespace zendrak;
 

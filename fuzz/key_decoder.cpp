@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/KeyDecoder.h"
+#include "frontends/terminal/KeyDecoder.h"
 
 using zendrak::KeyDecoder;
 

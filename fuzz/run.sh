@@ -13,17 +13,18 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
     echo "fuzz: $cxx not found (apt-get install clang-14)" >&2
     exit 1
 fi
-mkdir -p "$out"
-flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I$root/src"
-core="$root/src/console/Screen.cpp $root/src/console/Console.cpp $root/src/console/ToneQueue.cpp
-      $root/src/console/KeyBuffer.cpp
-      $root/src/console/Numbers.cpp $root/src/console/terminal/Cp437.cpp
-      $root/src/console/terminal/KeyDecoder.cpp $root/src/console/terminal/Renderer.cpp"
+# The fuzzers link the game's own libraries, built once more with clang's instrumentation.
+cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+    -DZENDRAK_FUZZ=ON -DZENDRAK_TESTS=OFF -DZENDRAK_BENCH=OFF -DZENDRAK_SOUND=OFF \
+    -DZENDRAK_WINDOW=OFF -DZENDRAK_WEB=OFF > "$out.configure.log" ||
+    { cat "$out.configure.log"; exit 1; }
+targets="key_decoder input_line"
 status=0
-for target in key_decoder input_line; do
+for target in $targets; do
     echo "== building $target"
-    # shellcheck disable=SC2086
-    "$cxx" $flags -o "$out/$target" "$here/$target.cpp" $core -lpthread
+    cmake --build "$out" -j "${JOBS:-$(nproc)}" --target "fuzz_$target" > "$out.build.log" ||
+        { cat "$out.build.log"; exit 1; }
+    cp "$out/fuzz/fuzz_$target" "$out/$target"
     mkdir -p "$out/corpus-$target"
     echo "== running $target for $seconds s"
     # The line fuzzer tries long inputs from the start (lines to and past 255 characters)

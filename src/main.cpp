@@ -10,15 +10,15 @@
 
 #include <unistd.h>
 
-#include "champions/ChampsFile.h"
 #include "cli/Options.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
-#include "console/speaker/Speaker.h"
-#include "console/terminal/Terminal.h"
+#include "frontends/terminal/Terminal.h"
 #include "game/Game.h"
+#include "platform/DiskChampsFile.h"
+#include "platform/Speaker.h"
 #ifdef ZENDRAK_HAVE_SDL2
-#include "console/window/Window.h"
+#include "frontends/window/Window.h"
 #endif
 
 namespace {
@@ -28,10 +28,7 @@ using namespace zendrak;
 int playInTerminal(const Options& options) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
-    std::optional<DiskChampsFile> champs;
-    if (options.champs) {
-        champs.emplace(*options.champs);
-    }
+    DiskChampsFile champs(options.champs.value_or("CHAMPS"));
     // Declared before the terminal, so that it closes after it: however the program ends, the
     // player gets the terminal back first, and the sound then closes within its bound.
     Sound sound;
@@ -47,7 +44,7 @@ int playInTerminal(const Options& options) {
         sound = openSound();
         PacedClock clock(*sound.clock, *terminal);
         Console console(*terminal, *terminal, *sound.speaker, clock);
-        Game game(console, champs ? &*champs : nullptr);
+        Game game(console, champs);
         game.runProgram();
     } catch (const ProgramEnd& e) {
         end = e;
@@ -63,10 +60,7 @@ int playInTerminal(const Options& options) {
 
 #ifdef ZENDRAK_HAVE_SDL2
 int playInWindow(const Options& options) {
-    std::optional<DiskChampsFile> champs;
-    if (options.champs) {
-        champs.emplace(*options.champs);
-    }
+    DiskChampsFile champs(options.champs.value_or("CHAMPS"));
     try {
         sdl(); // a missing SDL2 is said before the sound opens
     } catch (const std::exception& e) {
@@ -87,7 +81,7 @@ int playInWindow(const Options& options) {
         }
         WindowClock clock(*window, *sound.clock);
         Console console(*window, *window, *sound.speaker, clock);
-        Game game(console, champs ? &*champs : nullptr);
+        Game game(console, champs);
         game.runProgram();
     } catch (const ProgramEnd& e) {
         end = e; // the game's own end, or the window closed

@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "champions/ChampsFile.h"
 #include "console/Console.h"
+#include "console/Cp437.h"
 #include "console/Palette.h"
 #include "console/StepClock.h"
-#include "console/speaker/Speaker.h"
-#include "console/terminal/Cp437.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "platform/Speaker.h"
 
 namespace zendrak {
 namespace {
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     Autopilot player(kPictureTick);
     Console console(player, display, speaker, clock);
     MemoryChampsFile champs; // the run leaves any CHAMPS file alone
-    Game game(console, &champs);
+    Game game(console, champs);
     player.watch(console, game.state);
     try {
         game.runProgram();

@@ -16,12 +16,12 @@
 
 #include <zlib.h>
 
-#include "champions/ChampsFile.h"
 #include "console/Console.h"
 #include "console/StepClock.h"
-#include "console/pixels/Rasteriser.h"
-#include "console/speaker/Speaker.h"
+#include "frontends/pixels/Rasteriser.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "platform/Speaker.h"
 
 namespace zendrak {
 namespace {
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     StartKeys keys(" " + speed + name + "\r");
     Console console(keys, display, speaker, clock);
     MemoryChampsFile champs; // the run leaves any CHAMPS file alone
-    Game game(console, &champs);
+    Game game(console, champs);
     try {
         game.runProgram();
     } catch (const Snapshot&) {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cctype>
 
-#include "champions/ChampsFile.h"
 #include "console/Console.h"
 #include "console/Numbers.h"
+#include "game/ChampsFile.h"
 #include "game/Playfield.h"
 
 namespace zendrak {
@@ -59,7 +59,7 @@ constexpr std::size_t kNameLength = 10;
 
 } // namespace
 
-Game::Game(Console& console, ChampsFile* champs) : con_(console), champs_(champs) {}
+Game::Game(Console& console, ChampsFile& champs) : con_(console), champs_(champs) {}
 
 Game::~Game() = default;
 

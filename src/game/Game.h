@@ -19,9 +19,9 @@ class ChampsFile;
 
 class Game {
   public:
-    // champs: the champions file; when null the game uses the file CHAMPS in the current
-    // directory.
-    explicit Game(Console& console, ChampsFile* champs = nullptr);
+    // champs: where the champions table is kept (the file CHAMPS on disk, in the page's
+    // storage, in memory for tests).
+    Game(Console& console, ChampsFile& champs);
     ~Game(); // in Game.cpp, where ChampsFile is complete
 
     GameState state;
@@ -81,7 +81,7 @@ class Game {
 
   private:
     Console& con_;
-    ChampsFile* champs_;
+    ChampsFile& champs_;
     // Every part: the header fields and the cells of the playfield (game/Playfield.cpp). A
     // writer draws in the colour in force unless it says otherwise.
     void putScore();      // the score field at (1, 72)
@@ -114,11 +114,10 @@ class Game {
     void countIdleTicks();
     bool diveCruiseMissile(); // true when the strike ended the game
     // champions/
-    ChampsFile& champsFile(); // champs_, or the file CHAMPS in the current directory
+    ChampsFile& champsFile() { return champs_; }
     void enterChampion(ChampsFile& file);
     void drawChampions(ChampsFile& file);
-    std::unique_ptr<ChampsFile> ownChamps_; // the default file, made at first use
-    std::array<bool, 20> replacedMark_{};   // place 1..20 took a score since the last display
+    std::array<bool, 20> replacedMark_{}; // place 1..20 took a score since the last display
     // gunloss/
     void waitForC(); // the pauses after a lost gun
     void endGame();  // the fourth lost gun

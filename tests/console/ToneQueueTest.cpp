@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "console/speaker/SquareSynth.h"
+#include "platform/SquareSynth.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {

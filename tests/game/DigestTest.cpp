@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "champions/ChampsFile.h"
 #include "console/Console.h"
 #include "console/PcKeys.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
@@ -128,7 +128,7 @@ TEST(Digest, ScreensTonesAndKeyTimesOfRandomGamesAreUnchanged) {
         Console console(player, display, speaker, clock);
         player.console = &console;
         MemoryChampsFile champs;
-        Game game(console, &champs);
+        Game game(console, champs);
         try {
             game.runProgram();
         } catch (const Stop&) {

@@ -11,7 +11,8 @@ namespace {
 class StartUp : public ::testing::Test {
   protected:
     Headless h;
-    Game game{h.console};
+    MemoryChampsFile champs;
+    Game game{h.console, champs};
     const Screen& screen() { return h.console.screen(); }
 
     // Runs the program until it ends or waits for a key the script does not have.
@@ -50,7 +51,8 @@ TEST_F(StartUp, OpeningNoticeOnBlueAfterTheSweep) {
     RecordingDisplay display;
     Console con(keys, display, speaker, clock);
     speaker.con = &con;
-    Game g(con);
+    MemoryChampsFile champs;
+    Game g(con, champs);
     EXPECT_THROW(g.runProgram(), ScriptExhausted);
     EXPECT_EQ(speaker.tonesBeforeText, 522);
     EXPECT_NEAR(static_cast<double>(clock.now()) / 1e9, 521 * 0.05 / 18.2, 1e-3)
@@ -141,7 +143,8 @@ TEST_F(StartUp, EveryLetterInEitherCaseChoosesItsRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Headless fresh;
-        Game g(fresh.console);
+        MemoryChampsFile champs;
+        Game g(fresh.console, champs);
         fresh.keys.push("x");
         fresh.keys.push(std::string(1, c.key));
         EXPECT_THROW(g.runProgram(), ScriptExhausted);
@@ -186,7 +189,8 @@ TEST_F(StartUp, NameIsCutToTenCharacters) {
              {"Maximiliano Ortega", "Maximilian"}, {"", ""}, {"Ann", "Ann"}}) {
         SCOPED_TRACE(typed);
         Headless fresh;
-        Game g(fresh.console);
+        MemoryChampsFile champs;
+        Game g(fresh.console, champs);
         fresh.keys.push("x");
         fresh.keys.push("c");
         fresh.keys.type(typed);

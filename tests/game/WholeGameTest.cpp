@@ -13,8 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "champions/ChampsFile.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "platform/DiskChampsFile.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
@@ -143,7 +144,7 @@ TEST(WholeGame, FromTheFirstPauseToTheNextGamesPause) {
     RecordingSpeaker speaker;
     Console console(player, display, speaker, clock);
     DiskChampsFile champs(path);
-    Game game(console, &champs);
+    Game game(console, champs);
     player.watch(console, game.state);
     game.state.delayCount = 3;
     game.state.playerName = "Ace";

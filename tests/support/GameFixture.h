@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "champions/ChampsFile.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
 #include "support/Headless.h"
 
@@ -13,7 +13,7 @@ class GameFixture : public ::testing::Test {
   protected:
     Headless h;
     MemoryChampsFile champs;
-    Game game{h.console, &champs};
+    Game game{h.console, champs};
     GameState& s = game.state;
     const Screen& screen() const { return h.console.screen(); }
 };

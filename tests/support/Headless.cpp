@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "console/terminal/Cp437.h"
+#include "console/Cp437.h"
 
 namespace zendrak::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "champions/ChampsFile.h"
 #include "console/Console.h"
 #include "console/StepClock.h"
+#include "game/ChampsFile.h"
 #include "game/Game.h"
 
 namespace zendrak::test {
@@ -114,7 +114,7 @@ struct HeadlessGame {
     RecordingSpeaker speaker;
     Console con{keys, display, speaker, clock};
     MemoryChampsFile champs;
-    Game game{con, &champs};
+    Game game{con, champs};
 };
 
 // A new game's level as the level loop sets it up, without the pause: the playfield drawn and

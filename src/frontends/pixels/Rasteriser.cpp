@@ -1,0 +1,150 @@
+#include "frontends/pixels/Rasteriser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "console/Palette.h"
+#include "frontends/pixels/Font.h"
+
+namespace zendrak {
+
+namespace {
+
+constexpr Nanos kSecond = 1'000'000'000;
+constexpr Nanos kRefreshHz = 70;
+constexpr Nanos kCursorFrames = 8; // frames the cursor shows, then hides
+constexpr Nanos kBlinkFrames = 16; // frames blinking cells show, then hide
+
+Nanos framesAt(Nanos at) {
+    return at * kRefreshHz / kSecond;
+}
+
+// The first time whose frame count is `frame`.
+Nanos frameStart(Nanos frame) {
+    return (frame * kSecond + kRefreshHz - 1) / kRefreshHz;
+}
+
+// Codes 192 to 223 are the line-drawing glyphs: their 9th column repeats the 8th so that
+// lines join across cells; every other code leaves it in the background.
+bool extendsIntoGap(int code) {
+    return code >= 192 && code <= 223;
+}
+
+std::uint32_t packed(const Rgb& c) {
+    const std::uint8_t bytes[4] = {c.r, c.g, c.b, 255};
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+const std::array<std::uint32_t, 16>& colours() {
+    static const std::array<std::uint32_t, 16> table = [] {
+        std::array<std::uint32_t, 16> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            t[i] = packed(kPalette[i]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Codes whose glyph has no pixel at all look the same as a space.
+const std::array<bool, 256>& blankGlyphs() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (std::size_t code = 0; code < t.size(); ++code) {
+            const Glyph& g = kFont[code];
+            t[code] = std::all_of(g.begin(), g.end(), [](std::uint8_t row) { return row == 0; });
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+Phases phasesAt(Nanos at) {
+    const Nanos frame = framesAt(at);
+    return Phases{(frame / kBlinkFrames) % 2 == 0, (frame / kCursorFrames) % 2 == 0};
+}
+
+Nanos nextPhaseFlip(Nanos at) {
+    return frameStart((framesAt(at) / kCursorFrames + 1) * kCursorFrames);
+}
+
+Nanos nextBlinkFlip(Nanos at) {
+    return frameStart((framesAt(at) / kBlinkFrames + 1) * kBlinkFrames);
+}
+
+bool cursorShown(const Screen& screen) {
+    return screen.cursorVisible();
+}
+
+Rasteriser::Rasteriser()
+    : pixels_(static_cast<std::size_t>(kImageWidth) * kImageHeight, packed(kPalette[0])),
+      shown_(static_cast<std::size_t>(kRows) * kCols) {}
+
+PixelRect Rasteriser::draw(const Screen& screen, Phases phases) {
+    const auto& blank = blankGlyphs();
+    // A cursor behind a full row stands in its last column.
+    const int cursorRow = screen.cursorRow();
+    const int cursorCol = std::min(screen.cursorCol(), kCols);
+    const bool cursorDrawn = screen.cursorVisible() && phases.cursorOn;
+    int top = kRows, bottom = -1, left = kCols, right = -1; // changed cells, 0-based
+    for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kCols; ++col) {
+            const Cell& cell = screen.cell(row + 1, col + 1);
+            Look look{cell.code, static_cast<std::uint8_t>(cell.fg & 15),
+                      static_cast<std::uint8_t>(cell.bg & 7), !cell.blink || phases.blinkOn,
+                      cursorDrawn && row + 1 == cursorRow && col + 1 == cursorCol};
+            if (!look.glyph || blank[look.code]) {
+                look.glyph = false;
+                look.code = 0;
+                if (!look.cursor) {
+                    look.fg = 0; // nothing shows in the foreground colour
+                }
+            }
+            Look& before = shown_[static_cast<std::size_t>(row * kCols + col)];
+            if (known_ && look == before) {
+                continue;
+            }
+            before = look;
+            paint(row, col, look);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            left = std::min(left, col);
+            right = std::max(right, col);
+        }
+    }
+    known_ = true;
+    if (bottom < 0) {
+        return PixelRect{};
+    }
+    return PixelRect{left * kCellWidth, top * kCellHeight, (right - left + 1) * kCellWidth,
+                     (bottom - top + 1) * kCellHeight};
+}
+
+void Rasteriser::paint(int row, int col, const Look& look) {
+    const auto& palette = colours();
+    const std::uint32_t fg = palette[look.fg];
+    const std::uint32_t bg = palette[look.bg];
+    const Glyph& glyph = kFont[look.code];
+    const bool gap = look.glyph && extendsIntoGap(look.code);
+    std::uint32_t* line = pixels_.data() +
+                          static_cast<std::size_t>(row * kCellHeight) * kImageWidth +
+                          static_cast<std::size_t>(col * kCellWidth);
+    for (int y = 0; y < kCellHeight; ++y, line += kImageWidth) {
+        if (look.cursor && y >= kCursorFirstLine && y <= kCursorLastLine) {
+            std::fill(line, line + kCellWidth, fg);
+            continue;
+        }
+        const unsigned bits = look.glyph ? glyph[static_cast<std::size_t>(y)] : 0u;
+        for (int x = 0; x < 8; ++x) {
+            line[x] = (bits & (0x80u >> x)) != 0 ? fg : bg;
+        }
+        line[8] = gap && (bits & 1u) != 0 ? fg : bg;
+    }
+}
+
+} // namespace zendrak

@@ -1,0 +1,441 @@
+#include "frontends/terminal/Terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "console/ProgramEnd.h"
+#include "platform/SystemClock.h"
+
+namespace zendrak {
+
+namespace {
+
+// Main screen back, autowrap on, plain colours, cursor shown: what the handlers may write.
+constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+constexpr Nanos kMs = 1'000'000;
+
+// What the signal handlers see. They only set these flags, wake the wait through the pipe, or
+// (on a crash) write kRestore and put the saved settings back.
+volatile std::sig_atomic_t gEndSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gRaw = 0;
+int gWake[2] = {-1, -1};
+int gIn = -1, gOut = -1;
+termios gSaved{};
+
+void wake() {
+    const int saved = errno;
+    if (gWake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+void onEnd(int sig) {
+    gEndSignal = sig;
+    wake();
+}
+void onResize(int) {
+    gResized = 1;
+    wake();
+}
+void onStop(int) {
+    gStop = 1;
+    wake();
+}
+void onContinue(int) {
+    gContinued = 1;
+    wake();
+}
+void onCrash(int sig) {
+    if (gRaw) {
+        [[maybe_unused]] const ssize_t n = ::write(gOut, kRestore, sizeof kRestore - 1);
+        tcsetattr(gIn, TCSAFLUSH, &gSaved);
+    }
+    // SA_RESETHAND put the default action back: the signal ends the process as it would have.
+    raise(sig);
+}
+
+struct Handler {
+    int sig;
+    void (*handler)(int);
+    bool crash; // once only, then the default action
+};
+constexpr Handler kHandlers[] = {
+    {SIGTERM, onEnd, false},      {SIGHUP, onEnd, false},      {SIGINT, onEnd, false},
+    {SIGQUIT, onEnd, false},      {SIGWINCH, onResize, false}, {SIGTSTP, onStop, false},
+    {SIGCONT, onContinue, false}, {SIGSEGV, onCrash, true},    {SIGABRT, onCrash, true},
+    {SIGBUS, onCrash, true},      {SIGFPE, onCrash, true},
+};
+struct sigaction gPrevious[std::size(kHandlers)];
+
+void install(const Handler& h, struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = h.handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = h.crash ? SA_RESETHAND : 0; // no SA_RESTART: a signal wakes the poll
+    sigaction(h.sig, &action, previous);
+}
+
+void drainWake() {
+    char buffer[64];
+    while (::read(gWake[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+} // namespace
+
+bool localeIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+bool Terminal::blinkPhase(Nanos at) {
+    return (at / (kBlinkPhaseMs * kMs)) % 2 == 0;
+}
+
+Nanos Terminal::nextBlinkFlip(Nanos t) {
+    const Nanos phase = kBlinkPhaseMs * kMs;
+    return (t / phase + 1) * phase;
+}
+
+Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval)
+    : in_(inFd), out_(outFd), renderer_(!utf8, colours), pacer_(frameInterval) {
+    frame_.reserve(64 * 1024); // a full frame of exact colours fits
+    if (!isatty(in_) || !isatty(out_)) {
+        throw std::runtime_error("the game needs a terminal on its input and output");
+    }
+    if (tcgetattr(in_, &saved_) != 0) {
+        throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
+                                 std::strerror(errno));
+    }
+    if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::runtime_error("cannot make the wake-up pipe");
+    }
+    gSaved = saved_;
+    gIn = in_;
+    gOut = out_;
+    gEndSignal = 0;
+    gResized = 0;
+    gStop = 0;
+    gContinued = 0;
+    for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
+        install(kHandlers[i], &gPrevious[i]);
+    }
+    enterRaw();
+    measure();
+}
+
+Terminal::~Terminal() {
+    restore();
+    for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
+        sigaction(kHandlers[i].sig, &gPrevious[i], nullptr);
+    }
+    ::close(gWake[0]);
+    ::close(gWake[1]);
+    gWake[0] = gWake[1] = -1;
+}
+
+void Terminal::enterRaw() {
+    termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_, TCSAFLUSH, &raw);
+    raw_ = true;
+    gRaw = 1;
+    write(kEnter);
+    renderer_.invalidate();
+}
+
+void Terminal::restore() {
+    if (!raw_) {
+        return;
+    }
+    gRaw = 0;
+    raw_ = false;
+    write(kRestore);
+    // Keys typed and not read go nowhere, not to the shell.
+    tcsetattr(in_, TCSAFLUSH, &saved_);
+}
+
+void Terminal::write(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size() && !outputDead_) {
+        const ssize_t n = ::write(out_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{out_, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            outputDead_ = true; // the terminal is gone; its input will say so
+        }
+    }
+}
+
+void Terminal::measure() {
+    winsize size{};
+    if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        cols_ = size.ws_col;
+    }
+    small_ = rows_ < kRows || cols_ < kCols;
+}
+
+void Terminal::paint(Nanos t) {
+    if (!haveFrame_ || small_) {
+        return;
+    }
+    blinkOn_ = blinkPhase(t);
+    frame_.clear();
+    renderer_.frame(last_, blinkOn_, frame_);
+    if (!frame_.empty()) {
+        write(frame_);
+    }
+    pacer_.drawn(t, !frame_.empty());
+}
+
+// A waiting frame whose moment has come, or blinking cells whose phase turned.
+void Terminal::paintIfDue() {
+    const Nanos t = monotonicNow();
+    if ((pacer_.waiting() && t >= pacer_.earliest()) || (blinking_ && blinkPhase(t) != blinkOn_)) {
+        attend();
+        paint();
+    }
+}
+
+void Terminal::keep(std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (key == "\x1a") {
+            suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
+        } else {
+            keys_.push(key);
+        }
+    }
+    keys.clear();
+}
+
+void Terminal::decode(const char* bytes, std::size_t count) {
+    // In small pieces, so that a paste never makes a long list of keys on the way to the
+    // buffer that drops them.
+    constexpr std::size_t kPiece = 64;
+    for (std::size_t at = 0; at < count; at += kPiece) {
+        decoder_.feed(std::string_view(bytes + at, std::min(kPiece, count - at)), decoded_);
+        keep(decoded_);
+    }
+    lastByte_ = monotonicNow();
+}
+
+void Terminal::readAvailable(int waitMs) {
+    // What the keyboard collects on its own: everything that has come, so that a key typed
+    // behind a paste (Esc) is seen now and not a read per tick later. Bounded, so that a
+    // terminal that never stops sending cannot hold the game here.
+    constexpr int kMostReads = 16;
+    for (int reads = 0; reads < kMostReads; ++reads) {
+        pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+        const int ready = poll(fds, 2, reads == 0 ? waitMs : 0);
+        if (ready <= 0) {
+            return; // timed out, or a signal: the caller attends to it
+        }
+        if (fds[1].revents != 0) {
+            drainWake();
+        }
+        if (fds[0].revents == 0) {
+            return;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n > 0) {
+            decode(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return;
+        }
+        // End of input or a read error: the terminal is gone (a dropped connection).
+        throw ProgramEnd{1, n == 0
+                                ? "the terminal closed its input"
+                                : std::string("cannot read the terminal: ") + std::strerror(errno)};
+    }
+}
+
+void Terminal::attend() {
+    for (;;) {
+        if (gEndSignal != 0) {
+            const int sig = gEndSignal;
+            gEndSignal = 0;
+            throw ProgramEnd{128 + sig, {}};
+        }
+        if (gStop != 0) {
+            gStop = 0;
+            suspend();
+            continue;
+        }
+        if (gContinued != 0) {
+            // Stopped and continued from outside: the shell may have changed the settings and
+            // drawn on the screen meanwhile.
+            gContinued = 0;
+            enterRaw();
+            measure();
+            paint();
+            continue;
+        }
+        if (gResized != 0) {
+            gResized = 0;
+            measure();
+            renderer_.invalidate();
+            if (!small_) {
+                paint();
+            }
+            continue;
+        }
+        if (small_) {
+            pauseWhileSmall();
+            continue;
+        }
+        // Ctrl+Z typed: suspend right away; keys typed before it stay in their order.
+        if (suspendAsked_) {
+            suspendAsked_ = false;
+            suspend();
+        }
+        return;
+    }
+}
+
+void Terminal::suspend() {
+    restore();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    // The whole job stops, as the terminal's own Ctrl+Z would stop it, so that a shell running
+    // the game from a script sees the job stopped. Here the game waits for fg.
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 0;
+    enterRaw();
+    measure();
+    paint();
+}
+
+void Terminal::pauseWhileSmall() {
+    std::string notice = "\x1b[0m\x1b[H\x1b[2J";
+    const std::string lines[] = {
+        "Zendrak needs a terminal of 80 x 25.",
+        "This one is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ".",
+        "Make the window larger to go on.",
+    };
+    int row = 1;
+    for (const std::string& line : lines) {
+        notice += "\x1b[" + std::to_string(row++) + ";1H";
+        notice += line.substr(0, static_cast<std::size_t>(cols_));
+    }
+    write(notice);
+    // Wait for a resize (or a signal); keys typed meanwhile are decoded and kept for later.
+    while (gResized == 0 && gEndSignal == 0 && gStop == 0 && gContinued == 0) {
+        readAvailable(-1);
+    }
+    renderer_.invalidate();
+}
+
+void Terminal::show(const Screen& screen) {
+    attend();
+    last_.follow(screen);
+    haveFrame_ = true;
+    blinking_ = last_.anyBlinking();
+    const Nanos t = monotonicNow();
+    if (renderer_.behind(last_, blinkPhase(t)) && pacer_.offer(t)) {
+        paint(t);
+    }
+}
+
+void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
+    for (;;) {
+        const Nanos from = clock.now();
+        if (from >= deadline) {
+            paintIfDue();
+            return;
+        }
+        // The clock may be the sound card's: its time line is not ours, only its lengths are.
+        const Nanos t = monotonicNow();
+        const Nanos wake = t + (deadline - from);
+        Nanos stop = haveFrame_ ? pacer_.stopFor(wake) : wake;
+        if (blinking_ && haveFrame_) {
+            stop = std::min(stop, nextBlinkFlip(t));
+        }
+        clock.sleepUntil(from + (stop - t));
+        paintIfDue();
+        if (stop == wake) {
+            return;
+        }
+    }
+}
+
+std::optional<std::string> Terminal::nextKey() {
+    attend();
+    readAvailable(0);
+    if (decoder_.pending() && monotonicNow() - lastByte_ >= kEscTimeoutMs * kMs) {
+        decoder_.flush(decoded_);
+        keep(decoded_);
+    }
+    attend();
+    return keys_.pop();
+}
+
+std::string Terminal::waitKey() {
+    for (;;) {
+        if (auto key = nextKey()) {
+            return *key;
+        }
+        // Sleep until a byte, a signal, the Esc timeout or the next blink phase.
+        const Nanos t = monotonicNow();
+        Nanos deadline = -1;
+        if (decoder_.pending()) {
+            deadline = lastByte_ + kEscTimeoutMs * kMs;
+        }
+        if (blinking_ && haveFrame_) {
+            const Nanos flip = nextBlinkFlip(t);
+            deadline = deadline < 0 ? flip : std::min(deadline, flip);
+        }
+        if (pacer_.waiting() && haveFrame_) {
+            deadline = deadline < 0 ? pacer_.earliest() : std::min(deadline, pacer_.earliest());
+        }
+        int waitMs = -1;
+        if (deadline >= 0) {
+            waitMs = deadline <= t ? 0 : static_cast<int>((deadline - t + kMs - 1) / kMs);
+        }
+        readAvailable(waitMs);
+        paintIfDue();
+    }
+}
+
+void Terminal::dropWaiting() {
+    readAvailable(0);
+    keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
+    decoder_.reset();
+}
+
+} // namespace zendrak

@@ -1,0 +1,108 @@
+#pragma once
+// The player's terminal as the console's keyboard and display: raw mode on the alternate
+// screen, keys through the decoder, frames through the renderer in one write each. Whatever way
+// the program leaves (an end, a failure, a signal, a crash), the terminal is given back as it
+// was found.
+//
+// Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at the next key read, wait or
+// frame with ProgramEnd{128 + signal}. Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
+// terminal restored; on resume raw mode comes back with a full redraw. A window smaller than
+// 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
+// order. End of input or a read error on the terminal ends the program with status 1.
+
+#include <optional>
+#include <string>
+
+#include <termios.h>
+
+#include "console/KeyBuffer.h"
+#include "console/Ports.h"
+#include "console/Screen.h"
+#include "frontends/terminal/FramePacer.h"
+#include "frontends/terminal/KeyDecoder.h"
+#include "frontends/terminal/Renderer.h"
+#include "platform/SystemClock.h"
+
+namespace zendrak {
+
+// Sets the character type locale from the environment and tells whether it is UTF-8; a
+// terminal that is not gets ASCII stand-ins for the glyphs.
+bool localeIsUtf8();
+
+class Terminal : public KeySource, public Display {
+  public:
+    // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
+    // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
+    // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
+    // frameInterval: frames go out at most this often, and a change waits at most this long.
+    Terminal(int inFd, int outFd, bool utf8, ColourMode colours = ColourMode::sixteen,
+             Nanos frameInterval = kFrameInterval);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    std::optional<std::string> nextKey() override;
+    std::string waitKey() override;
+    void dropWaiting() override;
+    bool takeDropped() override { return keys_.takeDropped(); }
+    // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
+    // the last one went less than a display interval ago, within that interval.
+    void show(const Screen& screen) override;
+    // Sleeps on the clock until deadline, stopping to draw a frame that falls due meanwhile
+    // (and the blink phases), so a screen shown before a long wait still reaches the player.
+    void sleepUntil(Clock& clock, Nanos deadline);
+
+    // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
+    void restore();
+
+  private:
+    void enterRaw();
+    void attend();                  // signals, resizes, suspends, a window too small
+    void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
+    void decode(const char* bytes, std::size_t count);
+    // Puts the keys into the key buffer (Ctrl+Z asks for a suspend instead) and empties keys.
+    void keep(std::vector<std::string>& keys);
+    void suspend();
+    void measure();
+    void pauseWhileSmall();
+    void paint() { paint(monotonicNow()); }
+    void paint(Nanos t); // t: the time now, when the caller has just read it
+    void paintIfDue();
+    void write(const std::string& bytes);
+    static Nanos nextBlinkFlip(Nanos t);
+    static bool blinkPhase(Nanos at);
+
+    int in_, out_;
+    termios saved_{};
+    bool raw_ = false;
+    KeyDecoder decoder_;
+    Renderer renderer_;
+    FramePacer pacer_;
+    std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
+    KeyBuffer keys_;
+    Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
+    Screen last_;        // what the game last showed, for pacing, blink, resize and resume
+    bool haveFrame_ = false;
+    bool blinking_ = false;
+    bool blinkOn_ = true;
+    int rows_ = kRows, cols_ = kCols;
+    bool small_ = false;
+    bool outputDead_ = false;
+
+    std::vector<std::string> decoded_; // the keys of one piece of input, reused
+    bool suspendAsked_ = false;        // Ctrl+Z typed
+};
+
+// The console's clock with the terminal's frames in its sleeps: what the game waits on.
+class PacedClock : public Clock {
+  public:
+    PacedClock(Clock& inner, Terminal& terminal) : inner_(inner), terminal_(terminal) {}
+    Nanos now() override { return inner_.now(); }
+    void sleepUntil(Nanos deadline) override { terminal_.sleepUntil(inner_, deadline); }
+
+  private:
+    Clock& inner_;
+    Terminal& terminal_;
+};
+
+} // namespace zendrak

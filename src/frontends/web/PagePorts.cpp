@@ -1,0 +1,120 @@
+#include "frontends/web/PagePorts.h"
+
+#include <algorithm>
+
+#include <emscripten.h>
+
+// The page's side of each port lives in page.js, under the global ZendrakPage.
+// clang-format off
+EM_ASYNC_JS(void, pageSleep, (double ms), { await ZendrakPage.sleep(ms); });
+EM_ASYNC_JS(void, pageWaitForKey, (double ms), { await ZendrakPage.waitForKey(ms); });
+EM_JS(void, pageDraw, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+    ZendrakPage.draw(HEAPU8.subarray(rgba), x, y, width, height);
+});
+EM_JS(void, pageTone, (int frequency, double startMs, double endMs), {
+    ZendrakPage.tone(frequency, startMs, endMs);
+});
+EM_JS(void, pageSilence, (), { ZendrakPage.silence(); });
+// clang-format on
+
+namespace zendrak::web {
+
+namespace {
+
+constexpr Nanos kNanosPerMs = 1'000'000;
+// A game that never waits (the fastest speed) still lets the page draw and take keys this
+// often.
+constexpr Nanos kYieldEvery = 8 * kNanosPerMs;
+
+Nanos pageNow() {
+    return static_cast<Nanos>(emscripten_get_now() * static_cast<double>(kNanosPerMs));
+}
+
+double toMs(Nanos t) {
+    return static_cast<double>(t) / static_cast<double>(kNanosPerMs);
+}
+
+} // namespace
+
+Nanos PageClock::now() {
+    return pageNow();
+}
+
+void PageClock::sleepUntil(Nanos deadline) {
+    for (Nanos t = pageNow(); t < deadline; t = pageNow()) {
+        pageSleep(toMs(deadline - t));
+        lastYield_ = pageNow();
+    }
+}
+
+void PageClock::yieldNow() {
+    pageSleep(0);
+    lastYield_ = pageNow();
+}
+
+void PageClock::waitForKey(Nanos until) {
+    pageWaitForKey(until < 0 ? -1.0 : std::max(0.0, toMs(until - pageNow())));
+    lastYield_ = pageNow();
+}
+
+void PageDisplay::show(const Screen& screen) {
+    last_ = &screen;
+    blinking_ = screen.anyBlinking();
+    draw();
+}
+
+void PageDisplay::refresh() {
+    if (last_ != nullptr) {
+        draw();
+    }
+}
+
+Nanos PageDisplay::nextChange() const {
+    if (last_ != nullptr && cursorShown(*last_)) {
+        return nextPhaseFlip(pageNow());
+    }
+    return blinking_ ? nextBlinkFlip(pageNow()) : -1;
+}
+
+void PageDisplay::draw() {
+    const PixelRect changed = rasteriser_.draw(*last_, phasesAt(pageNow()));
+    if (!changed.empty()) {
+        pageDraw(rasteriser_.pixels(), changed.x, changed.y, changed.width, changed.height);
+    }
+}
+
+void PageKeys::press(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        keys_.push(key);
+    }
+}
+
+std::optional<std::string> PageKeys::nextKey() {
+    if (pageNow() - clock_.lastYield() >= kYieldEvery) {
+        clock_.yieldNow();
+    }
+    return keys_.pop();
+}
+
+std::string PageKeys::waitKey() {
+    while (keys_.empty()) {
+        clock_.waitForKey(display_.nextChange());
+        display_.refresh();
+    }
+    return *keys_.pop();
+}
+
+void PageKeys::dropWaiting() {
+    keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
+}
+
+void PageSpeaker::play(int frequency, Nanos start, Nanos end) {
+    pageTone(frequency, toMs(start), toMs(end));
+}
+
+void PageSpeaker::silence() {
+    pageSilence();
+}
+
+} // namespace zendrak::web

@@ -1,0 +1,80 @@
+#pragma once
+// The web page as the console's machine: the clock on the page's time line, keys from its
+// keyboard events, the screen drawn into its canvas and the tones played by its audio. The
+// waits yield to the browser (the build's Asyncify turns them into returns to the event loop),
+// so the game's code waits as it does anywhere else.
+
+#include <string>
+#include <vector>
+
+#include "console/KeyBuffer.h"
+#include "console/Ports.h"
+#include "console/Screen.h"
+#include "frontends/pixels/Rasteriser.h"
+
+namespace zendrak::web {
+
+// performance.now(). Short waits come back within about a millisecond; a page in a hidden tab
+// may sleep far longer, and the game then just goes on late.
+class PageClock : public Clock {
+  public:
+    Nanos now() override;
+    void sleepUntil(Nanos deadline) override;
+
+    // Gives the browser its turn at once: it draws and hands over the keys pressed.
+    void yieldNow();
+    // Returns at a key press, or at the time until (-1: no time).
+    void waitForKey(Nanos until);
+    // When the game last gave the browser its turn.
+    Nanos lastYield() const { return lastYield_; }
+
+  private:
+    Nanos lastYield_ = 0;
+};
+
+// The rasteriser's picture in the canvas; only the cells that changed are put there.
+class PageDisplay : public Display {
+  public:
+    void show(const Screen& screen) override;
+    // Draws the screen last shown again in the phases of now: what blinks, blinks on while
+    // the game waits.
+    void refresh();
+    // When the picture changes by itself next (a blink or the cursor), or -1 if never.
+    Nanos nextChange() const;
+
+  private:
+    void draw();
+
+    Rasteriser rasteriser_;
+    const Screen* last_ = nullptr; // the console's screen, once it has been shown
+    bool blinking_ = false;        // the last screen has blinking cells
+};
+
+// The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
+// key, a paste) costs at most the buffer, and Esc and Ctrl+C behind it are kept.
+class PageKeys : public KeySource {
+  public:
+    PageKeys(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
+
+    // Keys the page's keyboard handler took, in the order pressed; those a full buffer drops
+    // beep.
+    void press(const std::vector<std::string>& keys);
+
+    std::optional<std::string> nextKey() override;
+    std::string waitKey() override;
+    void dropWaiting() override;
+    bool takeDropped() override { return keys_.takeDropped(); }
+
+  private:
+    PageClock& clock_;
+    PageDisplay& display_;
+    KeyBuffer keys_;
+};
+
+class PageSpeaker : public Speaker {
+  public:
+    void play(int frequency, Nanos start, Nanos end) override;
+    void silence() override;
+};
+
+} // namespace zendrak::web

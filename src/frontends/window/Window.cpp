@@ -1,0 +1,318 @@
+#include "frontends/window/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "console/ProgramEnd.h"
+#include "frontends/window/Layout.h"
+#include "frontends/window/Sdl.h"
+#include "platform/SystemClock.h"
+
+namespace zendrak {
+
+namespace {
+
+constexpr Nanos kMs = 1'000'000;
+
+// A wait on the clock longer than this sleeps in the window's event wait, so that a close or
+// a key is seen at once; the last part of it sleeps on the clock itself, to its deadline.
+constexpr Nanos kLongWait = 20 * kMs;
+constexpr Nanos kFinalStretch = 10 * kMs;
+
+int msUntil(Nanos from, Nanos to) {
+    return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
+}
+
+} // namespace
+
+Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(monotonicNow()) {
+    // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot open a window: ") + sdl_->GetError());
+    }
+    // With no display SDL falls back to drawing nowhere; that is no window for a player,
+    // unless someone asked for it by name.
+    const std::string driver = sdl_->GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        sdl_->Quit();
+        throw std::runtime_error("cannot open a window: no display (DISPLAY is not set)");
+    }
+    const int pictureHeight = options_.aspect ? kImageWidth * 3 / 4 : kImageHeight;
+    // Twice the text mode's size where the desktop has room for it.
+    int scale = 2;
+    SDL_Rect usable{};
+    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0 &&
+        (usable.w < kImageWidth * 2 || usable.h < pictureHeight * 2)) {
+        scale = 1;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options_.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    // The picture goes to the window's own pixels (shared memory on X11), only where it
+    // changed: a tick's few cells cost a few thousand pixels, not a frame through OpenGL,
+    // which without a graphics card is a software renderer on every core. The environment
+    // can still ask for SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1).
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = sdl_->CreateWindow("Zendrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kImageWidth * scale, pictureHeight * scale, flags);
+    if (window_ != nullptr) {
+        // The rasteriser's pixels as SDL sees them: R, G, B, A in memory order.
+        source_ = sdl_->CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(raster_.pixels()),
+                                                       kImageWidth, kImageHeight, 32,
+                                                       Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
+    }
+    if (source_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
+        const std::string error = sdl_->GetError();
+        close();
+        throw std::runtime_error("cannot open a window: " + error);
+    }
+    SDL_DisplayMode mode{};
+    if (sdl_->GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        refresh_ = 1'000'000'000 / mode.refresh_rate;
+    }
+    sdl_->SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
+    sdl_->StartTextInput();
+    lastPresent_ = now() - refresh_;
+}
+
+Window::~Window() {
+    close();
+}
+
+void Window::close() {
+    sdl_->FreeSurface(picture_);
+    picture_ = nullptr;
+    sdl_->FreeSurface(source_);
+    source_ = nullptr;
+    if (window_ != nullptr) {
+        sdl_->DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    sdl_->Quit();
+}
+
+Nanos Window::now() const {
+    return monotonicNow() - start_;
+}
+
+void Window::show(const Screen& screen) {
+    last_.follow(screen); // only the rows that changed are copied
+    haveFrame_ = true;
+    animated_ = cursorShown(screen) || screen.anyBlinking();
+    attend();
+}
+
+void Window::attend() {
+    SDL_Event event;
+    while (sdl_->PollEvent(&event) != 0) {
+        handle(event);
+    }
+    repaint();
+    present();
+}
+
+void Window::waitEvents(int timeoutMs) {
+    SDL_Event event;
+    const int got =
+        timeoutMs < 0 ? sdl_->WaitEvent(&event) : sdl_->WaitEventTimeout(&event, timeoutMs);
+    if (got != 0) {
+        handle(event);
+    }
+    attend();
+}
+
+int Window::msUntilDue() const {
+    const Nanos t = now();
+    int due = -1;
+    if (presentDue()) {
+        due = msUntil(t, lastPresent_ + refresh_);
+    }
+    if (haveFrame_ && animated_) {
+        const Nanos flip = cursorShown(last_) ? nextPhaseFlip(t) : nextBlinkFlip(t);
+        const int ms = msUntil(t, flip);
+        due = due < 0 ? ms : std::min(due, ms);
+    }
+    return due;
+}
+
+void Window::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        throw ProgramEnd{0, {}};
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            throw ProgramEnd{0, {}};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            wholeWindow_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (WindowKeys::togglesFullScreen(event.key)) {
+            if (event.key.repeat == 0) {
+                toggleFullScreen();
+            }
+            break;
+        }
+        [[fallthrough]];
+    case SDL_TEXTINPUT:
+        fed_.clear();
+        mapper_.feed(event, fed_);
+        for (const std::string& key : fed_) {
+            keys_.push(key);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::repaint() {
+    if (!haveFrame_) {
+        return;
+    }
+    const PixelRect changed = raster_.draw(last_, phasesAt(now()));
+    if (changed.empty()) {
+        return;
+    }
+    if (dirty_.empty()) {
+        dirty_ = changed;
+        return;
+    }
+    const int right = std::max(dirty_.x + dirty_.width, changed.x + changed.width);
+    const int bottom = std::max(dirty_.y + dirty_.height, changed.y + changed.height);
+    dirty_.x = std::min(dirty_.x, changed.x);
+    dirty_.y = std::min(dirty_.y, changed.y);
+    dirty_.width = right - dirty_.x;
+    dirty_.height = bottom - dirty_.y;
+}
+
+bool Window::presentDue() const {
+    return haveFrame_ && (wholeWindow_ || !dirty_.empty());
+}
+
+void Window::present() {
+    if (!presentDue()) {
+        return;
+    }
+    const Nanos t = now();
+    if (t - lastPresent_ < refresh_) {
+        return; // held back to the display's refresh; msUntilDue says when
+    }
+    SDL_Surface* out = sdl_->GetWindowSurface(window_);
+    if (out == nullptr) {
+        return;
+    }
+    if (picture_ == nullptr || picture_->format->format != out->format->format) {
+        // The picture in the window's own pixel format, so that scaling is a plain copy.
+        sdl_->FreeSurface(picture_);
+        picture_ =
+            sdl_->CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
+        if (picture_ == nullptr) {
+            return;
+        }
+        dirty_ = PixelRect{0, 0, kImageWidth, kImageHeight};
+    }
+    SDL_Rect from = wholeWindow_ ? SDL_Rect{0, 0, kImageWidth, kImageHeight}
+                                 : SDL_Rect{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
+    if (!dirty_.empty()) {
+        SDL_Rect changed{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
+        sdl_->UpperBlit(source_, &changed, picture_, &changed);
+    }
+    const PictureRect place = placePicture(out->w, out->h, options_.aspect);
+    const int scale = place.width / kImageWidth;
+    const bool whole = place.width == scale * kImageWidth && place.height == scale * kImageHeight;
+    SDL_Rect to{};
+    if (wholeWindow_ || !whole) {
+        // Every pixel of the window: the border black, the picture stretched whole (a part
+        // stretched by a fraction would not meet its neighbours).
+        if (wholeWindow_) {
+            sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0));
+        }
+        from = SDL_Rect{0, 0, kImageWidth, kImageHeight};
+        to = SDL_Rect{place.x, place.y, place.width, place.height};
+        if (options_.aspect) {
+            // Rows 1.35 times as tall: smoothing keeps them even.
+            sdl_->SoftStretchLinear(picture_, &from, out, &to);
+        } else {
+            sdl_->UpperBlitScaled(picture_, &from, out, &to);
+        }
+    } else {
+        to = SDL_Rect{place.x + from.x * scale, place.y + from.y * scale, from.w * scale,
+                      from.h * scale};
+        sdl_->UpperBlitScaled(picture_, &from, out, &to);
+    }
+    if (wholeWindow_) {
+        sdl_->UpdateWindowSurface(window_);
+    } else {
+        sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
+    }
+    lastPresent_ = t;
+    dirty_ = PixelRect{};
+    wholeWindow_ = false;
+}
+
+void Window::toggleFullScreen() {
+    const bool full = (sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) {
+        sdl_->GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    }
+    sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full && windowedWidth_ > 0) {
+        // The size from before; without a window manager nothing else brings it back.
+        sdl_->SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    }
+    wholeWindow_ = true;
+}
+
+std::optional<std::string> Window::nextKey() {
+    attend();
+    return keys_.pop();
+}
+
+std::string Window::waitKey() {
+    for (;;) {
+        if (auto key = nextKey()) {
+            return *key;
+        }
+        waitEvents(msUntilDue());
+    }
+}
+
+void Window::dropWaiting() {
+    attend();
+    keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
+}
+
+void WindowClock::sleepUntil(Nanos deadline) {
+    for (;;) {
+        window_.attend();
+        const Nanos left = deadline - inner_.now();
+        if (left <= 0) {
+            return;
+        }
+        if (left <= kLongWait) {
+            inner_.sleepUntil(deadline);
+            window_.attend();
+            return;
+        }
+        int ms = static_cast<int>((left - kFinalStretch) / kMs);
+        const int due = window_.msUntilDue();
+        if (due >= 0) {
+            ms = std::min(ms, due);
+        }
+        window_.waitEvents(ms);
+    }
+}
+
+} // namespace zendrak

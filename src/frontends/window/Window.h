@@ -1,0 +1,101 @@
+#pragma once
+// The game in a window of its own (SDL2): the console's display and keyboard as the colour
+// text mode showed them, through the rasteriser. The picture is redrawn only where the cells,
+// the blink or the cursor changed, put on show at most once a display refresh, and the window
+// waits for events without spinning: at a prompt where nothing blinks it does not wake at all.
+//
+// Closing the window ends the program with status 0, at the next key read, show or wait on
+// the clock (ProgramEnd{0}); Alt+Enter toggles full screen.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/KeyBuffer.h"
+#include "console/Ports.h"
+#include "console/Screen.h"
+#include "frontends/pixels/Rasteriser.h"
+#include "frontends/window/WindowKeys.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace zendrak {
+
+struct SdlFunctions;
+// Loads SDL2 (see Sdl.h); throws std::runtime_error naming the library and its package when
+// it cannot.
+const SdlFunctions& sdl();
+
+struct WindowOptions {
+    bool aspect = false;     // the 4:3 shape of the monitors of the time
+    bool fullScreen = false; // start in full screen
+};
+
+class Window : public KeySource, public Display {
+  public:
+    // Opens the window; throws std::runtime_error when there is no display to open it on.
+    explicit Window(WindowOptions options);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    std::optional<std::string> nextKey() override;
+    std::string waitKey() override;
+    void dropWaiting() override;
+    bool takeDropped() override { return keys_.takeDropped(); }
+    void show(const Screen& screen) override;
+
+    // Handles every event that came (keys, resizes, a close) and brings the picture on show
+    // up to date, without waiting.
+    void attend();
+    // Waits for an event up to timeoutMs (-1: for ever) and handles it.
+    void waitEvents(int timeoutMs);
+    // How long the window can wait for events before the picture needs it (a blink or cursor
+    // flip, a frame held back to the display's refresh), in ms; -1: only an event needs it.
+    int msUntilDue() const;
+
+  private:
+    Nanos now() const;
+    void handle(const SDL_Event& event);
+    void repaint();          // the rasteriser's picture of the last screen in the phases of now
+    bool presentDue() const; // something changed that the window does not show yet
+    void present();          // the changes on the screen, when the display's refresh allows
+    void toggleFullScreen();
+    void close(); // gives the window and SDL back
+
+    WindowOptions options_;
+    const SdlFunctions* sdl_;
+    SDL_Window* window_ = nullptr;
+    Rasteriser raster_;
+    SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
+    SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
+    WindowKeys mapper_;
+    KeyBuffer keys_;               // the 15 keys pressed and not yet read
+    std::vector<std::string> fed_; // keys of one event, reused
+    Screen last_;                  // what the game last showed
+    bool haveFrame_ = false;
+    bool animated_ = false;   // the last screen has blinking cells or a cursor
+    PixelRect dirty_;         // pixels of the picture changed since the window showed it
+    bool wholeWindow_ = true; // the window lost its content or its size: draw all of it
+    Nanos lastPresent_ = 0;
+    Nanos refresh_ = 16'666'667;                 // the display's frame time
+    int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
+    Nanos start_;                                // the monotonic clock when the window opened
+};
+
+// The game's clock, with the window kept alive while the game waits on it: a close, a key or
+// a blink flip is handled during the wait, and the wait still ends at its deadline.
+class WindowClock : public Clock {
+  public:
+    WindowClock(Window& window, Clock& inner) : window_(window), inner_(inner) {}
+    Nanos now() override { return inner_.now(); }
+    void sleepUntil(Nanos deadline) override;
+
+  private:
+    Window& window_;
+    Clock& inner_;
+};
+
+} // namespace zendrak

@@ -1,0 +1,164 @@
+#include "platform/AlsaDevice.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <cstdarg>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zendrak {
+
+namespace {
+
+// The device's buffer. Through PulseAudio 15 ms plays without underruns with four busy loops
+// on the machine (10 ms did not), and keeps a key to its first sample under 25 ms.
+constexpr unsigned kLatencyMicros = 15000;
+
+// ALSA prints its complaints on stderr, which is the player's terminal.
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaDevice final : public PcmDevice {
+  public:
+    AlsaDevice(snd_pcm_t* pcm, std::size_t buffer, std::size_t chunk)
+        : pcm_(pcm), buffer_(buffer), chunk_(chunk) {}
+    ~AlsaDevice() override {
+        snd_pcm_close(pcm_);
+        snd_config_update_free_global();
+    }
+    AlsaDevice(const AlsaDevice&) = delete;
+    AlsaDevice& operator=(const AlsaDevice&) = delete;
+
+    std::size_t bufferFrames() const override { return buffer_; }
+    std::size_t chunkFrames() const override { return chunk_; }
+
+    std::int64_t waitForRoom(int timeoutMs) override {
+        snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
+        if (room >= 0 && static_cast<std::size_t>(room) < chunk_) {
+            const int ready = snd_pcm_wait(pcm_, timeoutMs);
+            room = ready < 0 ? ready : snd_pcm_avail_update(pcm_);
+        }
+        if (room < 0) {
+            return recover(static_cast<int>(room)) ? 0 : -1;
+        }
+        return room;
+    }
+
+    std::int64_t write(const std::int16_t* frames, std::size_t count) override {
+        const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, count);
+        if (n >= 0) {
+            failures_ = 0;
+            return n;
+        }
+        if (n == -EAGAIN) {
+            return 0;
+        }
+        return recover(static_cast<int>(n)) ? 0 : -1;
+    }
+
+    void drop() override {
+        snd_pcm_drop(pcm_);
+        snd_pcm_prepare(pcm_);
+    }
+
+  private:
+    // An underrun or a suspend: start again quietly. Anything else, or a device that keeps
+    // failing, is gone.
+    bool recover(int error) { return snd_pcm_recover(pcm_, error, 1) >= 0 && ++failures_ <= 8; }
+
+    snd_pcm_t* pcm_;
+    std::size_t buffer_;
+    std::size_t chunk_;
+    int failures_ = 0;
+};
+
+} // namespace
+
+AlsaProbe::AlsaProbe(const char* name) {
+    int result[2];
+    if (pipe2(result, O_CLOEXEC) < 0) {
+        return;
+    }
+    child_ = fork();
+    if (child_ == 0) {
+        // Alone in the child: nothing of it reaches the player's screen or the game, and it
+        // ends with the game or after a few seconds, whatever holds it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        signal(SIGALRM, SIG_DFL);
+        alarm(5);
+        ::close(result[0]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        snd_lib_error_set_handler(quiet);
+        snd_pcm_t* pcm = nullptr;
+        const char opened =
+            snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0 ? 1 : 0;
+        [[maybe_unused]] const ssize_t n = ::write(result[1], &opened, 1);
+        _exit(0);
+    }
+    ::close(result[1]);
+    if (child_ < 0) {
+        ::close(result[0]);
+        return;
+    }
+    answer_ = result[0];
+}
+
+AlsaProbe::~AlsaProbe() {
+    end();
+}
+
+void AlsaProbe::end() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+    if (answer_ >= 0) {
+        ::close(answer_);
+        answer_ = -1;
+    }
+}
+
+bool AlsaProbe::opens(int timeoutMs) {
+    char opened = 0;
+    if (answer_ >= 0) {
+        pollfd ready{answer_, POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) != 1 || ::read(answer_, &opened, 1) != 1) {
+            opened = 0;
+        }
+    }
+    end();
+    return opened == 1;
+}
+
+std::unique_ptr<PcmDevice> openAlsaDevice(const char* name) {
+    snd_lib_error_set_handler(quiet);
+    snd_pcm_t* pcm = nullptr;
+    // A busy card must not hang the audio thread: it never waits on the device unbounded.
+    if (snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        snd_config_update_free_global();
+        return nullptr;
+    }
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
+                           kLatencyMicros) < 0 ||
+        snd_pcm_get_params(pcm, &buffer, &period) < 0 || buffer == 0 || period == 0) {
+        snd_pcm_close(pcm);
+        snd_config_update_free_global();
+        return nullptr;
+    }
+    return std::make_unique<AlsaDevice>(pcm, buffer, period);
+}
+
+} // namespace zendrak

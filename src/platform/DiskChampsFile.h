@@ -1,0 +1,36 @@
+#pragma once
+// The champions table on disk: POSIX files with an advisory lock (flock).
+
+#include <string>
+
+#include "game/ChampsFile.h"
+
+namespace zendrak {
+
+// The file CHAMPS in the current directory, or at another path. A record is written whole or
+// not at all: a write cut short (a full disk, a file-size limit) is cut back off the file.
+class DiskChampsFile : public ChampsFile {
+  public:
+    explicit DiskChampsFile(std::string path = "CHAMPS");
+    ~DiskChampsFile() override;
+    DiskChampsFile(const DiskChampsFile&) = delete;
+    DiskChampsFile& operator=(const DiskChampsFile&) = delete;
+
+    void open() override;
+    std::int64_t length() override;
+    ChampionRecord read(int place) override;
+    void write(int place, const ChampionRecord& record) override;
+    void lock(bool exclusive) override;
+    void unlock() override;
+
+  private:
+    void close();
+    [[noreturn]] void failWith(int error) const;
+
+    std::string path_;
+    std::string where_; // the file's name and folder, for the report
+    int fd_ = -1;
+    bool readOnly_ = false;
+};
+
+} // namespace zendrak

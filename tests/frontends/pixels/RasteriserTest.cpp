@@ -1,0 +1,243 @@
+// The text mode's picture of the screen, pixel by pixel, against the font and the palette's
+// published colours.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "frontends/pixels/Font.h"
+#include "frontends/pixels/Rasteriser.h"
+
+namespace zendrak::test {
+namespace {
+
+struct Colour {
+    std::uint8_t r, g, b;
+};
+
+// The colour text mode's sixteen colours as published (0 black ... 6 brown ... 15 white).
+constexpr std::array<Colour, 16> kTextModeRgb{{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+// The colour the picture has at pixel x, y (0-based) as 0xRRGGBBAA.
+std::uint32_t pixelAt(const Rasteriser& r, int x, int y) {
+    const std::uint8_t* p = r.pixels() + static_cast<std::size_t>(y) * Rasteriser::kPitch +
+                            static_cast<std::size_t>(x) * 4;
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::uint32_t rgba(int colour) {
+    const Colour& c = kTextModeRgb[static_cast<std::size_t>(colour)];
+    return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+           static_cast<std::uint32_t>(c.b) << 8 | 0xFF;
+}
+
+// Whether the text mode lights pixel x (0..8), scan line y of a glyph: the font's bit for
+// columns 0..7; the 9th column repeats the 8th for codes 192..223 and is dark otherwise.
+bool lit(int code, int x, int y) {
+    const std::uint8_t row = kFont[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)];
+    if (x < 8) {
+        return (row >> (7 - x) & 1) != 0;
+    }
+    return code >= 0xC0 && code <= 0xDF && (row & 1) != 0;
+}
+
+// The 144 pixels of a cell as expected; `glyph` false: a blinking cell in its hidden phase.
+// Returns the first mismatch as text, empty when the cell is right.
+std::string checkCell(const Rasteriser& r, int row, int col, const Cell& cell, bool glyph,
+                      bool cursor) {
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const bool underline = cursor && y >= 14;
+            const bool fg = underline || (glyph && lit(cell.code, x, y));
+            const std::uint32_t want = rgba(fg ? cell.fg : cell.bg);
+            const std::uint32_t got = pixelAt(r, (col - 1) * 9 + x, (row - 1) * 16 + y);
+            if (got != want) {
+                std::ostringstream out;
+                out << "cell " << row << "," << col << " code " << int(cell.code) << " fg "
+                    << int(cell.fg) << " bg " << int(cell.bg) << (glyph ? "" : " hidden")
+                    << (cursor ? " cursor" : "") << ": pixel " << x << "," << y << " is "
+                    << std::hex << got << ", want " << want;
+                return out.str();
+            }
+        }
+    }
+    return {};
+}
+
+TEST(Rasteriser, EveryCodeInEveryColourInBothBlinkPhases) {
+    // 256 codes x 16 foregrounds x 8 backgrounds, 2000 cells a screen; every third cell blinks.
+    constexpr int kCombinations = 256 * 16 * 8;
+    Rasteriser r;
+    for (int first = 0; first < kCombinations; first += kRows * kCols) {
+        Screen screen;
+        for (int i = 0; i < kRows * kCols; ++i) {
+            const int n = (first + i) % kCombinations;
+            screen.cell(i / kCols + 1, i % kCols + 1) =
+                Cell{static_cast<std::uint8_t>(n % 256), static_cast<std::uint8_t>(n / 256 % 16),
+                     static_cast<std::uint8_t>(n / 4096), i % 3 == 0};
+        }
+        for (const bool blinkOn : {true, false}) {
+            EXPECT_FALSE(r.draw(screen, Phases{blinkOn, true}).empty());
+            for (int i = 0; i < kRows * kCols; ++i) {
+                const int row = i / kCols + 1, col = i % kCols + 1;
+                const Cell& cell = screen.cell(row, col);
+                const std::string fault =
+                    checkCell(r, row, col, cell, !cell.blink || blinkOn, false);
+                ASSERT_EQ(fault, "");
+            }
+        }
+    }
+}
+
+TEST(Rasteriser, LineDrawingCodesJoinAcrossTheGapAndOthersDoNot) {
+    // Explicit cases of the 9th column: the horizontal line joins, an 'H' and a shaded block
+    // (codes outside 192..223 with pixels in the 8th column) leave the gap dark.
+    struct Case {
+        std::uint8_t code;
+        bool joined;
+    };
+    const Case cases[] = {{0xC4, true},  {0xCD, true},  {0xDB, true}, {0xDF, true},
+                          {0xB3, false}, {0xB1, false}, {'H', false}, {0xE0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        Screen screen;
+        screen.cell(1, 1) = Cell{c.code, 15, 1, false};
+        Rasteriser r;
+        r.draw(screen, Phases{});
+        int litInGap = 0;
+        for (int y = 0; y < 16; ++y) {
+            litInGap += pixelAt(r, 8, y) == rgba(15);
+        }
+        EXPECT_EQ(litInGap > 0, c.joined);
+    }
+}
+
+TEST(Rasteriser, CursorIsAnUnderlineOnItsLastTwoScanLinesBlinkingOnItsOwn) {
+    Screen screen;
+    screen.cell(12, 40) = Cell{'A', 14, 1, true};
+    screen.moveCursor(12, 40);
+    screen.setCursorVisible(true);
+    struct Case {
+        Phases phases;
+        bool glyph, cursor;
+    };
+    const Case cases[] = {{{true, true}, true, true},
+                          {{true, false}, true, false},
+                          {{false, true}, false, true},
+                          {{false, false}, false, false}};
+    Rasteriser r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.phases.blinkOn << c.phases.cursorOn);
+        r.draw(screen, c.phases);
+        EXPECT_EQ(checkCell(r, 12, 40, screen.cell(12, 40), c.glyph, c.cursor), "");
+    }
+    // A hidden cursor draws nothing; one behind a full row stands in column 80.
+    screen.setCursorVisible(false);
+    r.draw(screen, Phases{});
+    EXPECT_EQ(checkCell(r, 12, 40, screen.cell(12, 40), true, false), "");
+    screen.moveCursor(3, 81);
+    screen.setCursorVisible(true);
+    r.draw(screen, Phases{});
+    EXPECT_EQ(checkCell(r, 3, 80, screen.cell(3, 80), true, true), "");
+}
+
+TEST(Rasteriser, ChangedCellRedrawsOnlyItsOwnPixels) {
+    Screen screen;
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            screen.cell(row, col) = Cell{static_cast<std::uint8_t>(row * 7 + col), 7, 1, false};
+        }
+    }
+    Rasteriser r;
+    EXPECT_EQ(r.draw(screen, Phases{}), (PixelRect{0, 0, 720, 400}));
+    EXPECT_TRUE(r.draw(screen, Phases{}).empty()) << "nothing changed";
+    EXPECT_TRUE(r.draw(screen, Phases{false, false}).empty()) << "nothing blinks";
+
+    const std::vector<std::uint8_t> before(r.pixels(), r.pixels() + r.size());
+    screen.cell(7, 33) = Cell{0xDB, 12, 2, false};
+    const PixelRect changed = r.draw(screen, Phases{});
+    EXPECT_EQ(changed, (PixelRect{32 * 9, 6 * 16, 9, 16}));
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const bool inside = x >= 288 && x < 297 && y >= 96 && y < 112;
+            const std::size_t at = static_cast<std::size_t>(y * 720 + x) * 4;
+            if (!inside) {
+                ASSERT_EQ(std::memcmp(&before[at], r.pixels() + at, 4), 0)
+                    << "pixel " << x << "," << y << " outside the changed cell";
+            }
+        }
+    }
+    EXPECT_EQ(checkCell(r, 7, 33, screen.cell(7, 33), true, false), "");
+
+    // Two cells far apart: the rectangle spans both.
+    screen.cell(2, 5).code = 'x';
+    screen.cell(20, 70).code = 'y';
+    EXPECT_EQ(r.draw(screen, Phases{}), (PixelRect{4 * 9, 16, 66 * 9, 19 * 16}));
+
+    // After invalidate everything is drawn again.
+    r.invalidate();
+    EXPECT_EQ(r.draw(screen, Phases{}), (PixelRect{0, 0, 720, 400}));
+}
+
+TEST(Rasteriser, BlinkPhaseChangesOnlyBlinkingCells) {
+    Screen screen;
+    screen.cell(25, 1) = Cell{'*', 14, 4, true};
+    Rasteriser r;
+    r.draw(screen, Phases{});
+    EXPECT_EQ(r.draw(screen, Phases{false, true}), (PixelRect{0, 24 * 16, 9, 16}));
+    EXPECT_EQ(checkCell(r, 25, 1, screen.cell(25, 1), false, false), "");
+    EXPECT_EQ(r.draw(screen, Phases{true, true}), (PixelRect{0, 24 * 16, 9, 16}));
+}
+
+TEST(Phases, FollowTheSeventyHertzFrames) {
+    // A frame is 1/70 s: the cursor flips every 8 frames (114 285 714.3 ns), blinking cells
+    // every 16 (228 571 428.6 ns).
+    struct Case {
+        Nanos at;
+        Phases phases;
+    };
+    const Case cases[] = {
+        {0, {true, true}},
+        {114'285'714, {true, true}},
+        {114'285'715, {true, false}},
+        {228'571'428, {true, false}},
+        {228'571'429, {false, true}},
+        {342'857'143, {false, false}},
+        {457'142'857, {false, false}},
+        {457'142'858, {true, true}},
+        {1'000'000'000, {true, true}}, // frame 70: the 5th blink half, the cursor's 9th
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(phasesAt(c.at), c.phases);
+    }
+    EXPECT_EQ(nextPhaseFlip(0), 114'285'715);
+    EXPECT_EQ(nextPhaseFlip(114'285'715), 228'571'429);
+    EXPECT_EQ(nextBlinkFlip(0), 228'571'429);
+    EXPECT_EQ(nextBlinkFlip(228'571'429), 457'142'858);
+}
+
+} // namespace
+} // namespace zendrak::test

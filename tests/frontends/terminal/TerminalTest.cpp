@@ -1,0 +1,348 @@
+// The terminal on a pseudo-terminal: raw mode in and out, keys through the decoder, the Esc
+// timeout, signals and a terminal that goes away.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/ProgramEnd.h"
+#include "console/Screen.h"
+#include "frontends/terminal/FramePacer.h"
+#include "frontends/terminal/Terminal.h"
+#include "platform/SystemClock.h"
+
+namespace zendrak {
+namespace {
+
+class Pty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    }
+    void TearDown() override {
+        if (master_ >= 0) {
+            close(master_);
+        }
+        close(slave_);
+    }
+    // What the game wrote to the terminal so far.
+    std::string output() {
+        std::string out;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    static bool sameSettings(const termios& a, const termios& b) {
+        return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+               a.c_lflag == b.c_lflag &&
+               std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+    }
+
+    int master_ = -1, slave_ = -1;
+    termios before_{};
+};
+
+TEST_F(Pty, RawModeWhileOpenAndTheSettingsBackAfter) {
+    {
+        Terminal terminal(slave_, slave_, true);
+        termios raw{};
+        tcgetattr(slave_, &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+        const std::string entered = output();
+        EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
+        EXPECT_NE(entered.find("\x1b[?25l"), std::string::npos) << "cursor not hidden";
+    }
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_TRUE(sameSettings(before_, after));
+    const std::string left = output();
+    EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos) << "main screen not back";
+    EXPECT_NE(left.find("\x1b[?25h"), std::string::npos) << "cursor not shown";
+    EXPECT_NE(left.find("\x1b[0m"), std::string::npos) << "colours not reset";
+}
+
+TEST_F(Pty, KeysInOrderAndNothingWhenNoneWaits) {
+    Terminal terminal(slave_, slave_, true);
+    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+    type("a\x1b[Dz\r");
+    EXPECT_EQ(terminal.waitKey(), "a");
+    EXPECT_EQ(terminal.waitKey(), std::string("\0K", 2)); // Left: 0, 75
+    EXPECT_EQ(terminal.nextKey(), "z");
+    EXPECT_EQ(terminal.waitKey(), "\r");
+    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+
+    type("qwe\x1b[1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the bytes reach the pty
+    terminal.dropWaiting();
+    EXPECT_EQ(terminal.nextKey(), std::nullopt) << "dropped keys came back";
+    type("~x");
+    EXPECT_EQ(terminal.waitKey(), "~") << "a half sequence survived the drop";
+}
+
+TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
+    Terminal terminal(slave_, slave_, true);
+    type("\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(terminal.waitKey(), "\x1b");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kEscTimeoutMs - 5));
+
+    type("\x1b"
+         "d");
+    EXPECT_EQ(terminal.waitKey(), std::string("\0\x20", 2)) << "Alt+D";
+}
+
+TEST_F(Pty, AWaitingTerminalWakesToBlink) {
+    Terminal terminal(slave_, slave_, true);
+    Screen screen;
+    screen.cell(5, 10) = Cell{'X', 14, 1, true};
+    terminal.show(screen);
+    output();
+    std::thread player([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBlinkPhaseMs / 2));
+        type("k");
+    });
+    EXPECT_EQ(terminal.waitKey(), "k");
+    player.join();
+    // A wait of one and a half phases holds at least one phase change, drawn at that cell.
+    const std::string drawn = output();
+    EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos) << "the blinking cell was not redrawn";
+}
+
+// A paste of 1000 Right arrows and then Esc: the keyboard keeps 15 keys, the last of them Esc,
+// so the game reads Esc after 14 arrows instead of a thousand.
+TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
+    Terminal terminal(slave_, slave_, true);
+    std::string paste;
+    for (int i = 0; i < 1000; ++i) {
+        paste += "\x1b[C";
+    }
+    std::thread player([&] {
+        // The pty holds a few kilobytes: write as it takes them, as a terminal does.
+        std::size_t done = 0;
+        while (done < paste.size()) {
+            const ssize_t n = write(master_, paste.data() + done, paste.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEscTimeoutMs * 2));
+        type("\x1b");
+    });
+    int arrows = 0;
+    std::string key;
+    // The game reads a key a tick; a few ticks pass before the paste is all in.
+    while ((key = terminal.waitKey()) == std::string("\0M", 2)) {
+        ++arrows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    player.join();
+    EXPECT_EQ(key, "\x1b");
+    EXPECT_LT(arrows, 100) << "the arrows of the paste were all kept";
+    EXPECT_GE(arrows, 15);
+    EXPECT_TRUE(terminal.takeDropped());
+    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+}
+
+// Bytes a terminal or a paste may send with an ESC in front: none of them is the Esc key.
+TEST_F(Pty, AltKeysAndTerminalStringsAreNoEsc) {
+    Terminal terminal(slave_, slave_, true);
+    type("\x1b \x1b\r\x1b!\x1b]11;rgb:1111/2222/3333\a\x1b]0;title\x1b\\\x1bPq\x1b\\k");
+    EXPECT_EQ(terminal.waitKey(), "k");
+    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+}
+
+TEST_F(Pty, CtrlCIsAnOrdinaryKey) {
+    Terminal terminal(slave_, slave_, true);
+    type("\x03");
+    EXPECT_EQ(terminal.waitKey(), "\x03");
+}
+
+TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Terminal terminal(slave_, slave_, true);
+        std::thread sender([sig] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(getpid(), sig);
+        });
+        int status = -1;
+        try {
+            terminal.waitKey();
+        } catch (const ProgramEnd& end) {
+            status = end.status;
+        }
+        sender.join();
+        EXPECT_EQ(status, 128 + sig);
+    }
+}
+
+TEST_F(Pty, EndOfInputEndsTheProgramInsteadOfSpinning) {
+    Terminal terminal(slave_, slave_, true);
+    close(master_);
+    master_ = -1;
+    try {
+        terminal.waitKey();
+        ADD_FAILURE() << "waitKey returned on a closed terminal";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_FALSE(end.message.empty());
+    }
+}
+
+// Counts the frames that drew cells in what the terminal wrote: each one hides the cursor that
+// the screens below keep shown.
+int framesIn(const std::string& out) {
+    int frames = 0;
+    for (std::size_t at = out.find("\x1b[?25l"); at != std::string::npos;
+         at = out.find("\x1b[?25l", at + 1)) {
+        ++frames;
+    }
+    return frames;
+}
+
+TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
+    constexpr Nanos interval = 200'000'000;
+    Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
+    Screen screen;
+    screen.setCursorVisible(true);
+    terminal.show(screen);
+    output();
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int shows = 30;
+    for (int i = 1; i <= shows; ++i) {
+        screen.moveCursor(i % 20 + 1, 1);
+        screen.putText(i == shows ? "Last" : "Show");
+        terminal.show(screen);
+    }
+    const auto burst = std::chrono::steady_clock::now() - start;
+    std::thread player([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        type("k");
+    });
+    EXPECT_EQ(terminal.waitKey(), "k");
+    player.join();
+    const std::string drawn = output();
+    // The first change goes out at once, the rest within an interval of the frame before.
+    const auto intervals =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(burst).count() / interval;
+    EXPECT_GE(framesIn(drawn), 1);
+    EXPECT_LE(framesIn(drawn), 2 + intervals) << "a frame for each show";
+    EXPECT_NE(drawn.find("Last"), std::string::npos) << "the waiting prompt lacks the last screen";
+}
+
+TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
+    constexpr Nanos interval = 100'000'000;
+    Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
+    SystemClock clock;
+    PacedClock paced(clock, terminal);
+    Screen screen;
+    screen.putText("First");
+    terminal.show(screen);
+    screen.putText("Later");
+    terminal.show(screen); // within the interval: it waits
+    std::string seen;
+    std::atomic<bool> sleeping = true;
+    bool beforeTheEnd = false;
+    std::thread reader([&] {
+        while (sleeping) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                seen += output();
+                if (seen.find("Later") != std::string::npos && sleeping) {
+                    beforeTheEnd = true;
+                }
+            }
+        }
+    });
+    paced.sleepUntil(clock.now() + 1'500'000'000);
+    sleeping = false;
+    reader.join();
+    EXPECT_TRUE(beforeTheEnd) << "the screen waited for the end of the sleep";
+}
+
+// The display interval over a long random run of shows and sleeps, as a game makes them: bursts
+// of shows microseconds apart, sleeps from 0.1 to 40 ms between them. No two frames come closer
+// than the interval, and no change waits longer than the interval (plus the game's own work up
+// to its next show or sleep).
+TEST(FramePacer, AtMostOneFrameAnIntervalAndNoChangeOlderThanOne) {
+    constexpr Nanos interval = 8'000'000;
+    constexpr Nanos work = 100'000; // the most the game computes between two shows
+    FramePacer pacer(interval);
+    std::mt19937 random(31);
+    Nanos t = 1'000'000'000;
+    std::vector<Nanos> frames;
+    Nanos oldest = -1; // when the oldest change not yet drawn was shown
+    auto frameAt = [&](Nanos at) {
+        if (!frames.empty()) {
+            ASSERT_GE(at - frames.back(), interval) << "frames at " << frames.back() << ", " << at;
+        }
+        if (oldest >= 0) {
+            ASSERT_LE(at - oldest, interval + work) << "a change waited from " << oldest;
+        }
+        frames.push_back(at);
+        pacer.drawn(at, true);
+        oldest = -1;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        t += static_cast<Nanos>(random() % work);
+        if (oldest < 0) {
+            oldest = t;
+        }
+        if (pacer.offer(t)) {
+            frameAt(t);
+        }
+        if (random() % 3 == 0) {
+            const Nanos wake = t + 100'000 + static_cast<Nanos>(random() % 40'000'000);
+            for (;;) {
+                const Nanos stop = pacer.stopFor(wake);
+                ASSERT_GE(stop, t);
+                t = stop;
+                if (pacer.waiting() && t >= pacer.earliest()) {
+                    frameAt(t);
+                }
+                if (stop == wake) {
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(frames.size(), 1000u);
+}
+
+TEST(Terminal, RefusesWhatIsNoTerminal) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_THROW(Terminal(fds[0], fds[1], true), std::runtime_error);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+} // namespace
+} // namespace zendrak

@@ -1,0 +1,184 @@
+// The browser tests' expected pictures: the game played headless with the keys given, up to
+// the first wait for a key the script does not hold (or the end of the program), and the
+// screen then drawn by the rasteriser in every blink and cursor phase.
+//
+//   web_expected_screen OUT [--champs HEX | --champs-denied | --champs-full | --champs-locked]
+//                       KEY...
+//
+// A KEY is one character, "text:..." for each of its characters, "code:N" for the character
+// of code N, or Esc, Enter, Left, Right, Down, F1. OUT gets the four pictures (blink on/off times
+// cursor on/off) one after the other, each 720 x 400 RGBA.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "console/Console.h"
+#include "console/StepClock.h"
+#include "frontends/pixels/Rasteriser.h"
+#include "game/ChampsFile.h"
+#include "game/Game.h"
+#include "platform/Speaker.h"
+
+namespace {
+
+using namespace zendrak;
+
+struct Snapshot {};
+
+class Script : public KeySource {
+  public:
+    std::deque<std::string> keys;
+    std::optional<std::string> nextKey() override {
+        if (keys.empty()) {
+            // The game plays on without a key: once a few seconds of ticks have gone by the
+            // screen is not a prompt's, and the run stops there.
+            if (++idlePolls_ > kIdleLimit) {
+                throw Snapshot{};
+            }
+            return std::nullopt;
+        }
+        return take();
+    }
+    std::string waitKey() override {
+        if (keys.empty()) {
+            throw Snapshot{};
+        }
+        return take();
+    }
+    void dropWaiting() override {}
+
+  private:
+    static constexpr int kIdleLimit = 100;
+    std::string take() {
+        std::string key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+    int idlePolls_ = 0;
+};
+
+class NullDisplay : public Display {
+  public:
+    void show(const Screen&) override {}
+};
+
+// Storage the page may not use: it fails to open as a file without permission does.
+class DeniedChamps : public MemoryChampsFile {
+  public:
+    void open() override { throw ChampsFailure{champsFailureMessage(EACCES), {}}; }
+};
+
+// A table on a full disk: nothing can be written.
+class FullChamps : public MemoryChampsFile {
+  public:
+    void write(int, const ChampionRecord&) override {
+        throw ChampsFailure{champsFailureMessage(ENOSPC), {}};
+    }
+};
+
+// A table whose lock another game holds for longer than the game waits.
+class LockedChamps : public MemoryChampsFile {
+  public:
+    void lock(bool) override { throw ChampsFailure{champsFailureMessage(EWOULDBLOCK), {}}; }
+};
+
+bool parseKey(const std::string& word, std::deque<std::string>& out) {
+    static const std::map<std::string, std::string> named = {
+        {"Esc", "\x1b"},
+        {"Enter", "\r"},
+        {"Left", std::string{'\0', 75}},
+        {"Right", std::string{'\0', 77}},
+        {"Down", std::string{'\0', 80}},
+        {"F1", std::string{'\0', 59}},
+    };
+    if (word.rfind("text:", 0) == 0) {
+        for (const char c : word.substr(5)) {
+            out.emplace_back(1, c);
+        }
+        return true;
+    }
+    if (word.rfind("code:", 0) == 0) {
+        out.emplace_back(1, static_cast<char>(std::stoi(word.substr(5))));
+        return true;
+    }
+    if (const auto it = named.find(word); it != named.end()) {
+        out.push_back(it->second);
+        return true;
+    }
+    if (word.size() == 1) {
+        out.push_back(word);
+        return true;
+    }
+    return false;
+}
+
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: web_expected_screen OUT [--champs HEX | --champs-denied | "
+                     "--champs-full | --champs-locked] KEY...\n";
+        return 2;
+    }
+    Script script;
+    MemoryChampsFile memory;
+    DeniedChamps denied;
+    FullChamps full;
+    LockedChamps locked;
+    ChampsFile* champs = &memory;
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--champs" && i + 1 < argc) {
+            memory = MemoryChampsFile(fromHex(argv[++i]));
+        } else if (word == "--champs-denied") {
+            champs = &denied;
+        } else if (word == "--champs-full") {
+            champs = &full;
+        } else if (word == "--champs-locked") {
+            champs = &locked;
+        } else if (!parseKey(word, script.keys)) {
+            std::cerr << "web_expected_screen: no such key: " << word << "\n";
+            return 2;
+        }
+    }
+    StepClock clock;
+    NullDisplay display;
+    SilentSpeaker speaker;
+    Console console(script, display, speaker, clock);
+    Game game(console, *champs);
+    try {
+        game.runProgram();
+    } catch (const Snapshot&) {
+    } catch (const ProgramEnd&) {
+    }
+    std::ofstream out(argv[1], std::ios::binary);
+    for (const bool blinkOn : {true, false}) {
+        for (const bool cursorOn : {true, false}) {
+            Rasteriser rasteriser;
+            rasteriser.draw(console.screen(), Phases{blinkOn, cursorOn});
+            out.write(reinterpret_cast<const char*>(rasteriser.pixels()),
+                      static_cast<std::streamsize>(rasteriser.size()));
+        }
+    }
+    // The champions table as the run left it, for the tests of the page's storage.
+    std::cout << memory.bytes().size() << "\n";
+    for (const char c : memory.bytes()) {
+        std::printf("%02x", static_cast<unsigned char>(c));
+    }
+    std::printf("\n");
+    return out ? 0 : 1;
+}

@@ -1,0 +1,87 @@
+// The page's keys reach the game as the PC keyboard gives them: a character's code, or 0 and
+// the key's scan code (F1 59, Left 75, Ctrl+Left 115, Alt+Q 16, ...).
+
+#include <gtest/gtest.h>
+
+#include "frontends/web/KeyMap.h"
+
+namespace zendrak::web {
+namespace {
+
+std::string scan(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
+
+struct Case {
+    const char* key;
+    unsigned modifiers;
+    std::vector<std::string> expected;
+    bool claimed;
+};
+
+TEST(PageKeys, EachKeyGivesThePcKeyboardsCode) {
+    const Case cases[] = {
+        {"a", 0, {"a"}, true},
+        {"X", kShift, {"X"}, true},
+        {" ", 0, {" "}, true}, // fires, and must not scroll the page
+        {";", 0, {";"}, true},
+        {"Enter", 0, {"\r"}, true},
+        {"Escape", 0, {"\x1b"}, true},
+        {"Backspace", 0, {"\b"}, true},
+        {"Tab", 0, {"\t"}, false},
+        {"Tab", kShift, {scan(15)}, false},
+        {"ArrowUp", 0, {scan(72)}, true},
+        {"ArrowLeft", 0, {scan(75)}, true},
+        {"ArrowRight", 0, {scan(77)}, true},
+        {"ArrowDown", 0, {scan(80)}, true},
+        {"ArrowRight", kShift, {scan(77)}, true},
+        {"Home", 0, {scan(71)}, true},
+        {"End", 0, {scan(79)}, true},
+        {"PageUp", 0, {scan(73)}, true},
+        {"PageDown", 0, {scan(81)}, true},
+        {"Insert", 0, {scan(82)}, true},
+        {"Delete", 0, {scan(83)}, true},
+        {"ArrowLeft", kCtrl, {scan(115)}, true},
+        {"ArrowRight", kCtrl, {scan(116)}, true},
+        {"End", kCtrl, {scan(117)}, true},
+        {"PageDown", kCtrl, {scan(118)}, true},
+        {"Home", kCtrl, {scan(119)}, true},
+        {"PageUp", kCtrl, {scan(132)}, true},
+        {"F1", 0, {scan(59)}, true}, // the help pages, not the browser's help
+        {"F2", 0, {scan(60)}, false},
+        {"F5", 0, {scan(63)}, false},
+        {"F10", 0, {scan(68)}, false},
+        {"F11", 0, {scan(133)}, false},
+        {"F12", 0, {scan(134)}, false},
+        {"F1", kShift, {scan(84)}, true},
+        {"F1", kCtrl, {scan(94)}, true},
+        {"F1", kAlt, {scan(104)}, true},
+        {"F10", kAlt, {scan(113)}, false},
+        {"q", kAlt, {scan(16)}, false},
+        {"x", kAlt, {scan(45)}, false},
+        {"M", kAlt | kShift, {scan(50)}, false},
+        {"1", kAlt, {scan(120)}, false},
+        {"0", kAlt, {scan(129)}, false},
+        {"c", kCtrl, {"\x03"}, true}, // breaks the name line
+        {"C", kCtrl | kShift, {"\x03"}, true},
+        {"Cancel", kCtrl, {scan(0)}, true}, // Ctrl+Break
+        {"r", kCtrl, {}, false},            // the browser's reload stays the browser's
+        {"a", kMeta, {}, false},
+        {"Shift", kShift, {}, false},
+        {"Dead", 0, {}, false},
+        {"\xc3\xa9", 0, {"\x82"}, true},     // é, code 130
+        {"\xc2\xa5", 0, {"\x9d"}, true},     // ¥, code 157
+        {"\xe2\x96\x91", 0, {"\xb0"}, true}, // ░, code 176
+        {"\xe2\x82\xac", 0, {}, true},       // €: no code page 437 glyph
+        {"\xe2\x98\xba", 0, {}, true},       // ☺ is code 1's glyph, never a control key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " with modifiers " + std::to_string(c.modifiers));
+        const PageKey mapped = mapKey(c.key, c.modifiers);
+        EXPECT_EQ(mapped.keys, c.expected);
+        EXPECT_EQ(mapped.claimed, c.claimed);
+    }
+}
+
+} // namespace
+} // namespace zendrak::web
