@@ -5,7 +5,8 @@
 // was found.
 //
 // Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at the next key read, wait or
-// frame with ProgramEnd{128 + signal}. Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
+// frame with ProgramEnd{128 + signal}; every other signal that ends a process gives the
+// terminal back first and then ends it as that signal (platform/Signals.h). Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
 // terminal restored; on resume raw mode comes back with a full redraw. A window smaller than
 // 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
 // order. End of input or a read error on the terminal ends the program with status 1.
@@ -21,6 +22,7 @@
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/Renderer.h"
+#include "platform/Signals.h"
 #include "platform/SystemClock.h"
 
 namespace zendrak {
@@ -74,6 +76,8 @@ class Terminal : public KeySource, public Display {
 
     int in_, out_;
     termios saved_{};
+    EndingSignals ending_; // before raw mode, so that it is there until the terminal is back
+    FatalSignals fatal_;
     bool raw_ = false;
     KeyDecoder decoder_;
     Renderer renderer_;
