@@ -31,8 +31,8 @@ constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // the program ignores so that a write past a file-size limit fails instead; SIGKILL cannot be
 // caught. The real-time signals are added at run time.
 constexpr int kFatal[] = {
-    SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
-    SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+    SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "ChampsFixture.h"
@@ -364,9 +366,10 @@ TEST(ChampsReport, NamesTheFileAndItsFolder) {
                           "/gone: Path not found|all in /nowhere/at: Path not found|");
 }
 
-// Under a file-size limit of 20 bytes the seeding writes place 1 whole and place 2 only in part:
-// the part goes again, the report says "Disk full", and the game is not killed by the limit.
-TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
+// Under a file-size limit of 20 bytes the seeded table goes only in part: the part goes again,
+// leaving no table rather than a short one, the report says "Disk full", and the game is not
+// killed by the limit.
+TEST_F(Champions, AFileSizeLimitLeavesNoPartOfTheSeededTable) {
     const std::string report = inChild([&] {
         const rlimit limit{20, 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -378,7 +381,55 @@ TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
         return failureOf([&] { childGame.runChampions(); });
     });
     EXPECT_EQ(report, "CHAMPS in " + dir.path() + ": Disk full");
-    EXPECT_EQ(bytes(), place("Vaxel", " 1006821"));
+    EXPECT_EQ(bytes(), "");
+}
+
+// A game killed while it seeds a new table, at moments spread over the seeding: the file is
+// missing, holds no table (empty: the next game seeds it) or holds the whole seeded table,
+// never a part of it. The moments run from the start of the child to past the time a whole
+// seeding takes, measured first.
+TEST_F(Champions, AKillWhileSeedingLeavesNoTableOrTheWholeOne) {
+    const auto seedOnce = [&] {
+        DiskChampsFile there(path);
+        Headless child;
+        Game childGame(child.console, there);
+        childGame.state.recordOnly = 1; // no score: the table is only seeded
+        childGame.runChampions();
+    };
+    const auto runChild = [&]() -> pid_t {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            seedOnce();
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(runChild(), &status, 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(bytes(), seededTable());
+    const long span = std::max<long>(
+        50, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 3 / 2);
+
+    std::mt19937 random(20261225);
+    int cut = 0;
+    for (int run = 0; run < 50; ++run) {
+        ::unlink(path.c_str());
+        const pid_t pid = runChild();
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, span)(random)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        cut += WIFSIGNALED(status) ? 1 : 0;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            continue; // killed before the file was made
+        }
+        const std::string stored = bytes();
+        EXPECT_TRUE(stored.empty() || stored == seededTable())
+            << "run " << run << ": " << stored.size() << " bytes";
+    }
+    EXPECT_GT(cut, 0) << "no kill landed before the seeding was done";
 }
 
 // A tmpfs with no inode left: the file cannot be made, which is "Too many files", not a full
@@ -435,6 +486,9 @@ TEST_F(Champions, TwoGamesAtOnceNeverLoseAnEntry) {
             }
             inner_.write(k, r);
             ++writes;
+        }
+        void writeTable(std::span<const ChampionRecord> table) override {
+            inner_.writeTable(table); // a new table: nothing was read from it to lose
         }
         void lock(bool exclusive) override { inner_.lock(exclusive); }
         void unlock() override { inner_.unlock(); }

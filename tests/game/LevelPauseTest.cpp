@@ -111,7 +111,7 @@ TEST_F(LevelPause, ScoreCarriedInIsEnteredEachTimeTheTableIsShown) {
     game.setUpLevel();
     EXPECT_EQ(champs.bytes().size(), 90u);
     EXPECT_EQ(champs.bytes().substr(75), std::string("Ace    ") + " 7500   ");
-    EXPECT_EQ(champs.writes, 7); // the seed, then place 6 twice
+    EXPECT_EQ(champs.writes, 3); // the seed in one write, then place 6 twice
     bool tableShown = false;
     for (const Screen& s : display.shown) {
         tableShown = tableShown || textAt(s, 1, 35, 10) == "Champs Row";

@@ -80,6 +80,9 @@ class FullChamps : public MemoryChampsFile {
     void write(int, const ChampionRecord&) override {
         throw ChampsFailure{champsFailureMessage(ENOSPC), {}};
     }
+    void writeTable(std::span<const ChampionRecord>) override {
+        throw ChampsFailure{champsFailureMessage(ENOSPC), {}};
+    }
 };
 
 // A table whose lock another game holds for longer than the game waits.
