@@ -27,9 +27,11 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(Init)                                                                                        \
     X(MapRGB)                                                                                      \
     X(PollEvent)                                                                                   \
+    X(PushEvent)                                                                                   \
     X(Quit)                                                                                        \
     X(SetHint)                                                                                     \
     X(SetWindowFullscreen)                                                                         \
+    X(SetWindowMaximumSize)                                                                        \
     X(SetWindowMinimumSize)                                                                        \
     X(SetWindowSize)                                                                               \
     X(SoftStretchLinear)                                                                           \

@@ -20,6 +20,16 @@ constexpr Nanos kMs = 1'000'000;
 constexpr Nanos kLongWait = 20 * kMs;
 constexpr Nanos kFinalStretch = 10 * kMs;
 
+// The largest window side, in pixels: twice an 8K display's height, and a window surface of
+// 256 MiB at most. Past 32767 SDL's and the X server's sizes no longer hold; a window made
+// larger from outside (no window manager keeps to the hint) is sized back to this.
+constexpr int kMostSide = 8192;
+
+// SDL's texts, of which a NULL is an empty one.
+std::string textOf(const char* text) {
+    return text != nullptr ? text : "";
+}
+
 int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
 }
@@ -30,11 +40,11 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot open a window: ") + sdl_->GetError());
+        throw std::runtime_error("cannot open a window: " + textOf(sdl_->GetError()));
     }
     // With no display SDL falls back to drawing nowhere; that is no window for a player,
     // unless someone asked for it by name.
-    const std::string driver = sdl_->GetCurrentVideoDriver();
+    const std::string driver = textOf(sdl_->GetCurrentVideoDriver());
     if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
         sdl_->Quit();
         throw std::runtime_error("cannot open a window: no display (DISPLAY is not set)");
@@ -65,7 +75,7 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
                                                        Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
     }
     if (source_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
-        const std::string error = sdl_->GetError();
+        const std::string error = textOf(sdl_->GetError());
         close();
         throw std::runtime_error("cannot open a window: " + error);
     }
@@ -74,8 +84,18 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
         refresh_ = 1'000'000'000 / mode.refresh_rate;
     }
     sdl_->SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
+    sdl_->SetWindowMaximumSize(window_, kMostSide, kMostSide);
     sdl_->StartTextInput();
     lastPresent_ = now() - refresh_;
+    // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
+    // progress is done: an event wakes the wait, and the next attend ends the program.
+    ending_.emplace();
+    const SdlFunctions* functions = sdl_;
+    ending_->notifyOnThread([functions] {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        functions->PushEvent(&wake);
+    });
 }
 
 Window::~Window() {
@@ -83,6 +103,7 @@ Window::~Window() {
 }
 
 void Window::close() {
+    ending_.reset(); // no event is pushed once SDL is gone
     sdl_->FreeSurface(picture_);
     picture_ = nullptr;
     sdl_->FreeSurface(source_);
@@ -106,6 +127,9 @@ void Window::show(const Screen& screen) {
 }
 
 void Window::attend() {
+    if (const int sig = EndingSignals::take(); sig != 0) {
+        throw ProgramEnd{128 + sig, {}};
+    }
     SDL_Event event;
     while (sdl_->PollEvent(&event) != 0) {
         handle(event);
@@ -207,6 +231,13 @@ void Window::present() {
     const Nanos t = now();
     if (t - lastPresent_ < refresh_) {
         return; // held back to the display's refresh; msUntilDue says when
+    }
+    int width = 0, height = 0;
+    sdl_->GetWindowSize(window_, &width, &height);
+    if (width > kMostSide || height > kMostSide) {
+        // Its surface would not hold: back to the largest size, and drawn once it is there.
+        sdl_->SetWindowSize(window_, std::min(width, kMostSide), std::min(height, kMostSide));
+        return;
     }
     SDL_Surface* out = sdl_->GetWindowSurface(window_);
     if (out == nullptr) {

@@ -5,7 +5,8 @@
 // waits for events without spinning: at a prompt where nothing blinks it does not wake at all.
 //
 // Closing the window ends the program with status 0, at the next key read, show or wait on
-// the clock (ProgramEnd{0}); Alt+Enter toggles full screen.
+// the clock (ProgramEnd{0}); SIGTERM, SIGHUP, SIGINT and SIGQUIT end it there with status
+// 128 + signal. Alt+Enter toggles full screen.
 
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/Screen.h"
 #include "frontends/pixels/Rasteriser.h"
 #include "frontends/window/WindowKeys.h"
+#include "platform/Signals.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -83,6 +85,7 @@ class Window : public KeySource, public Display {
     Nanos refresh_ = 16'666'667;                 // the display's frame time
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
     Nanos start_;                                // the monotonic clock when the window opened
+    std::optional<EndingSignals> ending_;
 };
 
 // The game's clock, with the window kept alive while the game waits on it: a close, a key or
