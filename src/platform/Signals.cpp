@@ -169,7 +169,7 @@ FatalSignals::FatalSignals() {
             struct sigaction action {};
             action.sa_handler = onFatal;
             sigfillset(&action.sa_mask); // nothing else runs over the restore
-            action.sa_flags = SA_RESETHAND;
+            action.sa_flags = static_cast<int>(SA_RESETHAND);
             sigaction(sig, &action, nullptr);
         }
     });
