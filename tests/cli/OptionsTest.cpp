@@ -190,8 +190,8 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
     EXPECT_TRUE(help.starts_with("Usage: zendrak [OPTION]...\n"));
     for (const char* word :
          {"--colour MODE", "--champs FILE", "--window", "--aspect", "--full-screen", "-h, --help",
-          "-V, --version", "(default: CHAMPS in", "ZENDRAK_COLOUR", "COLORTERM",
-          "Left and Right", "space fires", "stealth bomb", "F1", "Esc", "80 x 25"}) {
+          "-V, --version", "(default: CHAMPS in", "ZENDRAK_COLOUR", "COLORTERM", "Left and Right",
+          "space fires", "stealth bomb", "F1", "Esc", "80 x 25"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word << " missing from:\n" << help;
     }
 }
