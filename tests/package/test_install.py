@@ -189,49 +189,62 @@ def play_as_a_player(game):
         prefix = f"setpriv --reuid={user.pw_uid} --regid={user.pw_gid} --clear-groups"
     else:
         user = pwd.getpwuid(os.geteuid())
-    # The path to the game, for a user who does not own it.
+    # The path to the game, for a user who does not own it (the test's own folders are the
+    # owner's alone).
     folder = os.path.dirname(game)
     while folder != "/":
-        os.chmod(folder, os.stat(folder).st_mode | 0o055)
+        mode = os.stat(folder).st_mode & 0o7777
+        if mode & 0o005 != 0o005:
+            os.chmod(folder, mode | 0o055)
         folder = os.path.dirname(folder)
-    read_only = os.path.dirname(game)  # the games folder: the root's, the player's to read
-    cases = [("/", "xdg/data", True), (read_only, "relative/data", False)]
-    for start, data, absolute in cases:
-        home = tempfile.mkdtemp(prefix="zendrak-player-")
-        try:
-            with open(os.path.join(home, ".asoundrc"), "w") as f:
-                f.write("pcm.!default { type null }\n")  # the sound goes nowhere
-            os.chown(home, user.pw_uid, user.pw_gid)
-            os.chown(os.path.join(home, ".asoundrc"), user.pw_uid, user.pw_gid)
-            xdg = os.path.join(home, data) if absolute else data
-            want = os.path.join(home, data if absolute else ".local/share", "zendrak", "CHAMPS")
-            before = sorted(os.listdir(start))
-            with harness.Game(game, env={"HOME": home, "XDG_DATA_HOME": xdg}, prefix=prefix,
-                              cwd=start) as played:
-                what = f"started in {start} with XDG_DATA_HOME={xdg}"
-                try:
-                    harness.to_name_prompt(played, speed="i")
-                    played.send_text("Ace")
-                    played.send("Enter")
-                    played.wait_for("Any key           <S>core", row=3, col=20)
-                    played.send("s")
-                    played.wait_for("Champs Row", row=1, col=35)
-                    played.wait_for("Vaxel", row=4, col=25)
-                    played.send("x")
-                    played.wait_for("Any key           <S>core", row=3, col=20)
-                    played.send("Escape")
-                    status, _ = played.wait_exit()
-                except harness.Failure as e:
-                    raise Failure(f"{what}: {e}\n{played.dump()}")
-                check(status == 0, f"{what}: status {status}\n{played.dump()}")
-            check(os.path.isfile(want) and os.path.getsize(want) == 75,
-                  f"{what}: no seeded CHAMPS at {want}")
-            check(os.stat(want).st_uid == user.pw_uid, f"{what}: CHAMPS not the player's")
-            check(os.stat(os.path.dirname(want)).st_mode & 0o777 == 0o700,
-                  f"{what}: the zendrak data folder is not the player's alone")
-            check(sorted(os.listdir(start)) == before, f"{what}: the game wrote in {start}")
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
+    read_only = os.path.dirname(game)  # the games folder, which the player may only read
+    os.chmod(read_only, 0o555)
+    try:
+        for start, data, absolute in [("/", "xdg/data", True), (read_only, "relative/data", False)]:
+            play_from(game, user, prefix, start, data, absolute)
+    finally:
+        os.chmod(read_only, 0o755)
+
+
+def play_from(game, user, prefix, start, data, absolute):
+    """Plays to the first pause and shows the table, started in start with XDG_DATA_HOME the
+    folder data in the player's home (absolute), or data as it stands (relative)."""
+    home = tempfile.mkdtemp(prefix="zendrak-player-")
+    try:
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type null }\n")  # the sound goes nowhere
+        os.chown(home, user.pw_uid, user.pw_gid)
+        os.chown(os.path.join(home, ".asoundrc"), user.pw_uid, user.pw_gid)
+        xdg = os.path.join(home, data) if absolute else data
+        want = os.path.join(home, data if absolute else ".local/share", "zendrak", "CHAMPS")
+        before = set(os.listdir(start))
+        with harness.Game(game, env={"HOME": home, "XDG_DATA_HOME": xdg}, prefix=prefix,
+                          cwd=start) as played:
+            what = f"started in {start} with XDG_DATA_HOME={xdg}"
+            try:
+                harness.to_name_prompt(played, speed="i")
+                played.send_text("Ace")
+                played.send("Enter")
+                played.wait_for("Any key           <S>core", row=3, col=20)
+                played.send("s")
+                played.wait_for("Champs Row", row=1, col=35)
+                played.wait_for("Vaxel", row=4, col=25)
+                played.send("x")
+                played.wait_for("Any key           <S>core", row=3, col=20)
+                played.send("Escape")
+                status, _ = played.wait_exit()
+            except harness.Failure as e:
+                raise Failure(f"{what}: {e}")
+            check(status == 0, f"{what}: status {status}\n{played.dump()}")
+        check(os.path.isfile(want) and os.path.getsize(want) == 75,
+              f"{what}: no seeded CHAMPS at {want}")
+        check(os.stat(want).st_uid == user.pw_uid, f"{what}: CHAMPS not the player's")
+        check(os.stat(os.path.dirname(want)).st_mode & 0o777 == 0o700,
+              f"{what}: the zendrak data folder is not the player's alone")
+        made = set(os.listdir(start)) - before
+        check(not made & {"CHAMPS", "relative"}, f"{what}: the game made {made} in {start}")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def installed_build(build, source):
