@@ -13,6 +13,7 @@
 
 #include "ChampsFixture.h"
 #include "platform/DiskChampsFile.h"
+#include "support/CaseName.h"
 
 namespace zendrak::test {
 namespace {
@@ -102,6 +103,11 @@ struct EntryCase {
     std::string after;
 };
 
+// How ctest names a case (gtest would print its bytes, pointers and all).
+void PrintTo(const EntryCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ChampionsEntry : public Champions, public ::testing::WithParamInterface<EntryCase> {};
 
 std::string fortyPlaces() {
@@ -162,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"a name of 10 keeps 7", true, kFresh, 500, "Maximilian",
                   kFresh + place("Maximil", " 500")},
         EntryCase{"a negative place is beaten by a smaller loss", true, place("Neg", "-900"), -500,
-                  "Ace", place("Ace", "-500")}));
+                  "Ace", place("Ace", "-500")}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return testName(info.param.what); });
 
 TEST_P(ChampionsEntry, FileHoldsExactlyTheseBytes) {
     const EntryCase& c = GetParam();
