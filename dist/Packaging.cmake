@@ -96,10 +96,11 @@ install(CODE "
   endif()
 ")
 install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# The licences are in copyright, where Debian looks; the README's pictures beside it.
-install(FILES README.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
+# The licences are in copyright, where Debian looks; what the README links to beside it.
+install(FILES README.md HACKING.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/playfield.svg docs/window.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES docs/playfield.svg docs/window.png docs/performance.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
         RENAME zendrak.png)

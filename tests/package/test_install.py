@@ -95,6 +95,12 @@ def check_installed(root, prefix, release):
         check(os.path.isfile(os.path.join(root, name)), f"{name} not installed under {root}")
     check(not os.path.exists(os.path.join(root, "share/doc/zendrak/LICENSE")),
           "a licence file beside copyright")
+    doc = os.path.join(root, "share/doc/zendrak")
+    with open(os.path.join(doc, "README.md")) as f:
+        links = re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", f.read())
+    check(links, "the README links to no picture")
+    for link in links:
+        check(os.path.isfile(os.path.join(doc, link)), f"the installed README's {link} is missing")
     game = os.path.join(root, "games/zendrak")
     check(os.access(game, os.X_OK), f"{game} is not executable")
 
