@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kFresh + place("Maximil", " 500")},
         EntryCase{"a negative place is beaten by a smaller loss", true, place("Neg", "-900"), -500,
                   "Ace", place("Ace", "-500")}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return testName(info.param.what); });
+    [](const ::testing::TestParamInfo<EntryCase>& entry) { return testName(entry.param.what); });
 
 TEST_P(ChampionsEntry, FileHoldsExactlyTheseBytes) {
     const EntryCase& c = GetParam();
