@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "Checks.h"
 #include "console/Console.h"
 #include "console/StepClock.h"
 #include "game/ChampsFile.h"
@@ -21,16 +20,9 @@
 #include "platform/Speaker.h"
 
 using namespace zendrak;
+using zendrak::fuzz::require;
 
 namespace {
-
-// A broken promise: says which, for the finding's report, and ends the run.
-void require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement not met\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 // Any key closes the table.
 class OneKey : public KeySource {

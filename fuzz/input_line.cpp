@@ -4,11 +4,11 @@
 // the game's.
 
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "console/Console.h"
 #include "console/StepClock.h"
 #include "frontends/terminal/KeyDecoder.h"
@@ -16,14 +16,9 @@
 #include "platform/Speaker.h"
 
 using namespace zendrak;
+using zendrak::fuzz::require;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 struct OutOfKeys {};
 

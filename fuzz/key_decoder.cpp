@@ -3,21 +3,16 @@
 // and give the Esc key only for an ESC that nothing followed before the timeout.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "frontends/terminal/KeyDecoder.h"
 
 using zendrak::KeyDecoder;
+using zendrak::fuzz::require;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 void checkKeys(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {

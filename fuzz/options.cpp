@@ -6,26 +6,14 @@
 // not set), a last word without its 0 is COLORTERM.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "cli/Options.h"
 
 using namespace zendrak;
-
-namespace {
-
-// A broken promise: says which, for the finding's report, and ends the run.
-void require(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "%s:%d: requirement not met\n", __FILE__, line);
-        std::abort();
-    }
-}
-
-} // namespace
+using zendrak::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words;
