@@ -6,10 +6,11 @@
 //
 // Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at the next key read, wait or
 // frame with ProgramEnd{128 + signal}; every other signal that ends a process gives the
-// terminal back first and then ends it as that signal (platform/Signals.h). Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
-// terminal restored; on resume raw mode comes back with a full redraw. A window smaller than
-// 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
-// order. End of input or a read error on the terminal ends the program with status 1.
+// terminal back first and then ends it as that signal (platform/Signals.h). Ctrl+Z (a key in raw
+// mode) and SIGTSTP suspend with the terminal restored; on resume raw mode comes back with a full
+// redraw. A window smaller than 80 x 25 pauses the game inside the terminal with a notice, and keys
+// typed meanwhile wait in order. End of input or a read error on the terminal ends the program with
+// status 1.
 
 #include <optional>
 #include <string>
