@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "console/Numbers.h"
@@ -100,7 +101,7 @@ int Console::cellChar(int row, int col) {
     if (!inRange(row, 1, kRows) || !inRange(col, 1, kCols)) {
         fail(kIllegal);
     }
-    const int code = screen_.cell(row, col).code;
+    const int code = std::as_const(screen_).cell(row, col).code; // a read stamps nothing
     return code == 0 ? 32 : code;
 }
 

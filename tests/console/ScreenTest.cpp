@@ -142,6 +142,29 @@ TEST_F(ScreenTest, CellCharReadsBackCodesAndZeroAsSpace) {
     EXPECT_EQ(screen().cell(4, 11).code, 0) << "the cell itself keeps the 0";
 }
 
+// A display redraws the rows whose stamps moved, so a read that moved one would make it redo
+// rows that never changed: the game reads row 22 every tick, and a stealth bomb reads 1,659
+// cells.
+TEST_F(ScreenTest, AReadLeavesEveryStampAsItWas) {
+    con.moveCursor(22, 1);
+    con.putText("row 22");
+    const std::uint64_t version = screen().version();
+    std::array<std::uint64_t, kRows> rows{};
+    for (int row = 1; row <= kRows; ++row) {
+        rows[static_cast<std::size_t>(row - 1)] = screen().rowVersion(row);
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            con.cellChar(row, col);
+        }
+    }
+    EXPECT_EQ(screen().version(), version);
+    for (int row = 1; row <= kRows; ++row) {
+        EXPECT_EQ(screen().rowVersion(row), rows[static_cast<std::size_t>(row - 1)])
+            << "row " << row;
+    }
+}
+
 TEST_F(ScreenTest, PutSpacesWrapsWithoutFitRule) {
     con.moveCursor(6, 70);
     con.putText("x");

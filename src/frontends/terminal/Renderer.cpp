@@ -221,6 +221,7 @@ void Renderer::put(std::string& out, Shown& have, const Shown& want) {
 }
 
 void Renderer::drawRow(std::string& out, const Screen& screen, int row, bool blinkOn) {
+    ++rowsScanned_;
     for (int col = 1; col <= kCols; ++col) {
         const Cell& cell = screen.cell(row, col);
         Shown want{cell.code, cell.fg, cell.bg};

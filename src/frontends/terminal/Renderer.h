@@ -41,6 +41,9 @@ class Renderer {
     // Whether any cell of the screen blinks, so a waiting terminal knows to wake.
     static bool anyBlinking(const Screen& screen) { return screen.anyBlinking(); }
 
+    // Rows whose cells a frame looked at since the renderer was made: its work, in rows.
+    std::uint64_t rowsScanned() const { return rowsScanned_; }
+
   private:
     struct Shown {
         std::uint8_t code = 32;
@@ -73,6 +76,7 @@ class Renderer {
     int row_ = 0, col_ = 0; // where the terminal's cursor stands; 0: unknown
     int fg_ = -1, bg_ = -1; // the terminal's current colours; -1: unknown
     bool cursorShown_ = false;
+    std::uint64_t rowsScanned_ = 0; // rows, since the renderer was made
 };
 
 } // namespace zendrak
