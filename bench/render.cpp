@@ -16,6 +16,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "console/PcKeys.h"
 #include "console/Screen.h"
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Renderer.h"
@@ -219,19 +220,19 @@ class SleepsWithFrames : public Clock {
 // level pause.
 void record(test::ScriptedKeys& keys, char speed, int ticks) {
     keys.type(std::string(" ") + speed + "Bench\r");
-    keys.push("x");
+    keys.push('x');
     bool right = true;
     for (int tick = 1; tick <= ticks; ++tick) {
         if (tick % 50 == 0) {
-            keys.push(right ? std::string("\0M", 2) : std::string("\0K", 2));
+            keys.push(right ? kRight.key() : kLeft.key());
             right = !right;
         } else if (tick % 7 == 0) {
-            keys.push(" ");
+            keys.push(' ');
         } else {
             keys.idle(1);
         }
         if (tick % 500 == 0) {
-            keys.push("c");
+            keys.push('c');
         }
     }
 }
@@ -371,14 +372,14 @@ BENCHMARK(showMissileStep);
 // and fires every 7th; C after a lost gun.
 class SteadyPlayer : public KeySource {
   public:
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         ++polls_;
         if (polls_ % 50 == 0) {
-            return std::string(1, '\0') + ((polls_ / 50) % 2 == 0 ? 'M' : 'K');
+            return (polls_ / 50) % 2 == 0 ? kRight.key() : kLeft.key();
         }
-        return polls_ % 7 == 0 ? std::optional<std::string>(" ") : std::nullopt;
+        return polls_ % 7 == 0 ? kSpaceKey : Key();
     }
-    std::string waitKey() override { return "c"; }
+    Key waitKey() override { return Key::character('c'); }
     void dropWaiting() override {}
 
   private:

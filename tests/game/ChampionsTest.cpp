@@ -31,7 +31,7 @@ class Champions : public ::testing::Test {
         game.state.score = score;
         game.state.playerName = name;
         game.state.recordOnly = 0;
-        h.keys.push("x");
+        h.keys.push('x');
         game.runChampions();
     }
     const Screen& screen() { return h.console.screen(); }
@@ -244,7 +244,7 @@ TEST_F(Champions, ReadOnlyTableIsShownAndFailsAtItsFirstWrite) {
     const std::string report = inChild([&] {
         std::string out = failureOf([&] { display(0); });
         out += "|" + textAt(screen(), 4, 25, 5);
-        h.keys.pushAfterDrop("x");
+        h.keys.pushAfterDrop('x');
         out += "|" + failureOf([&] { display(500); });
         out += "|" + textAt(screen(), 23, 1, 18) + "|" + textAt(screen(), 24, 1, 31);
         return out;
@@ -327,7 +327,7 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
             DiskChampsFile there(at);
             Headless child;
             Game childGame(child.console, there);
-            child.keys.pushAfterDrop("x");
+            child.keys.pushAfterDrop('x');
             const std::string said = failureOf([&] { childGame.runChampions(); });
             return said + (shows(child.console.screen(), c.message) ? "" : "|not on the screen");
         });
@@ -374,7 +374,7 @@ TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
         DiskChampsFile there(path);
         Headless child;
         Game childGame(child.console, there);
-        child.keys.pushAfterDrop("x");
+        child.keys.pushAfterDrop('x');
         return failureOf([&] { childGame.runChampions(); });
     });
     EXPECT_EQ(report, "CHAMPS in " + dir.path() + ": Disk full");
@@ -402,7 +402,7 @@ TEST_F(Champions, NoNewFileInTheFolderIsTooManyFiles) {
             DiskChampsFile there(path);
             Headless child;
             Game childGame(child.console, there);
-            child.keys.pushAfterDrop("x");
+            child.keys.pushAfterDrop('x');
             return failureOf([&] { childGame.runChampions(); });
         },
         true);

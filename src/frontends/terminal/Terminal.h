@@ -18,6 +18,7 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/Renderer.h"
@@ -41,8 +42,8 @@ class Terminal : public KeySource, public Display {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
     // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
@@ -61,7 +62,7 @@ class Terminal : public KeySource, public Display {
     void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
     void decode(const char* bytes, std::size_t count);
     // Puts the keys into the key buffer (Ctrl+Z asks for a suspend instead) and empties keys.
-    void keep(std::vector<std::string>& keys);
+    void keep(std::vector<Key>& keys);
     void suspend();
     void measure();
     void pauseWhileSmall();
@@ -81,7 +82,7 @@ class Terminal : public KeySource, public Display {
     std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
     KeyBuffer keys_;
     Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
-    Screen last_;        // what the game last showed, for pacing, blink, resize and resume
+    ShownScreen last_;   // what the game last showed, for pacing, blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;
@@ -89,8 +90,8 @@ class Terminal : public KeySource, public Display {
     bool small_ = false;
     bool outputDead_ = false;
 
-    std::vector<std::string> decoded_; // the keys of one piece of input, reused
-    bool suspendAsked_ = false;        // Ctrl+Z typed
+    std::vector<Key> decoded_;  // the keys of one piece of input, reused
+    bool suspendAsked_ = false; // Ctrl+Z typed
 };
 
 // The console's clock with the terminal's frames in its sleeps: what the game waits on.

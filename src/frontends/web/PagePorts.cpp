@@ -58,8 +58,8 @@ void PageClock::waitForKey(Nanos until) {
 }
 
 void PageDisplay::show(const Screen& screen) {
-    last_ = &screen;
-    blinking_ = screen.anyBlinking();
+    shown_.follow(screen);
+    last_ = &shown_.screen();
     draw();
 }
 
@@ -73,7 +73,7 @@ Nanos PageDisplay::nextChange() const {
     if (last_ != nullptr && cursorShown(*last_)) {
         return nextPhaseFlip(pageNow());
     }
-    return blinking_ ? nextBlinkFlip(pageNow()) : -1;
+    return shown_.anyBlinking() ? nextBlinkFlip(pageNow()) : -1;
 }
 
 void PageDisplay::draw() {
@@ -83,25 +83,19 @@ void PageDisplay::draw() {
     }
 }
 
-void PageKeys::press(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        keys_.push(key);
-    }
-}
-
-std::optional<std::string> PageKeys::nextKey() {
+Key PageKeys::nextKey() {
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
     }
     return keys_.pop();
 }
 
-std::string PageKeys::waitKey() {
+Key PageKeys::waitKey() {
     while (keys_.empty()) {
         clock_.waitForKey(display_.nextChange());
         display_.refresh();
     }
-    return *keys_.pop();
+    return keys_.pop();
 }
 
 void PageKeys::dropWaiting() {

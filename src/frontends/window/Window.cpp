@@ -101,7 +101,7 @@ Nanos Window::now() const {
 void Window::show(const Screen& screen) {
     last_.follow(screen); // only the rows that changed are copied
     haveFrame_ = true;
-    animated_ = cursorShown(screen) || screen.anyBlinking();
+    animated_ = cursorShown(screen) || last_.anyBlinking();
     attend();
 }
 
@@ -131,7 +131,7 @@ int Window::msUntilDue() const {
         due = msUntil(t, lastPresent_ + refresh_);
     }
     if (haveFrame_ && animated_) {
-        const Nanos flip = cursorShown(last_) ? nextPhaseFlip(t) : nextBlinkFlip(t);
+        const Nanos flip = cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t);
         const int ms = msUntil(t, flip);
         due = due < 0 ? ms : std::min(due, ms);
     }
@@ -167,7 +167,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         fed_.clear();
         mapper_.feed(event, fed_);
-        for (const std::string& key : fed_) {
+        for (const Key key : fed_) {
             keys_.push(key);
         }
         break;
@@ -180,7 +180,7 @@ void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    const PixelRect changed = raster_.draw(last_, phasesAt(now()));
+    const PixelRect changed = raster_.draw(last_.screen(), phasesAt(now()));
     if (changed.empty()) {
         return;
     }
@@ -274,15 +274,15 @@ void Window::toggleFullScreen() {
     wholeWindow_ = true;
 }
 
-std::optional<std::string> Window::nextKey() {
+Key Window::nextKey() {
     attend();
     return keys_.pop();
 }
 
-std::string Window::waitKey() {
+Key Window::waitKey() {
     for (;;) {
-        if (auto key = nextKey()) {
-            return *key;
+        if (const Key key = nextKey()) {
+            return key;
         }
         waitEvents(msUntilDue());
     }

@@ -14,6 +14,7 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/pixels/Rasteriser.h"
 #include "frontends/window/WindowKeys.h"
 
@@ -41,8 +42,8 @@ class Window : public KeySource, public Display {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
     void show(const Screen& screen) override;
@@ -72,9 +73,9 @@ class Window : public KeySource, public Display {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
     WindowKeys mapper_;
-    KeyBuffer keys_;               // the 15 keys pressed and not yet read
-    std::vector<std::string> fed_; // keys of one event, reused
-    Screen last_;                  // what the game last showed
+    KeyBuffer keys_;       // the 15 keys pressed and not yet read
+    std::vector<Key> fed_; // keys of one event, reused
+    ShownScreen last_;     // what the game last showed
     bool haveFrame_ = false;
     bool animated_ = false;   // the last screen has blinking cells or a cursor
     PixelRect dirty_;         // pixels of the picture changed since the window showed it
