@@ -12,7 +12,9 @@ class Key {
     constexpr Key() = default; // no key
 
     // A character; code 0 is no character, so it makes no key.
-    static constexpr Key character(int code) { return Key(static_cast<std::uint16_t>(code & 0xFF)); }
+    static constexpr Key character(int code) {
+        return Key(static_cast<std::uint16_t>(code & 0xFF));
+    }
     static constexpr Key character(char c) { return character(static_cast<unsigned char>(c)); }
     // A key without a character, by its scan code 0..255.
     static constexpr Key extended(int scan) {
@@ -26,7 +28,9 @@ class Key {
     // The key's last byte as the PC reports it: the character's code, or the scan code.
     constexpr std::uint8_t code() const { return static_cast<std::uint8_t>(bits_ & 0xFF); }
     // Whether this is the character c (a letter in either case for isLetter).
-    constexpr bool is(char c) const { return isCharacter() && code() == static_cast<std::uint8_t>(c); }
+    constexpr bool is(char c) const {
+        return isCharacter() && code() == static_cast<std::uint8_t>(c);
+    }
     constexpr bool isLetter(char upper) const {
         return is(upper) || is(static_cast<char>(upper - 'A' + 'a'));
     }

@@ -84,12 +84,21 @@ inline constexpr std::array<KeyCase, 56> kKeyCases{{
     // Alt with a letter or a digit
     {"Alt+Q", "q", kHeldAlt, "\x1bq", scan(16)},
     {"Alt+S", "s", kHeldAlt, "\x1bs", scan(31)},
-    {"Alt+D", "d", kHeldAlt, "\x1b" "d", scan(32)},
+    {"Alt+D", "d", kHeldAlt,
+     "\x1b"
+     "d",
+     scan(32)},
     {"Alt+X", "x", kHeldAlt, "\x1bx", scan(45)},
     {"Alt+O", "o", kHeldAlt, "\x1bo", scan(24)},
     {"Alt+Shift+M", "M", kHeldAlt | kHeldShift, "\x1bM", scan(50)},
-    {"Alt+1", "1", kHeldAlt, "\x1b" "1", scan(120)},
-    {"Alt+0", "0", kHeldAlt, "\x1b" "0", scan(129)},
+    {"Alt+1", "1", kHeldAlt,
+     "\x1b"
+     "1",
+     scan(120)},
+    {"Alt+0", "0", kHeldAlt,
+     "\x1b"
+     "0",
+     scan(129)},
     // Ctrl+Break, which no terminal sends
     {"Ctrl+Break", "Cancel", kHeldCtrl, nullptr, scan(0)},
     // A glyph of a control code is no key (♥ would be Ctrl+C)
