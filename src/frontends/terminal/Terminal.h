@@ -30,8 +30,12 @@ namespace zendrak {
 // terminal that is not gets ASCII stand-ins for the glyphs.
 bool localeIsUtf8();
 
+class PacedClock;
+
 class Terminal : public KeySource, public Display {
   public:
+    using Paced = PacedClock; // the game's clock with this terminal's frames in its waits
+
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
@@ -97,7 +101,7 @@ class Terminal : public KeySource, public Display {
 // The console's clock with the terminal's frames in its sleeps: what the game waits on.
 class PacedClock : public Clock {
   public:
-    PacedClock(Clock& inner, Terminal& terminal) : inner_(inner), terminal_(terminal) {}
+    PacedClock(Terminal& terminal, Clock& inner) : inner_(inner), terminal_(terminal) {}
     Nanos now() override { return inner_.now(); }
     void sleepUntil(Nanos deadline) override { terminal_.sleepUntil(inner_, deadline); }
 

@@ -34,8 +34,12 @@ struct WindowOptions {
     bool fullScreen = false; // start in full screen
 };
 
+class WindowClock;
+
 class Window : public KeySource, public Display {
   public:
+    using Paced = WindowClock; // the game's clock with this window's events in its waits
+
     // Opens the window; throws std::runtime_error when there is no display to open it on.
     explicit Window(WindowOptions options);
     ~Window() override;

@@ -262,7 +262,7 @@ TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
     constexpr Nanos interval = 100'000'000;
     Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
     SystemClock clock;
-    PacedClock paced(clock, terminal);
+    PacedClock paced(terminal, clock);
     Screen screen;
     screen.putText("First");
     terminal.show(screen);
