@@ -1,6 +1,8 @@
 #include "frontends/web/PagePorts.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include <emscripten.h>
 
@@ -15,6 +17,8 @@ EM_JS(void, pageTone, (int frequency, double startMs, double endMs), {
     ZendrakPage.tone(frequency, startMs, endMs);
 });
 EM_JS(void, pageSilence, (), { ZendrakPage.silence(); });
+EM_JS(double, pageTime, (), { return ZendrakPage.now(); });
+EM_JS(void, pagePrompt, (int prompt), { ZendrakPage.prompt(prompt); });
 // clang-format on
 
 namespace zendrak::web {
@@ -27,7 +31,25 @@ constexpr Nanos kNanosPerMs = 1'000'000;
 constexpr Nanos kYieldEvery = 8 * kNanosPerMs;
 
 Nanos pageNow() {
-    return static_cast<Nanos>(emscripten_get_now() * static_cast<double>(kNanosPerMs));
+    return static_cast<Nanos>(pageTime() * static_cast<double>(kNanosPerMs));
+}
+
+// Whether a row of the screen holds the text.
+bool rowHas(const Screen& screen, int row, std::string_view text) {
+    std::array<char, kCols> chars{};
+    for (int col = 1; col <= kCols; ++col) {
+        chars[static_cast<std::size_t>(col - 1)] = static_cast<char>(screen.cell(row, col).code);
+    }
+    return std::string_view(chars.data(), chars.size()).find(text) != std::string_view::npos;
+}
+
+bool anyRowHas(const Screen& screen, std::string_view text) {
+    for (int row = 1; row <= kRows; ++row) {
+        if (rowHas(screen, row, text)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 double toMs(Nanos t) {
@@ -83,6 +105,29 @@ void PageDisplay::draw() {
     }
 }
 
+Prompt promptOf(const Screen& screen) {
+    if (screen.cursorVisible()) {
+        return Prompt::kLine;
+    }
+    if (anyRowHas(screen, "Enter the speed of your computer")) {
+        return Prompt::kSpeed;
+    }
+    if (anyRowHas(screen, "<C>ont")) {
+        return Prompt::kContinue;
+    }
+    if (anyRowHas(screen, "<S>core") && anyRowHas(screen, "F1=Help")) {
+        return Prompt::kPause;
+    }
+    return Prompt::kAnyKey;
+}
+
+void PageKeys::prompt(Prompt now) {
+    if (now != prompt_) {
+        prompt_ = now;
+        pagePrompt(static_cast<int>(now));
+    }
+}
+
 void PageKeys::press(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
         keys_.push(key);
@@ -90,6 +135,7 @@ void PageKeys::press(const std::vector<std::string>& keys) {
 }
 
 std::optional<std::string> PageKeys::nextKey() {
+    prompt(Prompt::kPlay);
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
     }
@@ -97,6 +143,9 @@ std::optional<std::string> PageKeys::nextKey() {
 }
 
 std::string PageKeys::waitKey() {
+    if (keys_.empty() && display_.shown() != nullptr) {
+        prompt(promptOf(*display_.shown()));
+    }
     while (keys_.empty()) {
         clock_.waitForKey(display_.nextChange());
         display_.refresh();

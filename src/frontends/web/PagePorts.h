@@ -14,8 +14,9 @@
 
 namespace zendrak::web {
 
-// performance.now(). Short waits come back within about a millisecond; a page in a hidden tab
-// may sleep far longer, and the game then just goes on late.
+// The page's time: performance.now() less the time the page was hidden, so a hidden page
+// stops the game's time as Ctrl+Z does in the terminal. Short waits come back within about a
+// millisecond; a wait that ends while the page is hidden ends when it is shown again.
 class PageClock : public Clock {
   public:
     Nanos now() override;
@@ -41,6 +42,8 @@ class PageDisplay : public Display {
     void refresh();
     // When the picture changes by itself next (a blink or the cursor), or -1 if never.
     Nanos nextChange() const;
+    // The screen last shown, if any.
+    const Screen* shown() const { return last_; }
 
   private:
     void draw();
@@ -49,6 +52,18 @@ class PageDisplay : public Display {
     const Screen* last_ = nullptr; // the console's screen, once it has been shown
     bool blinking_ = false;        // the last screen has blinking cells
 };
+
+// What the game waits for, so the page can offer the keys that answer it on a touch screen.
+enum class Prompt : int {
+    kPlay = 0,     // nothing: the game reads keys as it plays
+    kAnyKey = 1,   // any key goes on
+    kSpeed = 2,    // a speed letter, A to I
+    kLine = 3,     // a line of text, the name
+    kContinue = 4, // C after a lost gun
+    kPause = 5,    // the level pause: any key, S for the scores, F1 for help
+};
+// Which prompt a waiting screen shows, from its words.
+Prompt promptOf(const Screen& screen);
 
 // The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
 // key, a paste) costs at most the buffer, and Esc and Ctrl+C behind it are kept.
@@ -66,9 +81,13 @@ class PageKeys : public KeySource {
     bool takeDropped() override { return keys_.takeDropped(); }
 
   private:
+    // Tells the page when the prompt changes.
+    void prompt(Prompt now);
+
     PageClock& clock_;
     PageDisplay& display_;
     KeyBuffer keys_;
+    Prompt prompt_ = Prompt::kPlay;
 };
 
 class PageSpeaker : public Speaker {

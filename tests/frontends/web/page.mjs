@@ -35,7 +35,8 @@ export function skipUnless(pageDir) {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.css': 'text/css' };
+                '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // Serves pageDir on a free port of 127.0.0.1; answers the server and its address.
 export async function serve(pageDir) {
@@ -94,7 +95,7 @@ export async function openPage(browser, url, { beforeLoad } = {}) {
   }
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(
-    () => document.getElementById('start-text').textContent.startsWith('Press any key'),
+    () => 'ready' in document.getElementById('start-text').dataset,
     { timeout: 20000 });
   return { page, errors, context };
 }
