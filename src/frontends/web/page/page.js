@@ -180,8 +180,8 @@ const ZendrakPage = (() => {
   // screen that has no other pointer) and hide while a keyboard or a gamepad is in use. Which
   // buttons show follows what the game waits for (PagePorts.h's Prompt).
   const lineSentinel = ' '; // what the name's input holds between keys
-  const prompts = { play: 0, anyKey: 1, speed: 2, line: 3, continue: 4, pause: 5 };
-  let currentPrompt = prompts.play;
+  const prompts = { none: -1, play: 0, anyKey: 1, speed: 2, line: 3, continue: 4, pause: 5 };
+  let currentPrompt = prompts.none; // until the game first reads a key
   let touchingNow = false;
   const touchOnly = [...document.querySelectorAll('.touch')];
   function showControls() {
@@ -310,6 +310,7 @@ const ZendrakPage = (() => {
                     x: keyLike('KeyS', 's'), y: keyLike('KeyB', 'b') };
   function startKey() {
     switch (currentPrompt) {
+      case prompts.none:
       case prompts.play: return null;
       case prompts.speed: return keyLike('KeyI', 'i'); // the speed of a present-day machine
       case prompts.line: return keyLike('Enter', 'Enter');
@@ -582,7 +583,7 @@ const ZendrakPage = (() => {
     state = 'playing';
     startPanel.hidden = true;
     closingPanel.hidden = true;
-    currentPrompt = prompts.play;
+    currentPrompt = prompts.none;
     showControls();
     startAudio();
     let status = 1;
