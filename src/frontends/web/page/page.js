@@ -345,7 +345,7 @@ const ZendrakPage = (() => {
     const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter(Boolean) : [];
     for (const pad of pads) {
       const now = held(pad);
-      const before = padsBefore.get(pad.index) ?? now; // a new pad's held buttons press nothing
+      const before = padsBefore.get(pad.index) ?? {}; // a new pad: the press that woke it counts
       padsBefore.set(pad.index, now);
       for (const what of Object.keys(now)) {
         if (now[what] && !before[what]) {
