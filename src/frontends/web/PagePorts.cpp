@@ -1,8 +1,6 @@
 #include "frontends/web/PagePorts.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include <emscripten.h>
 
@@ -32,24 +30,6 @@ constexpr Nanos kYieldEvery = 8 * kNanosPerMs;
 
 Nanos pageNow() {
     return static_cast<Nanos>(pageTime() * static_cast<double>(kNanosPerMs));
-}
-
-// Whether a row of the screen holds the text.
-bool rowHas(const Screen& screen, int row, std::string_view text) {
-    std::array<char, kCols> chars{};
-    for (int col = 1; col <= kCols; ++col) {
-        chars[static_cast<std::size_t>(col - 1)] = static_cast<char>(screen.cell(row, col).code);
-    }
-    return std::string_view(chars.data(), chars.size()).find(text) != std::string_view::npos;
-}
-
-bool anyRowHas(const Screen& screen, std::string_view text) {
-    for (int row = 1; row <= kRows; ++row) {
-        if (rowHas(screen, row, text)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 double toMs(Nanos t) {
@@ -103,22 +83,6 @@ void PageDisplay::draw() {
     if (!changed.empty()) {
         pageDraw(rasteriser_.pixels(), changed.x, changed.y, changed.width, changed.height);
     }
-}
-
-Prompt promptOf(const Screen& screen) {
-    if (screen.cursorVisible()) {
-        return Prompt::kLine;
-    }
-    if (anyRowHas(screen, "Enter the speed of your computer")) {
-        return Prompt::kSpeed;
-    }
-    if (anyRowHas(screen, "<C>ont")) {
-        return Prompt::kContinue;
-    }
-    if (anyRowHas(screen, "<S>core") && anyRowHas(screen, "F1=Help")) {
-        return Prompt::kPause;
-    }
-    return Prompt::kAnyKey;
 }
 
 void PageKeys::prompt(Prompt now) {

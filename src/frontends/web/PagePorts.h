@@ -9,6 +9,7 @@
 
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
+#include "console/Prompt.h"
 #include "console/Screen.h"
 #include "frontends/pixels/Rasteriser.h"
 
@@ -52,18 +53,6 @@ class PageDisplay : public Display {
     const Screen* last_ = nullptr; // the console's screen, once it has been shown
     bool blinking_ = false;        // the last screen has blinking cells
 };
-
-// What the game waits for, so the page can offer the keys that answer it on a touch screen.
-enum class Prompt : int {
-    kPlay = 0,     // nothing: the game reads keys as it plays
-    kAnyKey = 1,   // any key goes on
-    kSpeed = 2,    // a speed letter, A to I
-    kLine = 3,     // a line of text, the name
-    kContinue = 4, // C after a lost gun
-    kPause = 5,    // the level pause: any key, S for the scores, F1 for help
-};
-// Which prompt a waiting screen shows, from its words.
-Prompt promptOf(const Screen& screen);
 
 // The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
 // key, a paste) costs at most the buffer, and Esc and Ctrl+C behind it are kept.
