@@ -24,7 +24,6 @@ const ZendrakPage = (() => {
 
   // --- The picture: the largest whole scale that fits, in device pixels, kept sharp; where
   // not even 1 fits (a phone), the largest that fits, smoothed. Never cut off.
-  const scaleOf = () => Number(canvas.dataset.scale || 0);
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
@@ -34,7 +33,6 @@ const ZendrakPage = (() => {
       scale = device >= 1 ? device : Math.floor(room);
     }
     canvas.classList.toggle('smooth', room < 1);
-    canvas.dataset.scale = String(scale);
     canvas.style.width = `${canvas.width * scale}px`;
     canvas.style.height = `${canvas.height * scale}px`;
   }
