@@ -1,8 +1,8 @@
 // A phone's screen (390 x 844 CSS pixels at 3 device pixels each, touch), upright and on its
 // side: the whole picture is on screen, and taps alone reach play (the start, the notice, speed
 // I, a name typed through the text input, the level pause and its help) and move the gun and
-// fire, shield and bomb. The buttons are big enough for a thumb, never over the picture, and the page scrolls
-// nothing.
+// fire, shield and bomb. The buttons are big enough for a thumb, never over the picture, hide
+// while a keyboard is in use, and the page scrolls nothing.
 import { check, expectedScreen, gunColumns, openPage, run, until,
          waitForPicture } from './page.mjs';
 
@@ -129,6 +129,12 @@ await run('taps alone play on a phone, upright and on its side', async ({ browse
     await page.tap('#actions [data-key="b"]');
     const given = await page.evaluate(() => window.keysGiven.join('|'));
     check(given === ' |s|b', `${side}: Fire, Shield and Bomb gave the game ${given}`);
+
+    // A keyboard in use hides the buttons; the next touch brings them back.
+    await page.keyboard.press('ArrowDown');
+    check(await page.$eval('#moves', (m) => m.hidden), `${side}: the buttons stayed at a key`);
+    await page.tap('#canvas');
+    check(await page.$eval('#moves', (m) => !m.hidden), `${side}: a touch left them hidden`);
 
     // Esc asks first: "Go on" goes on, "End it" ends the program.
     await page.tap('#escape');
