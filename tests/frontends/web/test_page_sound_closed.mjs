@@ -1,5 +1,6 @@
 // A sound context the browser closed (a lost device, a phone call) is made afresh: after
-// "Play again" the next game's opening sweep sounds, and no tone throws. The test listens with
+// "Play again" the next game's opening sweep sounds, and no tone throws. The mute button keeps
+// the speed screen's buzz silent, and pressed again lets it sound. The test listens with
 // analysers of its own on whatever each of the page's contexts sends to its speakers.
 import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
 
@@ -39,4 +40,17 @@ await run('a closed sound context is made afresh for the next game', async ({ br
   await until('the next game to sound', () => sounding(page));
   check(await page.evaluate(() => window.testTaps[1].context.state) === 'running',
         'the new context does not run');
+
+  await page.click('#mute');
+  await waitForPicture(page, expectedScreen([]).pictures);
+  await page.keyboard.press('x');
+  await until('the sweep to leave the window', async () => !(await sounding(page)));
+  await page.keyboard.press('j'); // no speed: a buzz
+  const deadline = Date.now() + 1000;
+  while (Date.now() < deadline) {
+    check(!(await sounding(page)), 'the buzz sounded with the sound muted');
+  }
+  await page.click('#mute');
+  await page.keyboard.press('j');
+  await until('the buzz with the sound on again', () => sounding(page));
 });

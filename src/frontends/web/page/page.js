@@ -372,6 +372,7 @@ const ZendrakPage = (() => {
   if (document.fullscreenEnabled) {
     fullButton.hidden = false;
     fullButton.addEventListener('click', () => {
+      fullButton.blur();
       if (document.fullscreenElement) {
         document.exitFullscreen();
       } else {
@@ -438,6 +439,7 @@ const ZendrakPage = (() => {
   }
   showMuted();
   muteButton.addEventListener('click', () => {
+    muteButton.blur(); // the game's Space and Enter stay the game's
     muted = !muted;
     showMuted();
     if (muted) {
