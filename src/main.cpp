@@ -28,7 +28,8 @@ using namespace zendrak;
 int playInTerminal(const Options& options) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
-    DiskChampsFile champs(options.champs.value_or("CHAMPS"));
+    const ChampsPlace place = champsPlace(options);
+    DiskChampsFile champs(place.path, place.makeFolders);
     // Declared before the terminal, so that it closes after it: however the program ends, the
     // player gets the terminal back first, and the sound then closes within its bound.
     Sound sound;
@@ -60,7 +61,8 @@ int playInTerminal(const Options& options) {
 
 #ifdef ZENDRAK_HAVE_SDL2
 int playInWindow(const Options& options) {
-    DiskChampsFile champs(options.champs.value_or("CHAMPS"));
+    const ChampsPlace place = champsPlace(options);
+    DiskChampsFile champs(place.path, place.makeFolders);
     try {
         sdl(); // a missing SDL2 is said before the sound opens
     } catch (const std::exception& e) {

@@ -39,20 +39,41 @@ int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
 }
 
+bool absolutePath(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// What stands in the way of a window when SDL found no display to open.
+std::string noDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return "cannot open a window: no display (DISPLAY is not set)";
+    }
+    return std::string("cannot open a window: the display ") + display + " could not be opened";
+}
+
 } // namespace
 
 Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(monotonicNow()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a runtime folder or a named socket there is no Wayland display to find, and
+    // trying one only has the library complain on stderr: X11 is the one way left.
+    const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!named && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        !absolutePath(std::getenv("XDG_RUNTIME_DIR"))) {
+        sdl_->SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot open a window: ") + sdl_->GetError());
+        throw std::runtime_error(named ? std::string("cannot open a window: ") + sdl_->GetError()
+                                       : noDisplay());
     }
     // With no display SDL falls back to drawing nowhere; that is no window for a player,
     // unless someone asked for it by name.
     const std::string driver = sdl_->GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
         sdl_->Quit();
-        throw std::runtime_error("cannot open a window: no display (DISPLAY is not set)");
+        throw std::runtime_error(noDisplay());
     }
     const int pictureHeight = options_.aspect ? kImageWidth * 3 / 4 : kImageHeight;
     // Twice the text mode's size where the desktop has room for it.

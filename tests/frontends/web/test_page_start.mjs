@@ -18,6 +18,9 @@ const windows = [
 await run('the opening notice after the start key', async ({ browser, url }) => {
   const { page } = await openPage(browser, url);
   check(await page.$eval('#start', (panel) => !panel.hidden), 'no start screen');
+  const advice = await page.$eval('#start', (panel) => panel.innerText.replace(/\s+/g, ' '));
+  check(advice.includes('on a present-day computer, press I'),
+        `the start screen does not advise speed I: ${advice}`);
 
   const before = await canvasPixels(page);
   await page.keyboard.press('Enter');
