@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -86,6 +87,31 @@ class WindowGamepad : public ::testing::Test {
         settle();
         return drain();
     }
+    // Whether the window shows the question's red anywhere (the test's screens have none).
+    bool questionShown() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40)); // past a display refresh
+        window().attend();
+        SDL_Window* shown = SDL_GetWindowFromID(1);
+        SDL_Surface* surface = shown != nullptr ? SDL_GetWindowSurface(shown) : nullptr;
+        if (surface == nullptr || SDL_LockSurface(surface) != 0) {
+            ADD_FAILURE() << "no window surface: " << SDL_GetError();
+            return false;
+        }
+        bool red = false;
+        for (int y = 0; y < surface->h && !red; ++y) {
+            const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w && !red; ++x) {
+                Uint32 pixel = 0;
+                std::memcpy(&pixel, row + x * surface->format->BytesPerPixel,
+                            surface->format->BytesPerPixel);
+                Uint8 r = 0, g = 0, b = 0;
+                SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+                red = r == 0xAA && g == 0 && b == 0;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        return red;
+    }
     std::string drain() {
         std::string keys;
         while (auto key = window().nextKey()) {
@@ -140,13 +166,16 @@ TEST_F(WindowGamepad, StartAnswersThePrompt) {
     }
 }
 
-// Back asks first: B goes on with no key, A gives Esc; while it asks, the other buttons give
-// nothing.
+// Back asks first, in white on red over the picture: B goes on with no key, A gives Esc; while
+// it asks, the other buttons give nothing.
 TEST_F(WindowGamepad, BackAsksBeforeEsc) {
     window().show(screenWith("Any key"));
+    EXPECT_FALSE(questionShown());
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_BACK), "");
+    EXPECT_TRUE(questionShown());
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "") << "a button while it asks";
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_B), "");
+    EXPECT_FALSE(questionShown());
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "s|") << "after B the pad plays again";
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_BACK), "");
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), "\x1b|");
