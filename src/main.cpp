@@ -42,7 +42,8 @@ int report(const ProgramEnd& end) {
 template <class FrontEnd>
 int play(const Options& options, const std::function<void(std::optional<FrontEnd>&)>& make,
          bool soundFirst) {
-    DiskChampsFile champs(options.champs.value_or("CHAMPS"));
+    const ChampsPlace place = champsPlace(options);
+    DiskChampsFile champs(place.path, place.makeFolders);
     // Declared before the front end, so that it closes after it.
     Sound sound;
     std::optional<FrontEnd> front;

@@ -51,8 +51,8 @@ TEST_F(StartUp, OpeningNoticeOnBlueAfterTheSweep) {
     RecordingDisplay display;
     Console con(keys, display, speaker, clock);
     speaker.con = &con;
-    MemoryChampsFile champs;
-    Game g(con, champs);
+    MemoryChampsFile table;
+    Game g(con, table);
     EXPECT_THROW(g.runProgram(), ScriptExhausted);
     EXPECT_EQ(speaker.tonesBeforeText, 522);
     EXPECT_NEAR(static_cast<double>(clock.now()) / 1e9, 521 * 0.05 / 18.2, 1e-3)
@@ -145,8 +145,8 @@ TEST_F(StartUp, EveryLetterInEitherCaseChoosesItsRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Headless fresh;
-        MemoryChampsFile champs;
-        Game g(fresh.console, champs);
+        MemoryChampsFile table;
+        Game g(fresh.console, table);
         fresh.keys.push('x');
         fresh.keys.push(c.key);
         EXPECT_THROW(g.runProgram(), ScriptExhausted);
@@ -191,8 +191,8 @@ TEST_F(StartUp, NameIsCutToTenCharacters) {
              {"Maximiliano Ortega", "Maximilian"}, {"", ""}, {"Ann", "Ann"}}) {
         SCOPED_TRACE(typed);
         Headless fresh;
-        MemoryChampsFile champs;
-        Game g(fresh.console, champs);
+        MemoryChampsFile table;
+        Game g(fresh.console, table);
         fresh.keys.push('x');
         fresh.keys.push('c');
         fresh.keys.type(typed);
