@@ -81,8 +81,7 @@ web:
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 serve: web
-	@echo "Zendrak in a browser: http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/page
+	python3 tools/serve.py $(WEB_DIR)/page $(PORT)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace zendrak::fuzz {
 
@@ -12,12 +11,6 @@ inline void require(bool condition, int line = __builtin_LINE()) {
         std::fprintf(stderr, "fuzz: the requirement on line %d was not met\n", line);
         std::abort();
     }
-}
-
-// A key of the game's form: one byte that is no NUL, or 0 and a scan code (0 itself is
-// Ctrl+Break).
-inline bool gameKeyForm(const std::string& key) {
-    return key.size() == 2 ? key[0] == '\0' : key.size() == 1 && key[0] != '\0';
 }
 
 } // namespace zendrak::fuzz

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "Checks.h"
@@ -27,8 +26,8 @@ namespace {
 // Any key closes the table.
 class OneKey : public KeySource {
   public:
-    std::optional<std::string> nextKey() override { return std::string("x"); }
-    std::string waitKey() override { return "x"; }
+    Key nextKey() override { return Key::character('x'); }
+    Key waitKey() override { return Key::character('x'); }
     void dropWaiting() override {}
 };
 

@@ -1,6 +1,6 @@
-// The page's key map from any key value and modifiers a browser event may carry: every key it
-// gives has the game's form (one byte that is no NUL, or 0 and a scan code), a key value of one
-// character gives at most one key, and a named key (F1, ArrowLeft, Escape, ...) at most one.
+// The page's key map from any key value and modifiers a browser event may carry, without a
+// crash or a sanitizer's report; a key value of one character with no modifier gives no key or
+// that character, never a control code or a key without a character.
 //
 // Input: a byte of modifiers (Shift, Ctrl, Alt, Meta in its low bits), then the key value.
 
@@ -12,7 +12,6 @@
 #include "frontends/web/KeyMap.h"
 
 using namespace zendrak::web;
-using zendrak::fuzz::gameKeyForm;
 using zendrak::fuzz::require;
 
 namespace {
@@ -44,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned modifiers = data[0] & (kShift | kCtrl | kAlt | kMeta);
     const std::string_view key(reinterpret_cast<const char*>(data + 1), size - 1);
     const PageKey mapped = mapKey(key, modifiers);
-    for (const std::string& k : mapped.keys) {
-        require(gameKeyForm(k));
-    }
-    if (oneCharacter(key) || (key.size() > 1 && key[0] >= 'A' && key[0] <= 'Z')) {
-        require(mapped.keys.size() <= 1);
+    if (oneCharacter(key) && modifiers == 0 && !mapped.key.none()) {
+        require(mapped.key.isCharacter() && mapped.key.code() >= 32 && mapped.key.code() != 127);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The window's key translation from any run of SDL key presses and text events: every key it
-// gives has the game's form (one byte that is no NUL, or 0 and a scan code), a press gives at
-// most one key, and text gives only printable characters, at most one a byte of the text.
+// gives is a key (never none), a press gives at most one, and text gives only printable
+// characters, at most one a byte of the text.
 //
 // Input, event after event: a byte whose low bit picks a press (0) or text (1); a press then
 // has 4 bytes of key symbol, 2 of modifiers and 1 of repeat; text has a length byte and that
@@ -14,8 +14,8 @@
 #include "Checks.h"
 #include "frontends/window/WindowKeys.h"
 
+using zendrak::Key;
 using zendrak::WindowKeys;
-using zendrak::fuzz::gameKeyForm;
 using zendrak::fuzz::require;
 
 namespace {
@@ -44,7 +44,7 @@ class Reader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader in(data, size);
     WindowKeys keys;
-    std::vector<std::string> out;
+    std::vector<Key> out;
     for (int events = 0; !in.empty() && events < 64; ++events) {
         SDL_Event event{};
         std::size_t textBytes = 0;
@@ -68,11 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             require(out.size() <= textBytes);
         }
-        for (const std::string& key : out) {
-            require(gameKeyForm(key));
+        for (const Key key : out) {
+            require(!key.none());
             if (event.type == SDL_TEXTINPUT) {
-                const auto c = static_cast<unsigned char>(key[0]);
-                require(key.size() == 1 && c >= 32 && c != 127);
+                require(key.isCharacter() && key.code() >= 32 && key.code() != 127);
             }
         }
     }

@@ -34,7 +34,7 @@ class Champions : public ::testing::Test {
         game.state.score = score;
         game.state.playerName = name;
         game.state.recordOnly = 0;
-        h.keys.push("x");
+        h.keys.push('x');
         game.runChampions();
     }
     const Screen& screen() { return h.console.screen(); }
@@ -253,7 +253,7 @@ TEST_F(Champions, ReadOnlyTableIsShownAndFailsAtItsFirstWrite) {
     const std::string report = inChild([&] {
         std::string out = failureOf([&] { display(0); });
         out += "|" + textAt(screen(), 4, 25, 5);
-        h.keys.pushAfterDrop("x");
+        h.keys.pushAfterDrop('x');
         out += "|" + failureOf([&] { display(500); });
         out += "|" + textAt(screen(), 23, 1, 18) + "|" + textAt(screen(), 24, 1, 31);
         return out;
@@ -336,7 +336,7 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
             DiskChampsFile there(at);
             Headless child;
             Game childGame(child.console, there);
-            child.keys.pushAfterDrop("x");
+            child.keys.pushAfterDrop('x');
             const std::string said = failureOf([&] { childGame.runChampions(); });
             return said + (shows(child.console.screen(), c.message) ? "" : "|not on the screen");
         });
@@ -386,7 +386,7 @@ TEST(ChampsFolders, MadeOnFirstUseForTheOwnerAlone) {
     Headless h;
     Game game(h.console, file);
     EXPECT_FALSE(std::filesystem::exists(data + "/zendrak"));
-    h.keys.push("x");
+    h.keys.push('x');
     game.state.recordOnly = 0;
     game.runChampions();
     EXPECT_EQ(std::filesystem::file_size(at), 5 * kRecordSize);
@@ -405,7 +405,7 @@ TEST(ChampsFolders, MadeOnFirstUseForTheOwnerAlone) {
         DiskChampsFile there(locked + "/zendrak/CHAMPS", true);
         Headless child;
         Game childGame(child.console, there);
-        child.keys.pushAfterDrop("x");
+        child.keys.pushAfterDrop('x');
         return failureOf([&] { childGame.runChampions(); });
     });
     EXPECT_EQ(report, "CHAMPS in " + locked + "/zendrak: Permission denied");
@@ -422,7 +422,7 @@ TEST_F(Champions, AFileSizeLimitLeavesNoPartOfTheSeededTable) {
         DiskChampsFile there(path);
         Headless child;
         Game childGame(child.console, there);
-        child.keys.pushAfterDrop("x");
+        child.keys.pushAfterDrop('x');
         return failureOf([&] { childGame.runChampions(); });
     });
     EXPECT_EQ(report, "CHAMPS in " + dir.path() + ": Disk full");
@@ -498,7 +498,7 @@ TEST_F(Champions, NoNewFileInTheFolderIsTooManyFiles) {
             DiskChampsFile there(path);
             Headless child;
             Game childGame(child.console, there);
-            child.keys.pushAfterDrop("x");
+            child.keys.pushAfterDrop('x');
             return failureOf([&] { childGame.runChampions(); });
         },
         true);

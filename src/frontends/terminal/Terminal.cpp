@@ -169,7 +169,7 @@ void Terminal::paint(Nanos t) {
     }
     blinkOn_ = blinkPhase(t);
     frame_.clear();
-    renderer_.frame(last_, blinkOn_, frame_);
+    renderer_.frame(last_.screen(), blinkOn_, frame_);
     if (!frame_.empty()) {
         write(frame_);
     }
@@ -185,9 +185,9 @@ void Terminal::paintIfDue() {
     }
 }
 
-void Terminal::keep(std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        if (key == "\x1a") {
+void Terminal::keep(std::vector<Key>& keys) {
+    for (const Key key : keys) {
+        if (key == Key::character(26)) {
             suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
         } else {
             keys_.push(key);
@@ -324,34 +324,32 @@ void Terminal::show(const Screen& screen) {
     haveFrame_ = true;
     blinking_ = last_.anyBlinking();
     const Nanos t = monotonicNow();
-    if (renderer_.behind(last_, blinkPhase(t)) && pacer_.offer(t)) {
+    if (renderer_.behind(last_.screen(), blinkPhase(t)) && pacer_.offer(t)) {
         paint(t);
     }
 }
 
 void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
+    // The clock is the system's monotonic one, the time line of the frames and the blink.
     for (;;) {
-        const Nanos from = clock.now();
-        if (from >= deadline) {
+        const Nanos t = clock.now();
+        if (t >= deadline) {
             paintIfDue();
             return;
         }
-        // The clock may be the sound card's: its time line is not ours, only its lengths are.
-        const Nanos t = monotonicNow();
-        const Nanos wake = t + (deadline - from);
-        Nanos stop = haveFrame_ ? pacer_.stopFor(wake) : wake;
+        Nanos stop = haveFrame_ ? pacer_.stopFor(deadline) : deadline;
         if (blinking_ && haveFrame_) {
             stop = std::min(stop, nextBlinkFlip(t));
         }
-        clock.sleepUntil(from + (stop - t));
+        clock.sleepUntil(stop);
         paintIfDue();
-        if (stop == wake) {
+        if (stop == deadline) {
             return;
         }
     }
 }
 
-std::optional<std::string> Terminal::nextKey() {
+Key Terminal::nextKey() {
     attend();
     readAvailable(0);
     if (decoder_.pending() && monotonicNow() - lastByte_ >= kEscTimeoutMs * kMs) {
@@ -362,10 +360,10 @@ std::optional<std::string> Terminal::nextKey() {
     return keys_.pop();
 }
 
-std::string Terminal::waitKey() {
+Key Terminal::waitKey() {
     for (;;) {
-        if (auto key = nextKey()) {
-            return *key;
+        if (const Key key = nextKey()) {
+            return key;
         }
         // Sleep until a byte, a signal, the Esc timeout or the next blink phase.
         const Nanos t = monotonicNow();

@@ -20,6 +20,7 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/Renderer.h"
@@ -32,8 +33,12 @@ namespace zendrak {
 // terminal that is not gets ASCII stand-ins for the glyphs.
 bool localeIsUtf8();
 
+class PacedClock;
+
 class Terminal : public KeySource, public Display {
   public:
+    using Paced = PacedClock; // the game's clock with this terminal's frames in its waits
+
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
@@ -44,8 +49,8 @@ class Terminal : public KeySource, public Display {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
     // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
@@ -64,7 +69,7 @@ class Terminal : public KeySource, public Display {
     void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
     void decode(const char* bytes, std::size_t count);
     // Puts the keys into the key buffer (Ctrl+Z asks for a suspend instead) and empties keys.
-    void keep(std::vector<std::string>& keys);
+    void keep(std::vector<Key>& keys);
     void suspend();
     void measure();
     void pauseWhileSmall();
@@ -86,7 +91,7 @@ class Terminal : public KeySource, public Display {
     std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
     KeyBuffer keys_;
     Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
-    Screen last_;        // what the game last showed, for pacing, blink, resize and resume
+    ShownScreen last_;   // what the game last showed, for pacing, blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;
@@ -94,14 +99,14 @@ class Terminal : public KeySource, public Display {
     bool small_ = false;
     bool outputDead_ = false;
 
-    std::vector<std::string> decoded_; // the keys of one piece of input, reused
-    bool suspendAsked_ = false;        // Ctrl+Z typed
+    std::vector<Key> decoded_;  // the keys of one piece of input, reused
+    bool suspendAsked_ = false; // Ctrl+Z typed
 };
 
 // The console's clock with the terminal's frames in its sleeps: what the game waits on.
 class PacedClock : public Clock {
   public:
-    PacedClock(Clock& inner, Terminal& terminal) : inner_(inner), terminal_(terminal) {}
+    PacedClock(Terminal& terminal, Clock& inner) : inner_(inner), terminal_(terminal) {}
     Nanos now() override { return inner_.now(); }
     void sleepUntil(Nanos deadline) override { terminal_.sleepUntil(inner_, deadline); }
 

@@ -15,6 +15,8 @@ EM_JS(void, pageTone, (int frequency, double startMs, double endMs), {
     ZendrakPage.tone(frequency, startMs, endMs);
 });
 EM_JS(void, pageSilence, (), { ZendrakPage.silence(); });
+EM_JS(double, pageTime, (), { return ZendrakPage.now(); });
+EM_JS(void, pagePrompt, (int prompt), { ZendrakPage.prompt(prompt); });
 // clang-format on
 
 namespace zendrak::web {
@@ -27,7 +29,7 @@ constexpr Nanos kNanosPerMs = 1'000'000;
 constexpr Nanos kYieldEvery = 8 * kNanosPerMs;
 
 Nanos pageNow() {
-    return static_cast<Nanos>(emscripten_get_now() * static_cast<double>(kNanosPerMs));
+    return static_cast<Nanos>(pageTime() * static_cast<double>(kNanosPerMs));
 }
 
 double toMs(Nanos t) {
@@ -58,8 +60,8 @@ void PageClock::waitForKey(Nanos until) {
 }
 
 void PageDisplay::show(const Screen& screen) {
-    last_ = &screen;
-    blinking_ = screen.anyBlinking();
+    shown_.follow(screen);
+    last_ = &shown_.screen();
     draw();
 }
 
@@ -73,7 +75,7 @@ Nanos PageDisplay::nextChange() const {
     if (last_ != nullptr && cursorShown(*last_)) {
         return nextPhaseFlip(pageNow());
     }
-    return blinking_ ? nextBlinkFlip(pageNow()) : -1;
+    return shown_.anyBlinking() ? nextBlinkFlip(pageNow()) : -1;
 }
 
 void PageDisplay::draw() {
@@ -83,25 +85,30 @@ void PageDisplay::draw() {
     }
 }
 
-void PageKeys::press(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        keys_.push(key);
+void PageKeys::prompt(Prompt now) {
+    if (now != prompt_) {
+        prompt_ = now;
+        pagePrompt(static_cast<int>(now));
     }
 }
 
-std::optional<std::string> PageKeys::nextKey() {
+Key PageKeys::nextKey() {
+    prompt(Prompt::kPlay);
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
     }
     return keys_.pop();
 }
 
-std::string PageKeys::waitKey() {
+Key PageKeys::waitKey() {
+    if (keys_.empty() && display_.shown() != nullptr) {
+        prompt(promptOf(*display_.shown()));
+    }
     while (keys_.empty()) {
         clock_.waitForKey(display_.nextChange());
         display_.refresh();
     }
-    return *keys_.pop();
+    return keys_.pop();
 }
 
 void PageKeys::dropWaiting() {

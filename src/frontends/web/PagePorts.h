@@ -9,13 +9,16 @@
 
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
+#include "console/Prompt.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/pixels/Rasteriser.h"
 
 namespace zendrak::web {
 
-// performance.now(). Short waits come back within about a millisecond; a page in a hidden tab
-// may sleep far longer, and the game then just goes on late.
+// The page's time: performance.now() less the time the page was hidden, so a hidden page
+// stops the game's time as Ctrl+Z does in the terminal. Short waits come back within about a
+// millisecond; a wait that ends while the page is hidden ends when it is shown again.
 class PageClock : public Clock {
   public:
     Nanos now() override;
@@ -41,13 +44,15 @@ class PageDisplay : public Display {
     void refresh();
     // When the picture changes by itself next (a blink or the cursor), or -1 if never.
     Nanos nextChange() const;
+    // The screen last shown, if any.
+    const Screen* shown() const { return last_; }
 
   private:
     void draw();
 
     Rasteriser rasteriser_;
-    const Screen* last_ = nullptr; // the console's screen, once it has been shown
-    bool blinking_ = false;        // the last screen has blinking cells
+    ShownScreen shown_;            // what the game last showed
+    const Screen* last_ = nullptr; // shown_'s screen, once the game has shown one
 };
 
 // The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
@@ -56,19 +61,23 @@ class PageKeys : public KeySource {
   public:
     PageKeys(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
 
-    // Keys the page's keyboard handler took, in the order pressed; those a full buffer drops
-    // beep.
-    void press(const std::vector<std::string>& keys);
+    // A key the page's keyboard handler took (no key adds nothing); one a full buffer drops
+    // beeps.
+    void press(Key key) { keys_.push(key); }
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
 
   private:
+    // Tells the page when the prompt changes.
+    void prompt(Prompt now);
+
     PageClock& clock_;
     PageDisplay& display_;
     KeyBuffer keys_;
+    Prompt prompt_ = Prompt::kPlay;
 };
 
 class PageSpeaker : public Speaker {

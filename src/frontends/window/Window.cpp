@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
+#include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
+#include "console/Prompt.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
 #include "platform/SystemClock.h"
@@ -29,6 +32,18 @@ constexpr int kMostSide = 8192;
 std::string textOf(const char* text) {
     return text != nullptr ? text : "";
 }
+// A stick counts as pushed past half way.
+constexpr int kStickPushed = 16384;
+
+// The question a gamepad's Back asks, over the middle of the picture.
+constexpr std::string_view kQuestion = " End the game?   A: yes   B: no ";
+constexpr int kQuestionRow = 12;
+constexpr int kQuestionColour = 15;    // bright white
+constexpr int kQuestionBackground = 4; // red
+
+constexpr Key kLeftKey = kLeft.key();
+constexpr Key kRightKey = kRight.key();
+constexpr Key kDownKey = kDown.key();
 
 int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
@@ -106,6 +121,9 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
     }
     sdl_->SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
     sdl_->SetWindowMaximumSize(window_, kMostSide, kMostSide);
+    // Without game controllers (no joystick support here) the keyboard plays alone; the pads
+    // there already come as plug-in events too.
+    sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
     lastPresent_ = now() - refresh_;
     // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
@@ -125,6 +143,10 @@ Window::~Window() {
 
 void Window::close() {
     ending_.reset(); // no event is pushed once SDL is gone
+    for (SDL_GameController* pad : pads_) {
+        sdl_->GameControllerClose(pad);
+    }
+    pads_.clear();
     sdl_->FreeSurface(picture_);
     picture_ = nullptr;
     sdl_->FreeSurface(source_);
@@ -142,8 +164,11 @@ Nanos Window::now() const {
 
 void Window::show(const Screen& screen) {
     last_.follow(screen); // only the rows that changed are copied
+    if (asking_) {
+        writeQuestion();
+    }
     haveFrame_ = true;
-    animated_ = cursorShown(screen) || screen.anyBlinking();
+    animated_ = cursorShown(screen) || last_.anyBlinking();
     attend();
 }
 
@@ -176,7 +201,7 @@ int Window::msUntilDue() const {
         due = msUntil(t, lastPresent_ + refresh_);
     }
     if (haveFrame_ && animated_) {
-        const Nanos flip = cursorShown(last_) ? nextPhaseFlip(t) : nextBlinkFlip(t);
+        const Nanos flip = cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t);
         const int ms = msUntil(t, flip);
         due = due < 0 ? ms : std::min(due, ms);
     }
@@ -212,20 +237,122 @@ void Window::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         fed_.clear();
         mapper_.feed(event, fed_);
-        for (const std::string& key : fed_) {
+        for (const Key key : fed_) {
             keys_.push(key);
         }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = sdl_->GameControllerOpen(event.cdevice.which)) {
+            if (std::find(pads_.begin(), pads_.end(), pad) == pads_.end()) {
+                pads_.push_back(pad);
+            } else {
+                sdl_->GameControllerClose(pad); // open already: give back the second count
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_GameController* pad = sdl_->GameControllerFromInstanceID(event.cdevice.which)) {
+            const auto open = std::find(pads_.begin(), pads_.end(), pad);
+            if (open != pads_.end()) {
+                pads_.erase(open);
+                sdl_->GameControllerClose(pad);
+            }
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        padButton(event.cbutton.button);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        padAxis(event.caxis.axis, event.caxis.value);
         break;
     default:
         break;
     }
 }
 
+void Window::padButton(int button) {
+    if (asking_) {
+        if (button == SDL_CONTROLLER_BUTTON_A) {
+            keys_.push(kEscKey);
+        }
+        if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B ||
+            button == SDL_CONTROLLER_BUTTON_BACK) {
+            ask(false);
+        }
+        return;
+    }
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        keys_.push(kLeftKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        keys_.push(kRightKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        keys_.push(kDownKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_A:
+        keys_.push(kSpaceKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_X:
+        keys_.push(Key::character('s'));
+        break;
+    case SDL_CONTROLLER_BUTTON_Y:
+        keys_.push(Key::character('b'));
+        break;
+    case SDL_CONTROLLER_BUTTON_START:
+        if (waiting_ && haveFrame_) {
+            keys_.push(startKeyAt(promptOf(last_.screen()))); // no key in play
+        }
+        break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        ask(true);
+        break;
+    default:
+        break;
+    }
+}
+
+// The stick gives a key as it crosses half way, as a D-pad press would.
+void Window::padAxis(int axis, int value) {
+    if (asking_) {
+        return;
+    }
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        const int x = value <= -kStickPushed ? -1 : value >= kStickPushed ? 1 : 0;
+        if (x != stickX_ && x != 0) {
+            keys_.push(x < 0 ? kLeftKey : kRightKey);
+        }
+        stickX_ = x;
+    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        const bool down = value >= kStickPushed;
+        if (down && !stickDown_) {
+            keys_.push(kDownKey);
+        }
+        stickDown_ = down;
+    }
+}
+
+void Window::ask(bool asking) {
+    asking_ = asking;
+    if (asking_) {
+        writeQuestion();
+    }
+}
+
+void Window::writeQuestion() {
+    question_.follow(last_.screen());
+    question_.moveCursor(kQuestionRow, (kCols - static_cast<int>(kQuestion.size())) / 2 + 1);
+    question_.setForeground(kQuestionColour);
+    question_.setBackground(kQuestionBackground);
+    question_.putText(kQuestion);
+}
+
 void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    const PixelRect changed = raster_.draw(last_, phasesAt(now()));
+    const PixelRect changed = raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now()));
     if (changed.empty()) {
         return;
     }
@@ -326,15 +453,17 @@ void Window::toggleFullScreen() {
     wholeWindow_ = true;
 }
 
-std::optional<std::string> Window::nextKey() {
+Key Window::nextKey() {
     attend();
     return keys_.pop();
 }
 
-std::string Window::waitKey() {
+Key Window::waitKey() {
+    waiting_ = true;
     for (;;) {
-        if (auto key = nextKey()) {
-            return *key;
+        if (const Key key = nextKey()) {
+            waiting_ = false;
+            return key;
         }
         waitEvents(msUntilDue());
     }
