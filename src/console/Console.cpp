@@ -19,9 +19,12 @@ bool inRange(int v, int lo, int hi) {
 
 } // namespace
 
+Console::Console(FrontEnd& front, Speaker& speaker, Clock& clock)
+    : front_(front), loop_(front, clock), tones_(loop_, speaker, [this] { show(); }) {}
+
 Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock)
-    : keys_(keys), display_(display), clock_(clock),
-      tones_(clock, speaker, [this] { display_.show(screen_); }) {}
+    : scripted_(std::make_unique<ScriptedFrontEnd>(keys, display)), front_(*scripted_),
+      loop_(front_, clock), tones_(loop_, speaker, [this] { show(); }) {}
 
 void Console::clearScreen() {
     screen_.clear();
@@ -105,18 +108,18 @@ int Console::cellChar(int row, int col) {
 }
 
 Key Console::pollKey() {
-    display_.show(screen_);
-    const Key key = keys_.nextKey();
-    if (keys_.takeDropped()) {
+    show();
+    const Key key = loop_.poll();
+    if (loop_.takeDropped()) {
         beep();
     }
     return key;
 }
 
 Key Console::waitKey() {
-    display_.show(screen_);
-    const Key key = keys_.waitKey();
-    if (keys_.takeDropped()) {
+    show();
+    const Key key = loop_.wait();
+    if (loop_.takeDropped()) {
         beep();
     }
     return key;
@@ -126,7 +129,7 @@ Key Console::waitKey() {
 // it never delays the game by more than its own length, and keys refused while something
 // sounds add nothing to hear.
 void Console::beep() {
-    if (clock_.now() >= tones_.end()) {
+    if (loop_.now() >= tones_.end()) {
         tones_.play(kBeepFrequency, kBeepTicks);
     }
 }
@@ -148,8 +151,8 @@ float Console::randomUnit() {
 }
 
 void Console::pause(Nanos duration) {
-    display_.show(screen_);
-    clock_.sleepUntil(clock_.now() + duration);
+    show();
+    loop_.sleepUntil(loop_.now() + duration);
 }
 
 void Console::endProgram() {
@@ -171,14 +174,14 @@ void Console::fail(std::string_view message, std::string_view report) {
     screen_.lineEnd();
     screen_.putText("Hit any key to return to system");
     // A key pressed before the report must not dismiss it unread.
-    keys_.dropWaiting();
+    loop_.dropWaiting();
     waitKey();
     throw ProgramEnd{1, std::string(report)};
 }
 
 void Console::breakLine() {
     tones_.silence();
-    keys_.dropWaiting();
+    loop_.dropWaiting();
     screen_.setCursorVisible(false);
     screen_.putText("*Break*");
     screen_.lineEnd();

@@ -4,9 +4,11 @@
 // before anything waits, so a tick needs no redraw step of its own.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "console/EventLoop.h"
 #include "console/Key.h"
 #include "console/LineInput.h"
 #include "console/Ports.h"
@@ -18,7 +20,12 @@ namespace zendrak {
 
 class Console {
   public:
+    // The game on a front end; the console keeps its keys and paces its waits.
+    Console(FrontEnd& front, Speaker& speaker, Clock& clock);
+    // The game played by a script, on a display of the test's or tool's own.
     Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     // Screen
     void clearScreen();
@@ -65,10 +72,11 @@ class Console {
     std::string readLine();
     [[noreturn]] void breakLine();
     void beep();
+    void show() { front_.show(screen_); }
 
-    KeySource& keys_;
-    Display& display_;
-    Clock& clock_;
+    std::unique_ptr<ScriptedFrontEnd> scripted_; // a scripted player's front end, if any
+    FrontEnd& front_;
+    EventLoop loop_; // the keys, the waits and the game's clock
     Screen screen_;
     ToneQueue tones_;
     std::uint32_t randomState_ = 327680; // 24 bits

@@ -24,10 +24,10 @@ using namespace zendrak::web;
 struct Run {
     PageClock clock;
     PageDisplay display;
-    PageKeys keys{clock, display};
+    PageFrontEnd front{clock, display};
     PageSpeaker speaker;
     StorageChampsFile champs;
-    Console console{keys, display, speaker, clock};
+    Console console{front, speaker, clock};
     Game game{console, champs};
 };
 
@@ -43,7 +43,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
     const PageKey mapped = mapKey(key, modifiers);
     if (current != nullptr) {
-        current->keys.press(mapped.key);
+        current->front.press(mapped.key);
     }
     return mapped.claimed ? 1 : 0;
 }
