@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -25,64 +27,44 @@ namespace {
 
 using namespace zendrak;
 
-int playInTerminal(const Options& options) {
-    const bool utf8 = localeIsUtf8();
-    const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
-    const ChampsPlace place = champsPlace(options);
-    DiskChampsFile champs(place.path, place.makeFolders);
-    // Declared before the terminal, so that it closes after it: however the program ends, the
-    // player gets the terminal back first, and the sound then closes within its bound.
-    Sound sound;
-    std::optional<Terminal> terminal;
-    try {
-        terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zendrak: %s (run it in a terminal window)\n", e.what());
-        return 1;
-    }
-    ProgramEnd end{0, {}};
-    try {
-        sound = openSound();
-        PacedClock clock(*sound.clock, *terminal);
-        Console console(*terminal, *terminal, *sound.speaker, clock);
-        Game game(console, champs);
-        game.runProgram();
-    } catch (const ProgramEnd& e) {
-        end = e;
-    } catch (const std::exception& e) {
-        end = ProgramEnd{1, e.what()};
-    }
-    terminal.reset(); // the terminal is given back here
+// Says on stderr why the program ended, when that is more than Esc, and answers its status.
+int report(const ProgramEnd& end) {
     if (end.status != 0 && !end.message.empty()) {
         std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
     }
     return end.status;
 }
 
-#ifdef ZENDRAK_HAVE_SDL2
-int playInWindow(const Options& options) {
+// Plays on one front end: its keys and display, its speaker from the sound, and its clock,
+// which attends to it while the game waits. make() builds the front end, or throws what the
+// player is told (before any sound opens, unless soundFirst); the front end is given back
+// before anything is said on stderr and before the sound closes.
+template <class FrontEnd>
+int play(const Options& options, const std::function<void(std::optional<FrontEnd>&)>& make,
+         bool soundFirst) {
     const ChampsPlace place = champsPlace(options);
     DiskChampsFile champs(place.path, place.makeFolders);
-    try {
-        sdl(); // a missing SDL2 is said before the sound opens
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zendrak: %s\n", e.what());
-        return 1;
-    }
+    // Declared before the front end, so that it closes after it.
+    Sound sound;
+    std::optional<FrontEnd> front;
     ProgramEnd end{0, {}};
     try {
-        // Opened while the program has one thread (it forks a child to try the device), and
-        // closed after the window, within its bound.
-        Sound sound = openSound();
-        std::optional<Window> window;
+        // The sound is opened while the program has one thread where the front end would
+        // start others (it forks a child to try the device).
+        if (soundFirst) {
+            sound = openSound();
+        }
         try {
-            window.emplace(WindowOptions{options.aspect, options.fullScreen});
+            make(front);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "zendrak: %s\n", e.what());
             return 1;
         }
-        WindowClock clock(*window, *sound.clock);
-        Console console(*window, *window, *sound.speaker, clock);
+        if (!soundFirst) {
+            sound = openSound();
+        }
+        typename FrontEnd::Paced clock(*front, *sound.clock);
+        Console console(*front, *front, *sound.speaker, clock);
         Game game(console, champs);
         game.runProgram();
     } catch (const ProgramEnd& e) {
@@ -90,10 +72,38 @@ int playInWindow(const Options& options) {
     } catch (const std::exception& e) {
         end = ProgramEnd{1, e.what()};
     }
-    if (end.status != 0 && !end.message.empty()) {
-        std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
+    front.reset(); // the terminal or the window is given back here
+    return report(end);
+}
+
+int playInTerminal(const Options& options) {
+    const bool utf8 = localeIsUtf8();
+    const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
+    return play<Terminal>(
+        options,
+        [&](std::optional<Terminal>& terminal) {
+            try {
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
+            }
+        },
+        false);
+}
+
+#ifdef ZENDRAK_HAVE_SDL2
+int playInWindow(const Options& options) {
+    try {
+        sdl(); // a missing SDL2 is said before the sound opens
+    } catch (const std::exception& e) {
+        return report(ProgramEnd{1, e.what()});
     }
-    return end.status;
+    return play<Window>(
+        options,
+        [&](std::optional<Window>& window) {
+            window.emplace(WindowOptions{options.aspect, options.fullScreen});
+        },
+        true);
 }
 #endif
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/Key.h"
+#include "console/LineInput.h"
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
 #include "console/Screen.h"
 #include "console/ToneQueue.h"
 
 namespace zendrak {
-
-constexpr std::size_t kMaxLineLength = 255; // inputLine refuses a longer line with a beep
 
 class Console {
   public:
@@ -36,8 +36,9 @@ class Console {
     int cellChar(int row, int col); // 0..255; code 0 reads as 32
 
     // Keys
-    std::string pollKey(); // "" when no key is waiting
-    std::string waitKey(); // poll until a key, without spinning
+    // The one place the game reads keys.
+    Key pollKey(); // no key when none is waiting
+    Key waitKey(); // poll until a key, without spinning
     std::string inputLine(std::string_view prompt);
 
     // Tones: frequency 37..32767 Hz, duration 0..65535 clock ticks of 1/18.2 s
@@ -61,18 +62,7 @@ class Console {
     ToneQueue& tones() { return tones_; }
 
   private:
-    // readLine's steps over the line being edited.
-    struct LineEdit;
     std::string readLine();
-    LineEdit startLine(); // at the cursor, shown
-    // A key's change to the line; true when the echo needs a redraw.
-    bool editLine(LineEdit& edit, std::string_view key);
-    bool editWithScanCode(LineEdit& edit, unsigned char scan); // Left, Right, Home, End, Delete
-    bool editWithCharacter(LineEdit& edit, unsigned char c);   // Backspace, Esc, a character
-    void redrawLine(LineEdit& edit);
-    void echoCell(LineEdit& edit, std::size_t i, std::uint8_t code); // character i of the line
-    void placeEditPoint(const LineEdit& edit);                       // the cursor
-    void finishLine(LineEdit& edit); // cursor hidden, behind the line, then a line end
     [[noreturn]] void breakLine();
     void beep();
 
