@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "console/PcKeys.h"
+#include "console/Key.h"
 #include "console/StepClock.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
@@ -80,23 +80,28 @@ class SeededPlayer : public KeySource {
   public:
     SeededPlayer(Digest& d, Clock& clock, unsigned seed, char speed, long limit)
         : d_(d), clock_(clock), random_(seed),
-          limit_(limit), opening_{" ", std::string(1, speed), "Z", "e", "d", "\r"} {}
+          limit_(limit), opening_{Key::character(' '), Key::character(speed),
+                                  Key::character('Z'), Key::character('e'),
+                                  Key::character('d'), Key::character('\r')} {}
 
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         note();
         if (pick(8) != 0) {
-            return std::nullopt;
+            return {};
         }
-        static const std::string kPlay[] = {extended(75), extended(77), extended(80), " ",
-                                            " ",          "s",          "b"};
+        static constexpr Key kPlay[] = {
+            Key::extended(75),   Key::extended(77),   Key::extended(80),  Key::character(' '),
+            Key::character(' '), Key::character('s'), Key::character('b')};
         return kPlay[pick(7)];
     }
-    std::string waitKey() override {
+    Key waitKey() override {
         note();
         if (next_ < opening_.size()) {
             return opening_[next_++];
         }
-        static const std::string kWait[] = {" ", "\r", "c", "s", "y", "n", "1", extended(75)};
+        static constexpr Key kWait[] = {
+            Key::character(' '), Key::character('\r'), Key::character('c'), Key::character('s'),
+            Key::character('y'), Key::character('n'),  Key::character('1'), Key::extended(75)};
         return kWait[pick(8)];
     }
     void dropWaiting() override { d_.add(0xd509); }
@@ -116,7 +121,7 @@ class SeededPlayer : public KeySource {
     Clock& clock_;
     std::mt19937 random_;
     long limit_;
-    std::vector<std::string> opening_;
+    std::vector<Key> opening_;
     std::size_t next_ = 0;
 };
 
