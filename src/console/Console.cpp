@@ -21,7 +21,41 @@ bool inRange(int v, int lo, int hi) {
 
 Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock)
     : keys_(keys), display_(display), clock_(clock),
-      tones_(clock, speaker, [this] { display_.show(screen_); }) {}
+      tones_(clock, speaker, [this] { showIfChanged(); }) {
+    catchUp(clock_.now());
+}
+
+void Console::setFrameRate(int perSecond) {
+    frameInterval_ = kSecond / std::clamp(perSecond, 1, kMostFramesPerSecond);
+    catchUp(due_);
+}
+
+void Console::show() {
+    display_.show(screen_);
+    shownVersion_ = screen_.version();
+    shownAt_ = due_;
+}
+
+void Console::showIfChanged() {
+    if (screen_.version() != shownVersion_) {
+        show();
+    }
+}
+
+void Console::catchUp(Nanos now) {
+    due_ = std::max(due_, now);
+    // The first frame boundary at or after the time line's moment.
+    nextFrame_ = (due_ + frameInterval_ - 1) / frameInterval_ * frameInterval_;
+}
+
+void Console::payOwed() {
+    Nanos now = clock_.now();
+    if (due_ > now) {
+        clock_.sleepUntil(due_);
+        now = clock_.now();
+    }
+    catchUp(now);
+}
 
 void Console::clearScreen() {
     screen_.clear();
@@ -105,8 +139,13 @@ int Console::cellChar(int row, int col) {
 }
 
 Key Console::pollKey() {
-    display_.show(screen_);
+    payOwed();
+    // Play without pauses still shows its frames at the display's rate.
+    if (due_ - shownAt_ >= frameInterval_) {
+        showIfChanged();
+    }
     const Key key = keys_.nextKey();
+    keyFrameOwed_ = static_cast<bool>(key);
     if (keys_.takeDropped()) {
         beep();
     }
@@ -114,8 +153,10 @@ Key Console::pollKey() {
 }
 
 Key Console::waitKey() {
-    display_.show(screen_);
+    payOwed();
+    showIfChanged();
     const Key key = keys_.waitKey();
+    catchUp(clock_.now());
     if (keys_.takeDropped()) {
         beep();
     }
@@ -126,6 +167,7 @@ Key Console::waitKey() {
 // it never delays the game by more than its own length, and keys refused while something
 // sounds add nothing to hear.
 void Console::beep() {
+    payOwed();
     if (clock_.now() >= tones_.end()) {
         tones_.play(kBeepFrequency, kBeepTicks);
     }
@@ -135,7 +177,9 @@ void Console::playTone(int frequency, double ticks) {
     if (!inRange(frequency, 37, 32767) || !(ticks >= 0 && ticks < 65536)) {
         fail(kIllegal);
     }
+    payOwed();
     tones_.play(frequency, ticks);
+    catchUp(clock_.now());
 }
 
 void Console::setSoundBackground() {
@@ -148,11 +192,28 @@ float Console::randomUnit() {
 }
 
 void Console::pause(Nanos duration) {
-    display_.show(screen_);
-    clock_.sleepUntil(clock_.now() + duration);
+    if (duration <= 0) {
+        return;
+    }
+    // The effect of a key read shows at once, in a frame of its own.
+    if (keyFrameOwed_) {
+        keyFrameOwed_ = false;
+        showIfChanged();
+    }
+    // The screen as it stands now is what the time line shows from due_ to due_ + duration: when
+    // a frame boundary falls in there and the player has not seen it, the frame goes out at the
+    // boundary. Otherwise nothing sleeps: the time is owed, and paid before a key is read.
+    const Nanos end = due_ + duration;
+    if (nextFrame_ < end && screen_.version() != shownVersion_) {
+        due_ = nextFrame_;
+        payOwed();
+        show();
+    }
+    catchUp(end);
 }
 
 void Console::endProgram() {
+    payOwed();
     tones_.silence();
     throw ProgramEnd{0, {}};
 }
@@ -162,6 +223,7 @@ void Console::fail(std::string_view message) {
 }
 
 void Console::fail(std::string_view message, std::string_view report) {
+    payOwed();
     tones_.silence();
     screen_.setCursorVisible(false);
     if (screen_.cursorCol() != 1) {
@@ -177,6 +239,7 @@ void Console::fail(std::string_view message, std::string_view report) {
 }
 
 void Console::breakLine() {
+    payOwed();
     tones_.silence();
     keys_.dropWaiting();
     screen_.setCursorVisible(false);

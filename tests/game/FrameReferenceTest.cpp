@@ -74,6 +74,59 @@ class BoundaryClock : public StepClock {
 
 struct Stop {};
 
+// What one tick of play costs: from one key poll to the next, with no prompt and no tone between
+// (those wait on purpose), the console may sleep once to read the key and once for each frame,
+// and it may show one frame for each display boundary the tick's time passes and one for the
+// key's effect.
+class TickWatch {
+  public:
+    TickWatch(const BoundaryClock& clock, const LastShown& shown, const RecordingSpeaker& speaker)
+        : clock_(clock), shown_(shown), speaker_(speaker) {}
+
+    void poll(Nanos now) {
+        if (valid_ && speaker_.tones.size() == tones_) {
+            const long sleeps = clock_.sleeps - sleeps_;
+            const long frames = shown_.frames - frames_;
+            const long boundaries = now / kBoundary - time_ / kBoundary;
+            ++checked;
+            if (sleeps > 1 + frames || frames > 1 + boundaries) {
+                ++wasteful;
+                if (wasteful == 1) {
+                    first = "a tick from " + std::to_string(time_) + " ns to " +
+                            std::to_string(now) + " ns: " + std::to_string(sleeps) + " sleeps, " +
+                            std::to_string(frames) + " frames, " + std::to_string(boundaries) +
+                            " boundaries passed";
+                }
+            }
+        }
+        valid_ = true;
+        note(now);
+    }
+    void wait(Nanos now) {
+        valid_ = false;
+        note(now);
+    }
+
+    long checked = 0;
+    long wasteful = 0;
+    std::string first; // the first wasteful tick
+
+  private:
+    void note(Nanos now) {
+        sleeps_ = clock_.sleeps;
+        frames_ = shown_.frames;
+        tones_ = speaker_.tones.size();
+        time_ = now;
+    }
+    const BoundaryClock& clock_;
+    const LastShown& shown_;
+    const RecordingSpeaker& speaker_;
+    bool valid_ = false;
+    long sleeps_ = 0, frames_ = 0;
+    std::size_t tones_ = 0;
+    Nanos time_ = 0;
+};
+
 // Presses a fixed opening (any key, the speed, a name), then keys at random: in play one poll in
 // eight finds a key, and every wait gets one. Never Esc or Ctrl+C, so the read limit ends the run.
 class SeededPlayer : public KeySource {
@@ -86,6 +139,9 @@ class SeededPlayer : public KeySource {
 
     Key nextKey() override {
         note();
+        if (watch) {
+            watch->poll(clock_.now());
+        }
         if (pick(8) != 0) {
             return {};
         }
@@ -96,6 +152,9 @@ class SeededPlayer : public KeySource {
     }
     Key waitKey() override {
         note();
+        if (watch) {
+            watch->wait(clock_.now());
+        }
         if (next_ < opening_.size()) {
             return opening_[next_++];
         }
@@ -106,6 +165,7 @@ class SeededPlayer : public KeySource {
     }
     void dropWaiting() override { d_.add(0xd509); }
     long reads = 0;
+    TickWatch* watch = nullptr;
 
   private:
     void note() {
@@ -129,6 +189,8 @@ class SeededPlayer : public KeySource {
 struct Played {
     std::string digest;
     long reads, boundaries, sleeps, frames;
+    long ticksChecked, wastefulTicks;
+    std::string firstWasteful;
 };
 
 Played play(unsigned seed, char speed, long limit) {
@@ -137,6 +199,8 @@ Played play(unsigned seed, char speed, long limit) {
     BoundaryClock clock(d, shown);
     SeededPlayer player(d, clock, seed, speed, limit);
     RecordingSpeaker speaker;
+    TickWatch watch(clock, shown, speaker);
+    player.watch = &watch;
     Console console(player, shown, speaker, clock);
     MemoryChampsFile champs;
     Game game(console, champs);
@@ -148,7 +212,8 @@ Played play(unsigned seed, char speed, long limit) {
     }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
-    return {text, player.reads - 1, clock.boundaries, clock.sleeps, shown.frames};
+    return {text,         player.reads - 1, clock.boundaries, clock.sleeps,
+            shown.frames, watch.checked,    watch.wasteful,   watch.first};
 }
 
 // seed speed reads -> digest, from the reference file.
@@ -189,6 +254,15 @@ TEST(FrameReference, KeyReadTimesAndTheScreenAtEveryBoundaryAreThoseOfThePausesS
             continue;
         }
         EXPECT_EQ(run.digest, found->second);
+    }
+}
+
+TEST(FrameReference, ATickSleepsOnlyToReadItsKeyAndToShowItsFrames) {
+    for (const char speed : {'I', 'E', 'A'}) {
+        SCOPED_TRACE(std::string("speed ") + speed);
+        const Played run = play(5, speed, 6000);
+        EXPECT_GT(run.ticksChecked, 3000);
+        EXPECT_EQ(run.wastefulTicks, 0) << run.firstWasteful;
     }
 }
 
