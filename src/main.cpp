@@ -65,6 +65,7 @@ int play(const Options& options, const std::function<void(std::optional<FrontEnd
         }
         typename FrontEnd::Paced clock(*front, *sound.clock);
         Console console(*front, *front, *sound.speaker, clock);
+        console.setFrameRate(front->frameRate());
         Game game(console, champs);
         game.runProgram();
     } catch (const ProgramEnd& e) {
@@ -83,7 +84,8 @@ int playInTerminal(const Options& options) {
         options,
         [&](std::optional<Terminal>& terminal) {
             try {
-                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, 0,
+                                 terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")));
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
             }

@@ -59,6 +59,8 @@ class Window : public KeySource, public Display {
     Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
+    // The display's refresh rate, frames a second.
+    int frameRate() const { return static_cast<int>((1'000'000'000 + refresh_ / 2) / refresh_); }
     void show(const Screen& screen) override;
 
     // Handles every event that came (keys, resizes, a close) and brings the picture on show
