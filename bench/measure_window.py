@@ -41,12 +41,15 @@ def threads(pid):
 
 def measure(game, what):
     cpu0, sw0 = threads(game.proc.pid)
+    x0, _ = threads(game.x.proc.pid)
     time.sleep(SECONDS)  # a measurement over a fixed span, not a wait for a condition
     cpu1, sw1 = threads(game.proc.pid)
+    x1, _ = threads(game.x.proc.pid)
     main = (sw1.get("main", 0) - sw0.get("main", 0)) / SECONDS
     others = sum(sw1.values()) - sum(sw0.values()) - (sw1.get("main", 0) - sw0.get("main", 0))
     print(f"{what:28s} CPU {100 * (cpu1 - cpu0) / SECONDS:5.2f} %   window thread "
-          f"{main:6.1f} wakeups/s   other threads {others / SECONDS:6.1f}/s")
+          f"{main:6.1f} wakeups/s   other threads {others / SECONDS:6.1f}/s   X server CPU "
+          f"{100 * (x1 - x0) / SECONDS:5.2f} %")
 
 
 def key_latency(game, presses=20):

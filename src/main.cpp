@@ -82,7 +82,8 @@ int playInTerminal(const Options& options) {
         options,
         [&](std::optional<Terminal>& terminal) {
             try {
-                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, 0,
+                                 terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")));
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
             }

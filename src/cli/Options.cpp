@@ -144,6 +144,25 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
     return options;
 }
 
+int terminalFrameRate(const char* rate) {
+    constexpr int kDefault = 60;
+    constexpr int kMost = 240;
+    if (rate == nullptr || *rate == '\0') {
+        return kDefault;
+    }
+    int value = 0;
+    for (const char* c = rate; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return kDefault;
+        }
+        value = value * 10 + (*c - '0');
+        if (value > kMost) {
+            return kDefault;
+        }
+    }
+    return value >= 1 ? value : kDefault;
+}
+
 ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
     if (options.colour) {
         return *options.colour;

@@ -28,6 +28,10 @@ struct Options {
 // it.
 Options parseOptions(int argc, const char* const* argv, const char* colourEnv);
 
+// The terminal's frames a second: ZENDRAK_FRAME_RATE's value when it is a whole number from 1
+// to 240 (120 for a display that refreshes that fast), else 60. rate: the value, or null.
+int terminalFrameRate(const char* rate);
+
 // The colour mode to use: the player's choice, else exact colours where the terminal says it
 // shows 24-bit colour (COLORTERM truecolor or 24bit), else the sixteen codes.
 ColourMode chooseColourMode(const Options& options, const char* colorTermEnv);

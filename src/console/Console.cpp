@@ -20,11 +20,48 @@ bool inRange(int v, int lo, int hi) {
 } // namespace
 
 Console::Console(FrontEnd& front, Speaker& speaker, Clock& clock)
-    : front_(front), loop_(front, clock), tones_(loop_, speaker, [this] { show(); }) {}
+    : front_(front), loop_(front, clock), tones_(loop_, speaker, [this] { showIfChanged(); }) {
+    catchUp(loop_.now());
+    setFrameRate(front.frameRate());
+}
 
 Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock)
     : scripted_(std::make_unique<ScriptedFrontEnd>(keys, display)), front_(*scripted_),
-      loop_(front_, clock), tones_(loop_, speaker, [this] { show(); }) {}
+      loop_(front_, clock), tones_(loop_, speaker, [this] { showIfChanged(); }) {
+    catchUp(loop_.now());
+}
+
+void Console::setFrameRate(int perSecond) {
+    frameInterval_ = kSecond / std::clamp(perSecond, 1, kMostFramesPerSecond);
+    catchUp(due_);
+}
+
+void Console::show() {
+    front_.show(screen_);
+    shownVersion_ = screen_.version();
+    shownAt_ = due_;
+}
+
+void Console::showIfChanged() {
+    if (screen_.version() != shownVersion_) {
+        show();
+    }
+}
+
+void Console::catchUp(Nanos now) {
+    due_ = std::max(due_, now);
+    // The first frame boundary at or after the time line's moment.
+    nextFrame_ = (due_ + frameInterval_ - 1) / frameInterval_ * frameInterval_;
+}
+
+void Console::payOwed() {
+    Nanos now = loop_.now();
+    if (due_ > now) {
+        loop_.sleepUntil(due_);
+        now = loop_.now();
+    }
+    catchUp(now);
+}
 
 void Console::clearScreen() {
     screen_.clear();
@@ -108,8 +145,13 @@ int Console::cellChar(int row, int col) {
 }
 
 Key Console::pollKey() {
-    show();
+    payOwed();
+    // Play without pauses still shows its frames at the display's rate.
+    if (due_ - shownAt_ >= frameInterval_) {
+        showIfChanged();
+    }
     const Key key = loop_.poll();
+    keyFrameOwed_ = static_cast<bool>(key);
     if (loop_.takeDropped()) {
         beep();
     }
@@ -117,8 +159,10 @@ Key Console::pollKey() {
 }
 
 Key Console::waitKey() {
-    show();
+    payOwed();
+    showIfChanged();
     const Key key = loop_.wait();
+    catchUp(loop_.now());
     if (loop_.takeDropped()) {
         beep();
     }
@@ -129,6 +173,7 @@ Key Console::waitKey() {
 // it never delays the game by more than its own length, and keys refused while something
 // sounds add nothing to hear.
 void Console::beep() {
+    payOwed();
     if (loop_.now() >= tones_.end()) {
         tones_.play(kBeepFrequency, kBeepTicks);
     }
@@ -138,7 +183,9 @@ void Console::playTone(int frequency, double ticks) {
     if (!inRange(frequency, 37, 32767) || !(ticks >= 0 && ticks < 65536)) {
         fail(kIllegal);
     }
+    payOwed();
     tones_.play(frequency, ticks);
+    catchUp(loop_.now());
 }
 
 void Console::setSoundBackground() {
@@ -151,11 +198,28 @@ float Console::randomUnit() {
 }
 
 void Console::pause(Nanos duration) {
-    show();
-    loop_.sleepUntil(loop_.now() + duration);
+    if (duration <= 0) {
+        return;
+    }
+    // The effect of a key read shows at once, in a frame of its own.
+    if (keyFrameOwed_) {
+        keyFrameOwed_ = false;
+        showIfChanged();
+    }
+    // The screen as it stands now is what the time line shows from due_ to due_ + duration: when
+    // a frame boundary falls in there and the player has not seen it, the frame goes out at the
+    // boundary. Otherwise nothing sleeps: the time is owed, and paid before a key is read.
+    const Nanos end = due_ + duration;
+    if (nextFrame_ < end && screen_.version() != shownVersion_) {
+        due_ = nextFrame_;
+        payOwed();
+        show();
+    }
+    catchUp(end);
 }
 
 void Console::endProgram() {
+    payOwed();
     tones_.silence();
     throw ProgramEnd{0, {}};
 }
@@ -165,6 +229,7 @@ void Console::fail(std::string_view message) {
 }
 
 void Console::fail(std::string_view message, std::string_view report) {
+    payOwed();
     tones_.silence();
     screen_.setCursorVisible(false);
     if (screen_.cursorCol() != 1) {
@@ -180,6 +245,7 @@ void Console::fail(std::string_view message, std::string_view report) {
 }
 
 void Console::breakLine() {
+    payOwed();
     tones_.silence();
     loop_.dropWaiting();
     screen_.setCursorVisible(false);

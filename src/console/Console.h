@@ -1,7 +1,10 @@
 #pragma once
 // The operations the game calls to draw, read keys, sound tones, draw random numbers and end.
-// Writes go straight into the screen's cells; the display is shown when keys are polled and
-// before anything waits, so a tick needs no redraw step of its own.
+// Writes go straight into the screen's cells. A pause of the game is time owed, not slept: the
+// console sleeps what it owes only before it reads a key, before a frame falls due at the
+// display's rate and before anything else waits (a tone in the foreground, a prompt). Each frame
+// shows the screen as it stands at that moment of the game's time line, and a tick that read a
+// key shows its effect at once, in a frame of its own.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,9 @@
 #include "console/ToneQueue.h"
 
 namespace zendrak {
+
+constexpr Nanos kSecond = 1'000'000'000; // ns
+constexpr int kMostFramesPerSecond = 240;
 
 class Console {
   public:
@@ -54,8 +60,12 @@ class Console {
 
     float randomUnit(); // [0, 1), the same sequence on every run
 
-    // Time for the pacing of play: shows the screen, then waits.
+    // Time for the pacing of play, owed on the game's time line.
     void pause(Nanos duration);
+    // The moment the game's time has reached: the clock's time and what is owed.
+    Nanos timeLine() const { return due_; }
+    // Frames a second at most while the game plays (a display's refresh rate), 1..240.
+    void setFrameRate(int perSecond);
 
     [[noreturn]] void endProgram();
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
@@ -72,14 +82,25 @@ class Console {
     std::string readLine();
     [[noreturn]] void breakLine();
     void beep();
-    void show() { front_.show(screen_); }
+    void show();
+    void showIfChanged();
+    // Sleeps until the clock reaches the time line's moment; the time line never falls behind
+    // the clock.
+    void payOwed();
+    void catchUp(Nanos now); // the time line at least at now; the next frame boundary after it
 
     std::unique_ptr<ScriptedFrontEnd> scripted_; // a scripted player's front end, if any
     FrontEnd& front_;
     EventLoop loop_; // the keys, the waits and the game's clock
     Screen screen_;
     ToneQueue tones_;
-    std::uint32_t randomState_ = 327680; // 24 bits
+    std::uint32_t randomState_ = 327680;               // 24 bits
+    Nanos frameInterval_ = kSecond / kFramesPerSecond; // ns between two frame boundaries
+    Nanos due_ = 0;            // the game's time line: the clock plus what is owed (ns)
+    Nanos nextFrame_ = 0;      // the first frame boundary at or after due_ (ns)
+    Nanos shownAt_ = -kSecond; // due_ at the last frame (ns); long ago at first
+    std::uint64_t shownVersion_ = ~std::uint64_t{0}; // the screen's version at the last frame
+    bool keyFrameOwed_ = false;                      // a key was read and its effect not yet shown
 };
 
 } // namespace zendrak

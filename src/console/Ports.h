@@ -16,6 +16,7 @@ class KeyBuffer;
 using Nanos = std::int64_t;
 // A time that never comes: no deadline.
 constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+constexpr int kFramesPerSecond = 60; // a display's rate unless its front end says otherwise
 
 class Clock {
   public:
@@ -70,6 +71,8 @@ class FrontEnd : public Display {
     // The game waits for a key (true) or the wait is over (false): what answers a prompt (a
     // gamepad's Start) answers only while the game waits.
     virtual void waiting(bool) {}
+    // The frames a second the display shows (its refresh rate), 1..240.
+    virtual int frameRate() const { return kFramesPerSecond; }
 };
 
 // Plays what the tone queue decided: a square tone of the given frequency from start to end on

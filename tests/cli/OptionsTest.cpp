@@ -326,3 +326,20 @@ TEST(Options, HelpAndVersionAreAnsweredOnStdoutWithStatusZero) {
 
 } // namespace
 } // namespace zendrak
+
+namespace zendrak {
+namespace {
+
+TEST(Options, TheTerminalFrameRateIs60UnlessTheEnvironmentGivesAWholeNumberUpTo240) {
+    const std::pair<const char*, int> cases[] = {
+        {nullptr, 60}, {"", 60},  {"120", 120}, {"60", 60},  {"1", 1},     {"240", 240},
+        {"241", 60},   {"0", 60}, {"-5", 60},   {"12a", 60}, {" 120", 60}, {"99999999999", 60},
+    };
+    for (const auto& [value, rate] : cases) {
+        SCOPED_TRACE(value ? value : "unset");
+        EXPECT_EQ(terminalFrameRate(value), rate);
+    }
+}
+
+} // namespace
+} // namespace zendrak

@@ -10,15 +10,23 @@
 namespace zendrak::test {
 namespace {
 
-TEST(PollKey, ReturnsEachKeyOnceInOrderAndShowsTheScreen) {
+TEST(PollKey, ReturnsEachKeyOnceInOrderAndShowsANewScreenAtTheDisplaysRate) {
     Headless h;
     EXPECT_EQ(h.console.pollKey(), Key());
+    EXPECT_EQ(h.display.frames, 1) << "the first poll shows the screen";
     h.keys.push(kRight);
     h.keys.push('a');
     EXPECT_EQ(h.console.pollKey(), kRight);
+    h.console.putText("x");
     EXPECT_EQ(h.console.pollKey(), Key::character('a'));
     EXPECT_EQ(h.console.pollKey(), Key());
-    EXPECT_EQ(h.display.frames, 4) << "every poll shows the screen first";
+    EXPECT_EQ(h.display.frames, 1) << "within 1/60 s of the last frame, a poll draws nothing";
+    h.clock.advance(kSecond / 60);
+    h.console.pollKey();
+    EXPECT_EQ(h.display.frames, 2) << "1/60 s later the change shows";
+    h.clock.advance(kSecond);
+    h.console.pollKey();
+    EXPECT_EQ(h.display.frames, 2) << "an unchanged screen is not drawn again";
 }
 
 TEST(WaitKey, ShowsTheScreenThenBlocksInsteadOfPolling) {

@@ -107,10 +107,10 @@ TEST_F(Beam, ExtraDelayBySpeed) {
     };
     for (auto [delayCount, passes] : cases) {
         SCOPED_TRACE(testing::Message() << "delayCount " << delayCount);
-        const Nanos before = h.clock.now();
+        const Nanos before = h.console.timeLine();
         s.delayCount = delayCount;
         game.fireBeam();
-        EXPECT_EQ(h.clock.now() - before, passes * Game::kPacePass);
+        EXPECT_EQ(h.console.timeLine() - before, passes * Game::kPacePass);
     }
 }
 

@@ -14,33 +14,13 @@
 #include "console/PcKeys.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "support/Digest.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
 namespace {
 
-// FNV-1a over 64-bit words.
-struct Digest {
-    std::uint64_t h = 1469598103934665603ull;
-    void add(std::uint64_t v) {
-        h ^= v;
-        h *= 1099511628211ull;
-    }
-};
-
 struct Stop {};
-
-void addScreen(Digest& d, const Screen& screen) {
-    for (int row = 1; row <= kRows; ++row) {
-        for (int col = 1; col <= kCols; ++col) {
-            const Cell& c = screen.cell(row, col);
-            d.add(static_cast<std::uint64_t>(c.code) | std::uint64_t{c.fg} << 8 |
-                  std::uint64_t{c.bg} << 16 | std::uint64_t{c.blink} << 24);
-        }
-    }
-    d.add(static_cast<std::uint64_t>(screen.cursorRow() * 100 + screen.cursorCol()) |
-          std::uint64_t{screen.cursorVisible()} << 32);
-}
 
 class CountingDisplay : public Display {
   public:

@@ -186,20 +186,21 @@ TEST_F(Missiles, FourthGunEndsTheGameAtOnce) {
 TEST_F(Missiles, PacedOnceForEveryMissileDrawn) {
     s.delayCount = 70;
     place({{10, 5}, {2, 6}, {15, 7}, {23, 8}});
-    const Nanos before = h.clock.now();
+    const Nanos before = h.console.timeLine();
     const int framesBefore = h.display.frames;
     const int sleepsBefore = h.clock.sleeps;
     move();
-    EXPECT_EQ(h.clock.now() - before, 3 * 70 * Game::kPacePass) << "three drawn, one above";
-    EXPECT_EQ(h.display.frames - framesBefore, 3) << "the player sees each missile move";
-    EXPECT_EQ(h.clock.sleeps - sleepsBefore, 3)
-        << "one wait for each missile, not one for each pass";
+    EXPECT_EQ(h.console.timeLine() - before, 3 * 70 * Game::kPacePass) << "three drawn, one above";
+    // 21 ms of play meet at most two frame boundaries of a 60 Hz display, whatever the missiles
+    // do meanwhile; the console sleeps only to show them.
+    EXPECT_LE(h.display.frames - framesBefore, 2);
+    EXPECT_EQ(h.clock.sleeps - sleepsBefore, h.display.frames - framesBefore);
 
     // At speed A no time passes at all.
     s.delayCount = 0;
-    const Nanos atA = h.clock.now();
+    const Nanos atA = h.console.timeLine();
     move();
-    EXPECT_EQ(h.clock.now(), atA);
+    EXPECT_EQ(h.console.timeLine(), atA);
 }
 
 TEST_F(Missiles, PaceDelayRunsWholePasses) {
@@ -210,11 +211,9 @@ TEST_F(Missiles, PaceDelayRunsWholePasses) {
     for (const Case c : {Case{0, 0}, Case{0.99, 0}, Case{-3, 0}, Case{1, 1}, Case{2.9, 2},
                          Case{70, 70}, Case{137, 137}}) {
         SCOPED_TRACE(c.n);
-        const Nanos before = h.clock.now();
-        const int sleeps = h.clock.sleeps;
+        const Nanos before = h.console.timeLine();
         game.paceDelay(c.n);
-        EXPECT_EQ(h.clock.now() - before, c.passes * Game::kPacePass);
-        EXPECT_EQ(h.clock.sleeps - sleeps, c.passes > 0 ? 1 : 0);
+        EXPECT_EQ(h.console.timeLine() - before, c.passes * Game::kPacePass);
     }
 }
 

@@ -11,6 +11,7 @@
 namespace zendrak {
 
 constexpr Nanos kFrameInterval = 8'000'000; // about 120 frames a second at most
+constexpr int kTerminalFrameRate = 60;      // frames a second, unless ZENDRAK_FRAME_RATE says
 
 class FramePacer {
   public:

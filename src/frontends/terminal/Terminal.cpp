@@ -84,8 +84,10 @@ Nanos Terminal::nextBlinkFlip(Nanos t) {
     return (t / phase + 1) * phase;
 }
 
-Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval)
-    : in_(inFd), out_(outFd), renderer_(!utf8, colours), pacer_(frameInterval) {
+Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval,
+                   int frameRate)
+    : in_(inFd), out_(outFd), renderer_(!utf8, colours), frameRate_(frameRate),
+      pacer_(frameInterval) {
     frame_.reserve(64 * 1024); // a full frame of exact colours fits
     if (!isatty(in_) || !isatty(out_)) {
         throw std::runtime_error("the game needs a terminal on its input and output");

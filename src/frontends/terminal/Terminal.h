@@ -38,14 +38,17 @@ class Terminal : public FrontEnd {
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
-    // frameInterval: frames go out at most this often, and a change waits at most this long.
+    // frameInterval: frames go out at most this often, and a change waits at most this long
+    // (0: each frame goes out as it is shown, the console pacing them); frameRate: the frames a
+    // second the console is to show at most, the terminal's display rate.
     Terminal(int inFd, int outFd, bool utf8, ColourMode colours = ColourMode::sixteen,
-             Nanos frameInterval = kFrameInterval);
+             Nanos frameInterval = 0, int frameRate = kTerminalFrameRate);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     void attach(KeyBuffer& keys) override { keys_ = &keys; }
+    int frameRate() const override { return frameRate_; }
     // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
     // the last one went less than a display interval ago, within that interval.
     void show(const Screen& screen) override;
@@ -85,6 +88,7 @@ class Terminal : public FrontEnd {
     bool raw_ = false;
     KeyDecoder decoder_;
     Renderer renderer_;
+    int frameRate_;
     FramePacer pacer_;
     std::string frame_;         // the bytes of one frame, kept so that frames reuse its storage
     KeyBuffer* keys_ = nullptr; // the console's, where the keys go

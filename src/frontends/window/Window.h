@@ -52,6 +52,10 @@ class Window : public FrontEnd {
     Window& operator=(const Window&) = delete;
 
     void attach(KeyBuffer& keys) override { keys_ = &keys; }
+    // The display's refresh rate, frames a second.
+    int frameRate() const override {
+        return static_cast<int>((1'000'000'000 + refresh_ / 2) / refresh_);
+    }
     void show(const Screen& screen) override;
     // Handles every event that came (keys, resizes, a close) and brings the picture on show
     // up to date, without waiting.

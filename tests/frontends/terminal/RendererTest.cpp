@@ -8,10 +8,13 @@
 #include <random>
 #include <string>
 
+#include "console/Console.h"
 #include "console/Cp437.h"
 #include "console/Palette.h"
 #include "console/Screen.h"
 #include "frontends/terminal/Renderer.h"
+#include "game/ChampsFile.h"
+#include "game/Game.h"
 #include "support/Headless.h"
 
 #ifdef ZENDRAK_HAVE_VTERM
@@ -485,6 +488,38 @@ TEST(Renderer, ShortGapsAreWrittenOverAndLongOnesJumped) {
     // CUP to (5, 7) in 6 bytes, "205", CUF by 50 in 5 and "far"; moving over the "0" instead
     // of writing it would cost 2 more.
     EXPECT_LE(bytes.size(), 6u + 3u + 5u + 3u) << bytes;
+}
+
+// A whole game at speed I on the headless console, each frame the console shows rendered into
+// the emulator: where the game stops to wait for a key, the terminal shows that screen, though
+// the console drew only some of the screens between.
+TEST(RendererInAGame, TheTerminalShowsTheScreenTheGameWaitsAt) {
+    class EmulatedTerminal : public Display {
+      public:
+        void show(const Screen& screen) override {
+            emulator.feed(renderer.frame(screen, true));
+            ++frames;
+        }
+        Renderer renderer{false, ColourMode::sixteen};
+        Emulator emulator;
+        int frames = 0;
+    };
+    test::FakeClock clock;
+    test::ScriptedKeys keys;
+    EmulatedTerminal terminal;
+    test::RecordingSpeaker speaker;
+    Console console(keys, terminal, speaker, clock);
+    MemoryChampsFile champs;
+    Game game(console, champs);
+    keys.push(' ');
+    keys.push('I');
+    keys.type("Zed\r");
+    keys.push(' ');
+    keys.idle(4000); // until the missiles come down on a gun that never moves
+    EXPECT_THROW(game.runProgram(), test::ScriptExhausted);
+    EXPECT_GT(keys.polls, 100) << "the game stopped at a wait after ticks of play";
+    EXPECT_GT(terminal.frames, 100);
+    EXPECT_TRUE(sameAsScreen(terminal.emulator, console.screen(), true, ColourMode::sixteen));
 }
 
 #else
