@@ -24,8 +24,8 @@ class RecordingFrontEnd : public FrontEnd {
     void show(const Screen&) override {}
     void pump() override { log.push_back("pump"); }
     void waitForEvent(Nanos until) override {
-        log.push_back("wait until " + (until == kNever ? std::string("never")
-                                                       : std::to_string(until / kMs)));
+        log.push_back("wait until " +
+                      (until == kNever ? std::string("never") : std::to_string(until / kMs)));
         if (!arriving.empty()) {
             keys_->push(arriving.front());
             arriving.pop_front();
