@@ -202,7 +202,7 @@ Nanos Window::due() const {
     const Nanos t = now();
     Nanos due = kNever;
     if (presentDue()) {
-        due = lastPresent_ + refresh_;
+        due = lastPresent_ + refresh_ / 2;
     }
     if (haveFrame_ && animated_) {
         due = std::min(due, cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
@@ -385,8 +385,11 @@ void Window::present() {
         return;
     }
     const Nanos t = now();
-    if (t - lastPresent_ < refresh_) {
-        return; // held back to the display's refresh; msUntilDue says when
+    // The console shows its frames at the display's rate already; this only keeps a burst of
+    // shows (a key's frame just after a paced one) from presenting twice within a refresh, and
+    // leaves room for the frames' own jitter.
+    if (t - lastPresent_ < refresh_ / 2) {
+        return; // held back; due() says when
     }
     int width = 0, height = 0;
     sdl_->GetWindowSize(window_, &width, &height);
