@@ -33,6 +33,8 @@ install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md LICENSE NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright) # where Debian looks
 install(FILES docs/playfield.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs) # the README's picture
+# The demo's recording, where --demo looks for it (src/cli/CMakeLists.txt names the place).
+install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak)
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
         RENAME zendrak.png)

@@ -105,19 +105,28 @@ int Console::cellChar(int row, int col) {
 }
 
 std::string Console::pollKey() {
-    display_.show(screen_);
-    std::string key = keys_.nextKey().value_or(std::string());
-    if (keys_.takeDropped()) {
-        beep();
-    }
-    return key;
+    return readKey(KeyRead::poll);
 }
 
 std::string Console::waitKey() {
+    return readKey(KeyRead::wait);
+}
+
+std::string Console::readKey(KeyRead read) {
     display_.show(screen_);
-    std::string key = keys_.waitKey();
+    if (tap_ != nullptr) {
+        if (std::optional<std::string> replayed = tap_->replace(read)) {
+            tap_->read(*replayed, read);
+            return *replayed;
+        }
+    }
+    std::string key =
+        read == KeyRead::poll ? keys_.nextKey().value_or(std::string()) : keys_.waitKey();
     if (keys_.takeDropped()) {
         beep();
+    }
+    if (tap_ != nullptr) {
+        tap_->read(key, read);
     }
     return key;
 }
@@ -150,6 +159,12 @@ float Console::randomUnit() {
 void Console::pause(Nanos duration) {
     display_.show(screen_);
     clock_.sleepUntil(clock_.now() + duration);
+}
+
+void Console::restart() {
+    tones_.silence();
+    screen_ = Screen();
+    randomState_ = kRandomStart;
 }
 
 void Console::endProgram() {
@@ -203,7 +218,7 @@ struct Console::LineEdit {
 std::string Console::readLine() {
     LineEdit edit = startLine();
     for (;;) {
-        const std::string key = waitKey();
+        const std::string key = readKey(KeyRead::line);
         if (key == "\r") {
             break;
         }

@@ -9,6 +9,7 @@
 
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
+#include "console/Replay.h"
 #include "console/Screen.h"
 #include "console/ToneQueue.h"
 
@@ -39,6 +40,14 @@ class Console {
     std::string pollKey(); // "" when no key is waiting
     std::string waitKey(); // poll until a key, without spinning
     std::string inputLine(std::string_view prompt);
+    // A replay being played or recorded sees every key read (null: none).
+    void setKeyTap(KeyTap* tap) { tap_ = tap; }
+    // Where the game stands, for a recording's comments ("level 3").
+    void note(std::string_view text) {
+        if (tap_ != nullptr) {
+            tap_->note(text);
+        }
+    }
 
     // Tones: frequency 37..32767 Hz, duration 0..65535 clock ticks of 1/18.2 s
     void playTone(int frequency, double ticks);
@@ -48,6 +57,10 @@ class Console {
 
     // Time for the pacing of play: shows the screen, then waits.
     void pause(Nanos duration);
+
+    // The console as the program found it (the screen, the random sequence, silence): where a
+    // demo starts its game again.
+    void restart();
 
     [[noreturn]] void endProgram();
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
@@ -64,7 +77,8 @@ class Console {
     // readLine's steps over the line being edited.
     struct LineEdit;
     std::string readLine();
-    LineEdit startLine(); // at the cursor, shown
+    std::string readKey(KeyRead read); // the one path of every key read
+    LineEdit startLine();              // at the cursor, shown
     // A key's change to the line; true when the echo needs a redraw.
     bool editLine(LineEdit& edit, std::string_view key);
     bool editWithScanCode(LineEdit& edit, unsigned char scan); // Left, Right, Home, End, Delete
@@ -81,7 +95,9 @@ class Console {
     Clock& clock_;
     Screen screen_;
     ToneQueue tones_;
-    std::uint32_t randomState_ = 327680; // 24 bits
+    KeyTap* tap_ = nullptr;
+    static constexpr std::uint32_t kRandomStart = 327680;
+    std::uint32_t randomState_ = kRandomStart; // 24 bits
 };
 
 } // namespace zendrak

@@ -29,6 +29,7 @@ FILES = [
     "share/doc/zendrak/NEWS",
     "share/doc/zendrak/copyright",
     "share/doc/zendrak/docs/playfield.svg",
+    "share/games/zendrak/demo.zr",
 ]
 
 # The manual page's sections, in their order.
