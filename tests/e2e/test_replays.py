@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Replays through the real binary in a terminal: a game recorded with --record and played back
+with --replay shows the same screen where its keys run out, and the player goes on from there;
+the player's Esc ends a replay; the demo ends at any key; a bad file is said before the terminal
+is touched."""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import Game, check  # noqa: E402
+
+PROMPT = "Any key           <S>core           F1=Help"
+HIT = "Hit!  Press <C> to continue"
+
+
+def recorded_then_replayed(binary):
+    keep = tempfile.mkdtemp(prefix="zendrak-replay-")
+    path = os.path.join(keep, "game.zr")
+    try:
+        with Game(binary, args=["--record", path]) as game:
+            harness.to_name_prompt(game, speed="i")  # the slowest: the keys come before the hit
+            game.send_text("Rec")
+            game.send("Enter")
+            game.wait_for(PROMPT, row=3, col=20)
+            game.send("Space")
+            game.wait_gone(PROMPT)
+            # Each key read in play: the gun sets off, and stops a few columns on.
+            game.send("Right")
+            game.wait_until(lambda: not game.shows("^", row=23, col=40), "the gun moving", 5)
+            game.send("Down")
+            game.send("Space")
+            # The gun stands still until a missile finds it: the game waits there for C. (A key
+            # sent after the hit would be read by that wait, and replayed there too.)
+            game.wait_for(HIT, row=3, col=20, timeout=120)
+            recorded = game.screen()
+            game.signal(signal.SIGTERM)  # a signal's end still writes the end line
+            status, _ = game.wait_exit()
+            check(status == 128 + signal.SIGTERM, game, f"exit status {status}")
+        with open(path) as f:
+            text = f.read()
+        check(text.startswith("zendrak replay 1\n"), None, f"no first line:\n{text[:200]}")
+        check(text.rstrip().splitlines()[-1].startswith("end "), None,
+              f"no end line:\n{text[-200:]}")
+        check("# speed I, name Rec" in text, None, f"no speed and name comment:\n{text[:300]}")
+
+        with Game(binary, args=["--replay", path]) as game:
+            # Paced by the recording's own speed letter, with every wait held a moment.
+            game.wait_until(lambda: game.screen() == recorded,
+                            "the recorded screen where the replay's keys run out", 120)
+            game.send("c")  # the player's key, from exactly that point
+            game.wait_gone(HIT)
+            game.send("Escape")
+            status, _ = game.wait_exit()
+            harness.check_clean_end(game, status, 0)
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
+def esc_ends_a_replay_and_any_key_a_demo(binary):
+    keep = tempfile.mkdtemp(prefix="zendrak-replay-")
+    path = os.path.join(keep, "long.zr")
+    with open(path, "w") as f:
+        f.write("zendrak replay 1\n32 97 65 13 32\n-100000\n27\n")
+    try:
+        for args, key in ((["--replay", path], "Escape"), (["--demo"], "x")):
+            with Game(binary, args=args) as game:
+                game.wait_for("Level", row=2, col=1, timeout=30)  # the replay is in play
+                game.send(key)
+                status, _ = game.wait_exit()
+                harness.check_clean_end(game, status, 0)
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
+def a_bad_file_is_said_before_the_terminal_is_touched(binary):
+    with Game(binary, args=["--replay", "nowhere.zr"], stderr_file=True) as game:
+        status, _ = game.wait_exit()
+        check(status == 2, game, f"exit status {status}")
+        check(game.stderr() == "zendrak: nowhere.zr: No such file or directory", game,
+              f"stderr: {game.stderr()!r}")
+        check(game.stty_after() == game.stty_before(), game, "the terminal was touched")
+        check(game.shows("the pane before the game", row=1), game, "the screen was cleared")
+
+
+def out_of_step_gives_the_terminal_back(binary):
+    keep = tempfile.mkdtemp(prefix="zendrak-replay-")
+    path = os.path.join(keep, "step.zr")
+    with open(path, "w") as f:
+        f.write("zendrak replay 1\n32 97\n-5\n")
+    try:
+        with Game(binary, args=["--replay", path], stderr_file=True) as game:
+            status, _ = game.wait_exit(timeout=30)
+            harness.check_clean_end(game, status, 1)
+            check(game.stderr() == f"zendrak: {path} line 3: key 3 ('-5') is out of step: the "
+                  "game waits for a key there", game, f"stderr: {game.stderr()!r}")
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    harness.run_tests(recorded_then_replayed, esc_ends_a_replay_and_any_key_a_demo,
+                      a_bad_file_is_said_before_the_terminal_is_touched,
+                      out_of_step_gives_the_terminal_back)
