@@ -5,6 +5,7 @@ the player's Esc ends a replay; the demo ends at any key; a bad file is said bef
 is touched."""
 
 import os
+import contextlib
 import shutil
 import signal
 import sys
@@ -18,10 +19,22 @@ PROMPT = "Any key           <S>core           F1=Help"
 HIT = "Hit!  Press <C> to continue"
 
 
-def recorded_then_replayed(binary):
+@contextlib.contextmanager
+def replay_file(text=None):
+    """The path of a replay in a folder of its own (holding text, when given)."""
     keep = tempfile.mkdtemp(prefix="zendrak-replay-")
     path = os.path.join(keep, "game.zr")
+    if text is not None:
+        with open(path, "w") as f:
+            f.write(text)
     try:
+        yield path
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
+def recorded_then_replayed(binary):
+    with replay_file() as path:
         with Game(binary, args=["--record", path]) as game:
             harness.to_name_prompt(game, speed="i")  # the slowest: the keys come before the hit
             game.send_text("Rec")
@@ -57,24 +70,16 @@ def recorded_then_replayed(binary):
             game.send("Escape")
             status, _ = game.wait_exit()
             harness.check_clean_end(game, status, 0)
-    finally:
-        shutil.rmtree(keep, ignore_errors=True)
 
 
 def esc_ends_a_replay_and_any_key_a_demo(binary):
-    keep = tempfile.mkdtemp(prefix="zendrak-replay-")
-    path = os.path.join(keep, "long.zr")
-    with open(path, "w") as f:
-        f.write("zendrak replay 1\n32 97 65 13 32\n-100000\n27\n")
-    try:
+    with replay_file("zendrak replay 1\n32 97 65 13 32\n-100000\n27\n") as path:
         for args, key in ((["--replay", path], "Escape"), (["--demo"], "x")):
             with Game(binary, args=args) as game:
                 game.wait_for("Level", row=2, col=1, timeout=30)  # the replay is in play
                 game.send(key)
                 status, _ = game.wait_exit()
                 harness.check_clean_end(game, status, 0)
-    finally:
-        shutil.rmtree(keep, ignore_errors=True)
 
 
 def a_bad_file_is_said_before_the_terminal_is_touched(binary):
@@ -88,18 +93,12 @@ def a_bad_file_is_said_before_the_terminal_is_touched(binary):
 
 
 def out_of_step_gives_the_terminal_back(binary):
-    keep = tempfile.mkdtemp(prefix="zendrak-replay-")
-    path = os.path.join(keep, "step.zr")
-    with open(path, "w") as f:
-        f.write("zendrak replay 1\n32 97\n-5\n")
-    try:
+    with replay_file("zendrak replay 1\n32 97\n-5\n") as path:
         with Game(binary, args=["--replay", path], stderr_file=True) as game:
             status, _ = game.wait_exit(timeout=30)
             harness.check_clean_end(game, status, 1)
             check(game.stderr() == f"zendrak: {path} line 3: key 3 ('-5') is out of step: the "
                   "game waits for a key there", game, f"stderr: {game.stderr()!r}")
-    finally:
-        shutil.rmtree(keep, ignore_errors=True)
 
 
 if __name__ == "__main__":
