@@ -19,6 +19,7 @@ set(dist_out ${PROJECT_BINARY_DIR}/dist)
 # The manual page, with the version, compressed as Debian installs manual pages. It is made
 # as the build is configured, so that an install after `make run` finds it.
 set(ZENDRAK_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+set(ZENDRAK_DEMO_INSTALLED ${CMAKE_INSTALL_FULL_DATADIR}/games/zendrak/demo.zr)
 configure_file(${dist}/zendrak.6.in ${dist_out}/zendrak.6 @ONLY)
 execute_process(COMMAND gzip -9nc ${dist_out}/zendrak.6 OUTPUT_FILE ${dist_out}/zendrak.6.gz
                 RESULT_VARIABLE gzip_status)

@@ -14,7 +14,7 @@ constexpr std::size_t kLineWidth = 72;  // a recording's lines break before this
 constexpr std::uint8_t kEsc = 27;
 
 bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t';
 }
 
 bool isDigit(char c) {
@@ -73,7 +73,7 @@ class Tokens {
     // The next token, or nothing at the end of the text.
     std::optional<std::string_view> next() {
         for (;;) {
-            while (at_ < text_.size() && isSpace(text_[at_])) {
+            while (at_ < text_.size() && (isSpace(text_[at_]) || lineEndAt(at_))) {
                 ++at_;
             }
             if (at_ >= text_.size()) {
@@ -92,7 +92,7 @@ class Tokens {
             }
             const std::size_t start = at_;
             while (at_ < text_.size() && !isSpace(text_[at_]) && text_[at_] != '\n' &&
-                   text_[at_] != '#') {
+                   text_[at_] != '#' && !lineEndAt(at_)) {
                 ++at_;
             }
             tokenLine_ = line_;
@@ -102,6 +102,10 @@ class Tokens {
     std::uint32_t line() const { return tokenLine_; }
 
   private:
+    // A carriage return that ends a line with the line feed after it.
+    bool lineEndAt(std::size_t i) const {
+        return text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n';
+    }
     std::string_view text_;
     std::size_t at_ = 0;
     std::uint32_t line_ = 1;      // the line at at_

@@ -78,6 +78,8 @@ TEST(ReplayFormat, ABadFileGetsOneLineNamingTheFileTheLineAndTheToken) {
         {"zendrak replay 1\nend 10 0\n", "best.zr line 2: '0' is not a level"},
         {"zendrak replay 1\nend 10 1 end 10 1\n",
          "best.zr line 2: 'end' stands after the end line"},
+        {"zendrak replay 1\n32\r32\n", "best.zr line 2: '32\\x0d32' is not a key"},
+        {"zendrak replay 1\n32\f\n", "best.zr line 2: '32\\x0c' is not a key"},
         // Bytes that would reach the terminal as codes are shown as their values.
         {"zendrak replay 1\n\x1b[2J\n", "best.zr line 2: '\\x1b[2J' is not a key"},
     };
