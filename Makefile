@@ -1,5 +1,7 @@
 # Zendrak: `make run` builds and starts the game, `make test` builds and runs every test.
 #   make / make build   the game alone            make install [PREFIX=/usr/local] [DESTDIR=...]
+#   (make, make run and the tests keep CHAMPS in the current folder; make install and make package
+#   build the game that keeps it in the player's data folder: CHAMPS=here or CHAMPS=data chooses)
 #   make run            the game, then starts it  make package   a Debian package (build/*.deb)
 #   make test           every test, then a line for each skipped one, with its reason
 #   make check          the fast set (ctest -L pure): what a developer runs after each change
@@ -9,6 +11,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 CLANG_FORMAT ?= clang-format
+CHAMPS ?= here
+install package: CHAMPS = data
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' 2>/dev/null || \
                   find src tests bench tools fuzz -name '*.cpp' -o -name '*.h')
 
@@ -18,7 +22,7 @@ SOURCES = $(shell git ls-files -- '*.cpp' '*.h' 2>/dev/null || \
 all: build
 
 configure:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=OFF
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=OFF -DZENDRAK_CHAMPS=$(CHAMPS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target zendrak
@@ -27,7 +31,7 @@ run: build
 	./$(BUILD_DIR)/zendrak
 
 test: $(NODE_MODULES)
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON -DZENDRAK_CHAMPS=$(CHAMPS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && status=0; \
 	    ctest --output-on-failure --no-tests=error -j $(JOBS) --output-junit junit.xml || status=$$?; \
@@ -36,7 +40,7 @@ test: $(NODE_MODULES)
 # The fast set: the game, the console, the renderer and the keys, nothing that needs a terminal,
 # a sound server, a display or a browser.
 check:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZENDRAK_REQUIRE_TESTS=ON -DZENDRAK_CHAMPS=$(CHAMPS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target check_programs
 	cd $(BUILD_DIR) && ctest -L pure --no-tests=error -j $(JOBS) --output-on-failure --progress
 
@@ -77,8 +81,7 @@ web:
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 serve: web
-	@echo "Zendrak in a browser: http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
-	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/page
+	python3 tools/serve.py $(WEB_DIR)/page $(PORT)
 
 clean:
 	rm -rf $(BUILD_DIR)

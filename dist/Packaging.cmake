@@ -1,5 +1,6 @@
-# Installing and packaging: the game, its manual page, a desktop entry with its icon, and the
-# README, licence and news under doc; `cpack -G DEB` (or `make package`) makes a Debian package.
+# Installing and packaging: the game, its manual page, a desktop entry with its icon, the
+# metainfo, and the README, news, copyright and changelog under doc; `cpack -G DEB` (or `make
+# package`) makes a Debian package.
 include(GNUInstallDirs)
 
 # Debian keeps games in /usr/games (and /usr/local/games), both on its default PATH; other
@@ -16,24 +17,96 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(dist_out ${PROJECT_BINARY_DIR}/dist)
 
-# The manual page, with the version, compressed as Debian installs manual pages. It is made
-# as the build is configured, so that an install after `make run` finds it.
-set(ZENDRAK_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
-set(ZENDRAK_DEMO_INSTALLED ${CMAKE_INSTALL_FULL_DATADIR}/games/zendrak/demo.zr)
-configure_file(${dist}/zendrak.6.in ${dist_out}/zendrak.6 @ONLY)
-execute_process(COMMAND gzip -9nc ${dist_out}/zendrak.6 OUTPUT_FILE ${dist_out}/zendrak.6.gz
+# Who answers for the package: the Maintainer field, the copyright's contact and the changelog's
+# signature.
+set(ZENDRAK_CONTACT "The Zendrak developers <zendrak-devel@zendrak.org>"
+    CACHE STRING "The package's maintainer, as \"Name <address>\"")
+
+# Where the champions are kept by default, as the manual page says it.
+if(ZENDRAK_CHAMPS STREQUAL "data")
+  set(ZENDRAK_CHAMPS_PLACE [=[in the player's data folder,
+.IR $XDG_DATA_HOME/zendrak/CHAMPS
+(or
+.I ~/.local/share/zendrak/CHAMPS
+where
+.B XDG_DATA_HOME
+is not set or not an absolute path)]=])
+  set(ZENDRAK_CHAMPS_ENVIRONMENT [=[.TP
+.BR XDG_DATA_HOME ", " HOME
+Where the player's data folder is, and with it
+.BR CHAMPS ;
+the folders missing on the way to it are made, for the player alone, the first time the
+table is used.
+]=])
+else()
+  set(ZENDRAK_CHAMPS_PLACE [=[in the current directory]=])
+  set(ZENDRAK_CHAMPS_ENVIRONMENT "")
+endif()
+
+# The package's copyright, in Debian's machine-readable form (the game's licence and the font's),
+# and its changelog, made from the news.
+include(${dist}/Changelog.cmake)
+configure_file(${dist}/copyright ${dist_out}/copyright @ONLY)
+zendrak_changelog(${dist_out}/changelog "${ZENDRAK_CONTACT}")
+execute_process(COMMAND gzip -9nc ${dist_out}/changelog OUTPUT_FILE ${dist_out}/changelog.gz
                 RESULT_VARIABLE gzip_status)
 if(NOT gzip_status EQUAL 0)
-  message(FATAL_ERROR "zendrak: gzip could not compress the manual page: ${gzip_status}")
+  message(FATAL_ERROR "zendrak: gzip could not compress the changelog: ${gzip_status}")
 endif()
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS zendrak RUNTIME DESTINATION ${ZENDRAK_INSTALL_GAMESDIR})
+# A release build installs the game stripped as Debian strips it, without the compiler's notes.
+if(IS_ABSOLUTE "${ZENDRAK_INSTALL_GAMESDIR}")
+  set(installed_game "${ZENDRAK_INSTALL_GAMESDIR}/zendrak")
+else()
+  set(installed_game "\${CMAKE_INSTALL_PREFIX}/${ZENDRAK_INSTALL_GAMESDIR}/zendrak")
+endif()
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND CMAKE_STRIP)
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            --strip-unneeded \"\$ENV{DESTDIR}${installed_game}\"
+                    RESULT_VARIABLE strip_status)
+    if(NOT strip_status EQUAL 0)
+      message(FATAL_ERROR \"zendrak: strip failed: \${strip_status}\")
+    endif()
+  ")
+endif()
+
+# The manual page names the doc folder of the install (`cmake --install --prefix` and the
+# package may change it), so it is made as the game is installed, and compressed as Debian
+# installs manual pages.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(doc_dir "${CMAKE_INSTALL_DOCDIR}")
+else()
+  set(doc_dir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  set(demo_file "${CMAKE_INSTALL_DATADIR}/games/zendrak/demo.zr")
+else()
+  set(demo_file "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/games/zendrak/demo.zr")
+endif()
+install(CODE "
+  set(ZENDRAK_DOC_DIR \"${doc_dir}\")
+  set(ZENDRAK_DEMO_INSTALLED \"${demo_file}\")
+  set(ZENDRAK_RELEASE_DATE \"${ZENDRAK_RELEASE_DATE}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  set(ZENDRAK_CHAMPS_PLACE [=[${ZENDRAK_CHAMPS_PLACE}]=])
+  set(ZENDRAK_CHAMPS_ENVIRONMENT [=[${ZENDRAK_CHAMPS_ENVIRONMENT}]=])
+  configure_file(\"${dist}/zendrak.6.in\" \"${dist_out}/zendrak.6\" @ONLY)
+  execute_process(COMMAND gzip -9nc \"${dist_out}/zendrak.6\" OUTPUT_FILE \"${dist_out}/zendrak.6.gz\"
+                  RESULT_VARIABLE gzip_status)
+  if(NOT gzip_status EQUAL 0)
+    message(FATAL_ERROR \"zendrak: gzip could not compress the manual page: \${gzip_status}\")
+  endif()
+")
 install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md LICENSE NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright) # where Debian looks
-install(FILES docs/playfield.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs) # the README's picture
+# The licences are in copyright, where Debian looks; what the README links to beside it.
+install(FILES README.md HACKING.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/playfield.svg docs/window.png docs/performance.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The demo's recording, where --demo looks for it (src/cli/CMakeLists.txt names the place).
 install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak)
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -43,23 +116,19 @@ install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}
 # The desktop entry names the game by its installed path, so a menu finds it whatever the PATH;
 # the path is the one of the install (`cmake --install --prefix` may change it), not of the
 # configuration.
-if(IS_ABSOLUTE "${ZENDRAK_INSTALL_GAMESDIR}")
-  set(exec_path "${ZENDRAK_INSTALL_GAMESDIR}/zendrak")
-else()
-  set(exec_path "\${CMAKE_INSTALL_PREFIX}/${ZENDRAK_INSTALL_GAMESDIR}/zendrak")
-endif()
 install(CODE "
-  set(zendrak_exec \"${exec_path}\")
+  set(zendrak_exec \"${installed_game}\")
   configure_file(\"${dist}/zendrak.desktop.in\" \"${dist_out}/zendrak.desktop\" @ONLY)
 ")
 install(FILES ${dist_out}/zendrak.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What software centres show: the game, its release and its desktop entry.
+configure_file(${dist}/zendrak.metainfo.xml.in ${dist_out}/org.zendrak.Zendrak.metainfo.xml @ONLY)
+install(FILES ${dist_out}/org.zendrak.Zendrak.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package.
 set(CPACK_PACKAGE_NAME zendrak)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-if(NOT CPACK_PACKAGE_CONTACT)
-  set(CPACK_PACKAGE_CONTACT "The Zendrak developers <zendrak@invalid>")
-endif()
+set(CPACK_PACKAGE_CONTACT "${ZENDRAK_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode arcade game: defend a refinery against missiles")
 # The long description, under the summary.
 set(CPACK_PACKAGE_DESCRIPTION [=[Move an AA gun along the ground of an 80 x 25 colour text screen and fire

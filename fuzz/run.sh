@@ -13,17 +13,18 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
     echo "fuzz: $cxx not found (apt-get install clang-14)" >&2
     exit 1
 fi
+mkdir -p "$out"
 # The fuzzers link the game's own libraries, built once more with clang's instrumentation.
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
     -DZENDRAK_FUZZ=ON -DZENDRAK_TESTS=OFF -DZENDRAK_BENCH=OFF -DZENDRAK_SOUND=OFF \
-    -DZENDRAK_WINDOW=OFF -DZENDRAK_WEB=OFF > "$out.configure.log" ||
-    { cat "$out.configure.log"; exit 1; }
+    -DZENDRAK_WINDOW=OFF -DZENDRAK_WEB=OFF > "$out/configure.log" ||
+    { cat "$out/configure.log"; exit 1; }
 targets="key_decoder input_line"
 status=0
 for target in $targets; do
     echo "== building $target"
-    cmake --build "$out" -j "${JOBS:-$(nproc)}" --target "fuzz_$target" > "$out.build.log" ||
-        { cat "$out.build.log"; exit 1; }
+    cmake --build "$out" -j "${JOBS:-$(nproc)}" --target "fuzz_$target" > "$out/build.log" ||
+        { cat "$out/build.log"; exit 1; }
     cp "$out/fuzz/fuzz_$target" "$out/$target"
     mkdir -p "$out/corpus-$target"
     echo "== running $target for $seconds s"

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zendrak {
 
@@ -158,8 +162,60 @@ ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
     return ColourMode::sixteen;
 }
 
+ChampsHome builtChampsHome() {
+#ifdef ZENDRAK_CHAMPS_IN_DATA_FOLDER
+    return ChampsHome::dataFolder;
+#else
+    return ChampsHome::currentFolder;
+#endif
+}
+
+ChampsPlace champsPlace(const Options& options, ChampsHome home, const char* xdgDataHome,
+                        const char* homeFolder) {
+    if (options.champs) {
+        return {*options.champs, false};
+    }
+    if (home == ChampsHome::currentFolder) {
+        return {"CHAMPS", false};
+    }
+    const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+    std::string data;
+    if (absolute(xdgDataHome)) {
+        data = xdgDataHome;
+    } else if (absolute(homeFolder)) {
+        data = std::string(homeFolder) + (std::string_view(homeFolder).ends_with('/') ? "" : "/") +
+               ".local/share";
+    } else {
+        return {"CHAMPS", false};
+    }
+    if (!data.ends_with('/')) {
+        data += '/';
+    }
+    return {data + "zendrak/CHAMPS", true};
+}
+
+ChampsPlace champsPlace(const Options& options) {
+    const char* homeFolder = std::getenv("HOME");
+    if (homeFolder == nullptr) {
+        if (const passwd* user = ::getpwuid(::getuid()); user != nullptr) {
+            homeFolder = user->pw_dir;
+        }
+    }
+    return champsPlace(options, builtChampsHome(), std::getenv("XDG_DATA_HOME"), homeFolder);
+}
+
 std::string usageText() {
-    return "Usage: zendrak [OPTION]...\n"
+    return usageText(builtChampsHome());
+}
+
+std::string usageText(ChampsHome home) {
+    const char* champsDefault = home == ChampsHome::currentFolder
+                                    ? "(default: CHAMPS in the\n"
+                                      "                  current directory)\n"
+                                    : "(default: CHAMPS in\n"
+                                      "                  $XDG_DATA_HOME/zendrak, or in\n"
+                                      "                  ~/.local/share/zendrak)\n";
+    return std::string("Usage: zendrak [OPTION]...\n") +
            "Defend the oil refinery against falling missiles, aircraft, satellites and a\n"
            "radar guided cruise missile, with the AA gun on the ground. It needs a terminal\n"
            "of at least 80 x 25.\n"
@@ -168,8 +224,8 @@ std::string usageText() {
            "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the\n"
            "                  exact text-mode palette); default: 24bit where COLORTERM\n"
            "                  says truecolor or 24bit, else 16\n"
-           "  --champs FILE   keep the champions table in FILE (default: CHAMPS in the\n"
-           "                  current directory)\n"
+           "  --champs FILE   keep the champions table in FILE " +
+           std::string(champsDefault) +
            "  --window        play in a window of its own instead of the terminal\n"
            "  --aspect        the window keeps the 4:3 shape of the monitors of the time\n"
            "  --full-screen   the window starts full screen (Alt+Enter toggles it)\n"
@@ -183,10 +239,11 @@ std::string usageText() {
            "  -V, --version   show the version and exit\n"
            "\n"
            "Keys: A to I at the start name the speed of your computer (A the fastest\n"
-           "play). In play, Left and Right move the gun, Down stops it, space fires, S\n"
-           "raises a shield, B drops a stealth bomb. At the level pause any key plays, S\n"
-           "shows the champions, F1 (or ;) the help pages. After a lost gun, C goes on.\n"
-           "Esc ends the program at the speed screen, in play and at every pause.\n"
+           "play); on a present-day computer, press I. In play, Left and Right move the\n"
+           "gun, Down stops it, space fires, S raises a shield, B drops a stealth bomb.\n"
+           "At the level pause any key plays, S shows the champions, F1 (or ;) the help\n"
+           "pages. After a lost gun, C goes on. Esc ends the program at the speed\n"
+           "screen, in play and at every pause.\n"
            "\n"
            "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"

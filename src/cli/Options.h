@@ -18,7 +18,7 @@ struct Options {
 
     // The colour mode the player asked for; empty: from the terminal's COLORTERM.
     std::optional<ColourMode> colour;
-    std::optional<std::string> champs; // another champions file than CHAMPS here
+    std::optional<std::string> champs; // another champions file than the build's default
     FrontEnd frontEnd = FrontEnd::terminal;
     bool aspect = false;     // the window shows the 4:3 shape of the monitors of the time
     bool fullScreen = false; // the window starts full screen
@@ -37,8 +37,30 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv);
 // shows 24-bit colour (COLORTERM truecolor or 24bit), else the sixteen codes.
 ColourMode chooseColourMode(const Options& options, const char* colorTermEnv);
 
-std::string usageText();   // what --help prints
-std::string versionText(); // what --version prints
+// Where the champions table is kept when --champs names no file: CHAMPS in the current
+// folder (the game as built and run from its sources), or in the player's data folder (the
+// installed game). The build chooses.
+enum class ChampsHome { currentFolder, dataFolder };
+ChampsHome builtChampsHome();
+
+struct ChampsPlace {
+    std::string path;
+    bool makeFolders = false; // the folders above the file are made when it is first used
+};
+
+// The champions file: --champs FILE, else by home: CHAMPS, or $XDG_DATA_HOME/zendrak/CHAMPS
+// ($HOME/.local/share/zendrak/CHAMPS when XDG_DATA_HOME is unset, empty or relative).
+// xdgDataHome, home: the variables' values, or null. Without an absolute home the data folder
+// cannot be found, and CHAMPS is kept in the current folder.
+ChampsPlace champsPlace(const Options& options, ChampsHome home, const char* xdgDataHome,
+                        const char* homeFolder);
+// The same for this program: the build's home, the environment, and the password file's home
+// folder when HOME is not set.
+ChampsPlace champsPlace(const Options& options);
+
+std::string usageText(ChampsHome home); // what --help prints in a build with that home
+std::string usageText();                // what --help prints
+std::string versionText();              // what --version prints
 
 // For help, version and a wrong option: prints the answer (stdout, or stderr for a wrong
 // option) and returns the exit status: 0, 1 when the answer could not be written, 2 for a

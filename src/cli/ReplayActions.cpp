@@ -100,9 +100,9 @@ ReplaySession::ReplaySession(const Options& options) {
         champsFromDisk_ = false;
         // A replay starts from the table it names, or from an empty one: a table that
         // differed from the recorder's could ask for a champion's name where none was typed.
-        champsPath_ = options.demo ? std::string() : options.champs.value_or(std::string());
+        champs_.path = options.demo ? std::string() : options.champs.value_or(std::string());
     } else {
-        champsPath_ = options.champs.value_or("CHAMPS");
+        champs_ = champsPlace(options);
     }
     if (options.record) {
         try {
@@ -118,9 +118,9 @@ ReplaySession::~ReplaySession() = default;
 void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
     std::unique_ptr<ChampsFile> champs;
     if (champsFromDisk_) {
-        champs = std::make_unique<DiskChampsFile>(champsPath_);
+        champs = std::make_unique<DiskChampsFile>(champs_.path, champs_.makeFolders);
     } else {
-        champs = std::make_unique<MemoryChampsFile>(champsForReplay(champsPath_));
+        champs = std::make_unique<MemoryChampsFile>(champsForReplay(champs_.path));
     }
     if (!tapped_) {
         Game game(console, *champs);

@@ -42,7 +42,8 @@ class ReplaySession {
     bool tapped_ = false; // any replay option at all: without one the game plays untouched
     std::string name_;    // the replay's file
     Replay replay_;
-    std::string champsPath_; // the table a replay starts from ("": an empty one)
+    // The table: on disk for a game played, else the one a replay starts from ("": empty).
+    ChampsPlace champs_;
     bool champsFromDisk_ = true;
     std::unique_ptr<ReplayFileSink> sink_;
 };

@@ -26,8 +26,8 @@ constexpr char kAsciiHigh[] = // 128..255, 16 a line
     "CueaaaaceeeiiiAA"        // 80
     "EaAooouuyOUcLYPf"        // 90
     "aiounNao?--%%!<>"        // A0
-    ":##|+++++++|++++"        // B0
-    "++++-+++++++=+++"        // C0
+    ":##|++++++|+++++"        // B0
+    "++++-++++++++=++"        // C0
     "+++++++++++#####"        // D0
     "aBGpSsutO0Wd8oen"        // E0
     "=+><()/~o..vn2# ";       // F0

@@ -41,11 +41,25 @@ std::string placeOf(const std::string& path) {
     return name + " in " + absolute.lexically_normal().parent_path().string();
 }
 
+// Makes each missing folder above path, from the top down, with the owner's rights alone; one
+// that already exists is left as it is. Returns 0 or the error of the folder that failed.
+int makeFoldersAbove(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // A write past a file-size limit fails (EFBIG) and is told as "Disk full" only while the signal
 // is ignored, which the program does once at its start.
-DiskChampsFile::DiskChampsFile(std::string path) : path_(std::move(path)), where_(placeOf(path_)) {}
+DiskChampsFile::DiskChampsFile(std::string path, bool makeFolders)
+    : path_(std::move(path)), where_(placeOf(path_)), makeFolders_(makeFolders) {}
 
 void DiskChampsFile::failWith(int error) const {
     const std::string message = champsFailureMessage(error);
@@ -67,6 +81,12 @@ void DiskChampsFile::close() {
 void DiskChampsFile::open() {
     close();
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == ENOENT && makeFolders_) {
+        if (const int made = makeFoldersAbove(path_); made != 0) {
+            failWith(made);
+        }
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd_ >= 0) {
         return;
     }

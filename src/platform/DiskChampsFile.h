@@ -9,9 +9,11 @@ namespace zendrak {
 
 // The file CHAMPS in the current directory, or at another path. A record is written whole or
 // not at all: a write cut short (a full disk, a file-size limit) is cut back off the file.
+// makeFolders: the folders above the file that are missing are made (for the owner alone)
+// when the file is first used, as the player's data folder is.
 class DiskChampsFile : public ChampsFile {
   public:
-    explicit DiskChampsFile(std::string path = "CHAMPS");
+    explicit DiskChampsFile(std::string path = "CHAMPS", bool makeFolders = false);
     ~DiskChampsFile() override;
     DiskChampsFile(const DiskChampsFile&) = delete;
     DiskChampsFile& operator=(const DiskChampsFile&) = delete;
@@ -31,6 +33,7 @@ class DiskChampsFile : public ChampsFile {
     std::string where_; // the file's name and folder, for the report
     int fd_ = -1;
     bool readOnly_ = false;
+    bool makeFolders_ = false;
 };
 
 } // namespace zendrak

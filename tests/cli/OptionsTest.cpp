@@ -221,8 +221,7 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "--replay FILE",
                              "--verify FILE",
                              "--demo",
-                             "CHAMPS in the",
-                             "current directory",
+                             "(default: CHAMPS in",
                              "ZENDRAK_COLOUR",
                              "COLORTERM",
                              "Left and Right",
@@ -236,8 +235,59 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
 }
 
 TEST(Options, HelpAndVersionFitATerminalOf80Columns) {
-    for (const std::string& line : linesOf(usageText() + versionText())) {
-        EXPECT_LE(line.size(), 79U) << "wider than a terminal of 80: " << line;
+    for (const ChampsHome home : {ChampsHome::currentFolder, ChampsHome::dataFolder}) {
+        for (const std::string& line : linesOf(usageText(home) + versionText())) {
+            EXPECT_LE(line.size(), 79U) << "wider than a terminal of 80: " << line;
+        }
+    }
+}
+
+TEST(Options, HelpSaysWhereThisBuildKeepsTheChampions) {
+    const std::string here = usageText(ChampsHome::currentFolder);
+    const std::string data = usageText(ChampsHome::dataFolder);
+    EXPECT_NE(here.find("(default: CHAMPS in the\n                  current directory)"),
+              std::string::npos)
+        << here;
+    for (const char* words : {"$XDG_DATA_HOME/zendrak", "~/.local/share/zendrak"}) {
+        EXPECT_NE(data.find(words), std::string::npos) << words << " missing from:\n" << data;
+    }
+    EXPECT_EQ(data.find("current directory"), std::string::npos) << data;
+    EXPECT_NE(here.find("on a present-day computer, press I"), std::string::npos) << here;
+}
+
+// The data folder as the XDG base directory specification sets it out: XDG_DATA_HOME when it
+// is an absolute path, else ~/.local/share.
+TEST(Options, ChampionsFileByBuildEnvironmentAndOption) {
+    struct Case {
+        std::vector<const char*> args;
+        ChampsHome home;
+        const char* xdg;
+        const char* homeFolder;
+        std::string path;
+        bool makeFolders;
+    };
+    const auto here = ChampsHome::currentFolder;
+    const auto data = ChampsHome::dataFolder;
+    const Case cases[] = {
+        {{}, here, "/x/data", "/home/ann", "CHAMPS", false},
+        {{}, data, "/x/data", "/home/ann", "/x/data/zendrak/CHAMPS", true},
+        {{}, data, "/x/data/", "/home/ann", "/x/data/zendrak/CHAMPS", true},
+        {{}, data, nullptr, "/home/ann", "/home/ann/.local/share/zendrak/CHAMPS", true},
+        {{}, data, "", "/home/ann", "/home/ann/.local/share/zendrak/CHAMPS", true},
+        {{}, data, "rel/data", "/home/ann", "/home/ann/.local/share/zendrak/CHAMPS", true},
+        {{}, data, "./data", "/", "/.local/share/zendrak/CHAMPS", true},
+        {{}, data, nullptr, "ann", "CHAMPS", false},
+        {{}, data, nullptr, nullptr, "CHAMPS", false},
+        {{"--champs", "T"}, data, "/x/data", "/home/ann", "T", false},
+        {{"--champs=/t/C"}, here, nullptr, nullptr, "/t/C", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args) + (c.home == data ? " data" : " here") +
+                     " XDG_DATA_HOME=" + (c.xdg ? c.xdg : "(unset)") +
+                     " HOME=" + (c.homeFolder ? c.homeFolder : "(unset)"));
+        const ChampsPlace place = champsPlace(parse(c.args), c.home, c.xdg, c.homeFolder);
+        EXPECT_EQ(place.path, c.path);
+        EXPECT_EQ(place.makeFolders, c.makeFolders);
     }
 }
 

@@ -59,9 +59,10 @@ class Game:
     """
 
     def __init__(self, binary, width=80, height=25, shell=False, env=None, locale="C.UTF-8",
-                 args=(), prefix="", stderr_file=False):
+                 args=(), prefix="", stderr_file=False, cwd=None):
         """args: the game's options; prefix: a command the game runs under ("prlimit ...");
-        stderr_file: the game's stderr goes to a file (stderr()) instead of the pane."""
+        stderr_file: the game's stderr goes to a file (stderr()) instead of the pane; cwd: the
+        folder the game starts in, else its own temporary directory."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="zendrak-e2e-")
         self.socket = f"zendrak-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -75,6 +76,7 @@ class Game:
             env["HOME"] = self.dir
         extra = " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
         d = shlex.quote(self.dir)
+        start_in = cwd or self.dir
         # The wrapper: settings before, the game, its status, settings after. Each file is
         # written whole under a temporary name, so a reader never sees half of one.
         self.command = (
@@ -87,14 +89,14 @@ class Game:
             f"echo 'game over: back in the pane'")
         self._tmux_env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         if shell:
-            self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.dir,
+            self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", start_in,
                        "env", "PS1=pane$ ", "bash", "--norc", "--noprofile", "-i")
             self.wait_for("pane$ ")
             # One job of its own: the wrapper and the game stop and go on together.
             self.send_text("sh -c " + shlex.quote(self.command))
             self.send("Enter")
         else:
-            self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", self.dir,
+            self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", start_in,
                        "sh", "-c", "echo 'the pane before the game'; " + self.command +
                        "; exec sleep 3600")
         self._tmux("set-option", "-g", "remain-on-exit", "on")

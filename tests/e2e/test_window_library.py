@@ -72,5 +72,27 @@ def a_window_without_sdl_says_what_to_install(binary):
         check_refused(window_with(binary, zlib), "has no SDL_")
 
 
+def no_display_is_said_in_one_line_naming_it(binary):
+    """A DISPLAY that names no X server, and none at all: one line that says which, and no
+    word from the other ways SDL tries (Wayland's complaint about XDG_RUNTIME_DIR)."""
+    unused = next(n for n in range(97, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+    bare = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+    for display, words in [(f":{unused}", [f"display :{unused}", "could not be opened"]),
+                           (None, ["no display", "DISPLAY is not set"])]:
+        env = dict(bare, DISPLAY=display) if display else bare
+        result = subprocess.run([binary, "--window"], capture_output=True, text=True, env=env,
+                                stdin=subprocess.DEVNULL, timeout=20)
+        if "without SDL2" in result.stderr:
+            print("built without SDL2: no window to open")
+            return
+        lines = result.stderr.splitlines()
+        check(result.returncode == 1, None, f"DISPLAY={display}: status {result.returncode}")
+        check(len(lines) == 1, None, f"DISPLAY={display}: not one line: {result.stderr!r}")
+        for word in words:
+            check(word in lines[0], None, f"DISPLAY={display}: {word!r} not in {lines[0]!r}")
+
+
 if __name__ == "__main__":
-    harness.run_tests(a_terminal_game_does_not_load_sdl, a_window_without_sdl_says_what_to_install)
+    harness.run_tests(a_terminal_game_does_not_load_sdl, a_window_without_sdl_says_what_to_install,
+                      no_display_is_said_in_one_line_naming_it)

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kFresh + place("Maximil", " 500")},
         EntryCase{"a negative place is beaten by a smaller loss", true, place("Neg", "-900"), -500,
                   "Ace", place("Ace", "-500")}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return testName(info.param.what); });
+    [](const ::testing::TestParamInfo<EntryCase>& entry) { return testName(entry.param.what); });
 
 TEST_P(ChampionsEntry, FileHoldsExactlyTheseBytes) {
     const EntryCase& c = GetParam();
@@ -369,6 +369,44 @@ TEST(ChampsReport, NamesTheFileAndItsFolder) {
     });
     EXPECT_EQ(report, "CHAMPS in " + locked + ": Permission denied|top in " + locked +
                           "/gone: Path not found|all in /nowhere/at: Path not found|");
+}
+
+// The player's data folder: the folders missing above the table are made, for the player
+// alone, only when the table is first used; those already there keep their rights. One that
+// cannot be made ends the game with the report naming the file.
+TEST(ChampsFolders, MadeOnFirstUseForTheOwnerAlone) {
+    const TempDir dir;
+    const std::string data = dir.path() + "/share";
+    std::filesystem::create_directory(data);
+    ::chmod(data.c_str(), 0755);
+    const std::string at = data + "/zendrak/scores/CHAMPS";
+    DiskChampsFile file(at, true);
+    Headless h;
+    Game game(h.console, file);
+    EXPECT_FALSE(std::filesystem::exists(data + "/zendrak"));
+    h.keys.push("x");
+    game.state.recordOnly = 0;
+    game.runChampions();
+    EXPECT_EQ(std::filesystem::file_size(at), 5 * kRecordSize);
+    const auto mode = [](const std::string& folder) {
+        struct stat info {};
+        return ::stat(folder.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0U;
+    };
+    EXPECT_EQ(mode(data + "/zendrak"), 0700U);
+    EXPECT_EQ(mode(data + "/zendrak/scores"), 0700U);
+    EXPECT_EQ(mode(data), 0755U);
+
+    const std::string locked = dir.path() + "/locked";
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0555);
+    const std::string report = inChild([&] {
+        DiskChampsFile there(locked + "/zendrak/CHAMPS", true);
+        Headless child;
+        Game childGame(child.console, there);
+        child.keys.pushAfterDrop("x");
+        return failureOf([&] { childGame.runChampions(); });
+    });
+    EXPECT_EQ(report, "CHAMPS in " + locked + "/zendrak: Permission denied");
 }
 
 // Under a file-size limit of 20 bytes the seeding writes place 1 whole and place 2 only in part:

@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
 """The game as a player and a packager get it: `cmake --install` with --prefix and with DESTDIR,
-and the Debian package from CPack, unpacked with dpkg -x. In each, the installed game answers
---version with the release the news gives, the manual page reads without a warning, and the
-desktop entry starts the installed game in a terminal.
+and the Debian package from CPack, unpacked with dpkg -x, all from a build of the installed game
+(ZENDRAK_CHAMPS=data, as make install and make package build it). In each, the installed game
+answers --version with the release the news gives, the manual page reads without a warning and
+names the installed doc folder, the desktop entry starts the installed game in a terminal and in
+a window, and the copyright and the changelog are Debian's. Started by a normal user from / and
+from a folder the player cannot write, it plays, S shows the champions, and CHAMPS is in the
+player's data folder. The package passes lintian, the metainfo appstreamcli, where installed.
 
     test_install.py BUILD_DIR SOURCE_DIR
 
 Exits 77 (skipped) when a tool it needs is missing, naming it."""
 
+import gzip
 import os
+import pwd
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
 
 SKIP = 77
 
@@ -24,21 +33,24 @@ FILES = [
     "share/applications/zendrak.desktop",
     "share/icons/hicolor/scalable/apps/zendrak.svg",
     "share/icons/hicolor/256x256/apps/zendrak.png",
+    "share/metainfo/org.zendrak.Zendrak.metainfo.xml",
     "share/doc/zendrak/README.md",
-    "share/doc/zendrak/LICENSE",
     "share/doc/zendrak/NEWS",
     "share/doc/zendrak/copyright",
+    "share/doc/zendrak/changelog.gz",
     "share/doc/zendrak/docs/playfield.svg",
+    "share/doc/zendrak/docs/window.png",
     "share/games/zendrak/demo.zr",
 ]
+# Skipped parts, with their reasons: the test passes only when none was skipped.
+SKIPPED = []
 
 # The manual page's sections, in their order.
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "OPTIONS", "FILES", "ENVIRONMENT",
             "EXIT STATUS"]
 
 
-class Failure(Exception):
-    pass
+Failure = harness.Failure
 
 
 def check(condition, message):
@@ -54,28 +66,58 @@ def run(*args, env=None, cwd=None):
 
 
 def released_version(source):
-    """The newest release in NEWS: the first line that starts with a version."""
+    """The newest release in NEWS and its date: the first line that starts with a version."""
     with open(os.path.join(source, "NEWS")) as f:
         for line in f:
-            m = re.match(r"(\d+\.\d+\.\d+) ", line)
+            m = re.match(r"(\d+\.\d+\.\d+) \((\d{4}-\d\d-\d\d)\)", line)
             if m:
-                return m.group(1)
+                return m.group(1), m.group(2)
     raise Failure("NEWS names no release")
 
 
-def check_installed(root, prefix, version):
+def desktop_groups(path):
+    """The desktop entry's groups, each a dict of its keys."""
+    groups, group = {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("[") and line.endswith("]"):
+                group = groups.setdefault(line[1:-1], {})
+            elif "=" in line and group is not None:
+                key, value = line.split("=", 1)
+                group[key] = value
+    return groups
+
+
+def check_installed(root, prefix, release):
     """root: where the files are on this machine; prefix: where the install put them."""
+    version, date = release
     for name in FILES:
         check(os.path.isfile(os.path.join(root, name)), f"{name} not installed under {root}")
+    check(not os.path.exists(os.path.join(root, "share/doc/zendrak/LICENSE")),
+          "a licence file beside copyright")
+    doc = os.path.join(root, "share/doc/zendrak")
+    with open(os.path.join(doc, "README.md")) as f:
+        links = re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", f.read())
+    check(links, "the README links to no picture")
+    for link in links:
+        check(os.path.isfile(os.path.join(doc, link)), f"the installed README's {link} is missing")
     game = os.path.join(root, "games/zendrak")
     check(os.access(game, os.X_OK), f"{game} is not executable")
 
     out = run(game, "--version").stdout
     check(out.split("\n")[0] == f"zendrak {version}",
           f"the installed game says {out!r}, the news {version}")
+    usage = run(game, "--help").stdout
+    check("$XDG_DATA_HOME/zendrak" in usage and "current directory" not in usage,
+          f"--help of the installed game does not name the data folder:\n{usage}")
+    check("on a present-day computer, press I" in usage, "--help does not advise speed I")
+    described = run("file", game).stdout
+    check(", stripped" in described and "pie executable" in described,
+          f"the game is not a stripped position-independent program: {described}")
 
     page = os.path.join(root, "share/man/man6/zendrak.6.gz")
-    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+    env = dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
     result = run("man", "--warnings", "-l", page, env=env)
     text = result.stdout
     check(result.stderr.strip() == "", f"the manual page has warnings:\n{result.stderr}")
@@ -83,46 +125,165 @@ def check_installed(root, prefix, version):
     headings = [line for line in text.split("\n") if line in SECTIONS]
     check(headings == SECTIONS, f"the manual page's sections are {headings}, wanted {SECTIONS}")
     for word in ["--champs", "--colour", "--help", "--version", "CHAMPS", "ZENDRAK_COLOUR",
-                 "COLORTERM", "stealth bomb"]:
-        check(word in text, f"the manual page does not mention {word}")
+                 "COLORTERM", "stealth bomb", "$XDG_DATA_HOME/zendrak/CHAMPS",
+                 "~/.local/share/zendrak/CHAMPS", "on a present-day computer, press I",
+                 f"The README in {prefix}/share/doc/zendrak tells more"]:
+        check(word in text, f"the manual page does not say {word!r}")
+    check("in the current directory" not in text, "the manual page says CHAMPS is here")
 
-    with open(os.path.join(root, "share/applications/zendrak.desktop")) as f:
-        entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    entry_file = os.path.join(root, "share/applications/zendrak.desktop")
+    groups = desktop_groups(entry_file)
+    entry = groups.get("Desktop Entry", {})
     check(entry.get("Exec") == f"{prefix}/games/zendrak",
           f"the desktop entry runs {entry.get('Exec')!r}, not {prefix}/games/zendrak")
     check(entry.get("Terminal") == "true", "the desktop entry does not ask for a terminal")
     check(entry.get("Icon") == "zendrak", "the desktop entry names another icon")
+    actions = [a for a in entry.get("Actions", "").split(";") if a]
+    windows = [groups.get(f"Desktop Action {a}", {}) for a in actions]
+    check(any(w.get("Name") == "Play in a window" and
+              w.get("Exec") == f"{prefix}/games/zendrak --window" for w in windows),
+          f"no action \"Play in a window\" running --window: {actions} {windows}")
     if shutil.which("desktop-file-validate"):
-        run("desktop-file-validate", os.path.join(root, "share/applications/zendrak.desktop"))
+        run("desktop-file-validate", entry_file)
+    metainfo = os.path.join(root, "share/metainfo/org.zendrak.Zendrak.metainfo.xml")
+    with open(metainfo) as f:
+        info = f.read()
+    check(f'<release version="{version}" date="{date}"/>' in info,
+          "the metainfo does not give the release of the news")
+    check("<launchable type=\"desktop-id\">zendrak.desktop</launchable>" in info,
+          "the metainfo does not name the desktop entry")
+    if shutil.which("appstreamcli"):
+        run("appstreamcli", "validate", "--no-net", metainfo)
+    else:
+        SKIPPED.append("appstreamcli not installed (apt-get install appstream)")
 
-    with open(os.path.join(root, "share/icons/hicolor/scalable/apps/zendrak.svg")) as f:
-        icon = f.read()
-    check(icon.startswith("<svg ") and 'viewBox="' in icon and "^" in icon,
-          "the icon is not an SVG picture with the gun in it")
-    with open(os.path.join(root, "share/icons/hicolor/256x256/apps/zendrak.png"), "rb") as f:
-        head = f.read(24)
-    check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR" and
-          int.from_bytes(head[16:20], "big") == 256 and int.from_bytes(head[20:24], "big") == 256,
-          "the 256x256 icon is not a PNG of 256 x 256")
+    with open(os.path.join(root, "share/doc/zendrak/copyright")) as f:
+        copyright = f.read()
+    check(copyright.startswith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+        "copyright is not in Debian's machine-readable format")
+    for words in ["Files: *\n", "License: Expat\n", "Files: src/frontends/pixels/Font.cpp\n",
+                  "Copyright: 2000, 2001 Dmitry Bolkhovityanov\n",
+                  " Except as contained in this notice, the name of Dmitry Bolkhovityanov\n"]:
+        check(words in copyright, f"copyright lacks {words!r}")
+    with gzip.open(os.path.join(root, "share/doc/zendrak/changelog.gz"), "rt") as f:
+        changelog = f.read().split("\n")
+    check(changelog[0] == f"zendrak ({version}) unstable; urgency=medium",
+          f"the changelog starts {changelog[0]!r}")
+    signed = [line for line in changelog if line.startswith(" -- ")]
+    day = subprocess.run(["date", "-u", "-d", date, "+%a, %d %b %Y"], capture_output=True,
+                         text=True).stdout.strip()
+    check(signed and re.fullmatch(r" -- [^<]+ <[^@>]+@[^>]+\.[a-z]+>  " + re.escape(day) +
+                                  r" 00:00:00 \+0000", signed[0]),
+          f"the changelog's first entry is signed {signed[:1]}, not on {day}")
+
+    play_as_a_player(game)
 
 
-def install_with_prefix(build, source, work, version):
+def play_as_a_player(game):
+    """The installed game, started by a normal user from / and from a folder it cannot write:
+    it plays, S shows the table, and CHAMPS is in the data folder, XDG_DATA_HOME's when that is
+    an absolute path, else ~/.local/share's."""
+    if shutil.which("tmux") is None:
+        SKIPPED.append("tmux not installed: the installed game not played")
+        return
+    prefix = ""
+    if os.geteuid() == 0:
+        if shutil.which("setpriv") is None:
+            SKIPPED.append("running as root without setpriv (util-linux): no normal user to play")
+            return
+        user = pwd.getpwnam("nobody")
+        prefix = f"setpriv --reuid={user.pw_uid} --regid={user.pw_gid} --clear-groups"
+    else:
+        user = pwd.getpwuid(os.geteuid())
+    # The path to the game, for a user who does not own it (the test's own folders are the
+    # owner's alone).
+    folder = os.path.dirname(game)
+    while folder != "/":
+        mode = os.stat(folder).st_mode & 0o7777
+        if mode & 0o005 != 0o005:
+            os.chmod(folder, mode | 0o055)
+        folder = os.path.dirname(folder)
+    read_only = os.path.dirname(game)  # the games folder, which the player may only read
+    os.chmod(read_only, 0o555)
+    try:
+        for start, data, absolute in [("/", "xdg/data", True), (read_only, "relative/data", False)]:
+            play_from(game, user, prefix, start, data, absolute)
+    finally:
+        os.chmod(read_only, 0o755)
+
+
+def play_from(game, user, prefix, start, data, absolute):
+    """Plays to the first pause and shows the table, started in start with XDG_DATA_HOME the
+    folder data in the player's home (absolute), or data as it stands (relative)."""
+    home = tempfile.mkdtemp(prefix="zendrak-player-")
+    try:
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type null }\n")  # the sound goes nowhere
+        os.chown(home, user.pw_uid, user.pw_gid)
+        os.chown(os.path.join(home, ".asoundrc"), user.pw_uid, user.pw_gid)
+        xdg = os.path.join(home, data) if absolute else data
+        want = os.path.join(home, data if absolute else ".local/share", "zendrak", "CHAMPS")
+        before = set(os.listdir(start))
+        with harness.Game(game, env={"HOME": home, "XDG_DATA_HOME": xdg}, prefix=prefix,
+                          cwd=start) as played:
+            what = f"started in {start} with XDG_DATA_HOME={xdg}"
+            try:
+                harness.to_name_prompt(played, speed="i")
+                played.send_text("Ace")
+                played.send("Enter")
+                played.wait_for("Any key           <S>core", row=3, col=20)
+                played.send("s")
+                played.wait_for("Champs Row", row=1, col=35)
+                played.wait_for("Vaxel", row=4, col=25)
+                played.send("x")
+                played.wait_for("Any key           <S>core", row=3, col=20)
+                played.send("Escape")
+                status, _ = played.wait_exit()
+            except harness.Failure as e:
+                raise Failure(f"{what}: {e}")
+            check(status == 0, f"{what}: status {status}\n{played.dump()}")
+        check(os.path.isfile(want) and os.path.getsize(want) == 75,
+              f"{what}: no seeded CHAMPS at {want}")
+        check(os.stat(want).st_uid == user.pw_uid, f"{what}: CHAMPS not the player's")
+        check(os.stat(os.path.dirname(want)).st_mode & 0o777 == 0o700,
+              f"{what}: the zendrak data folder is not the player's alone")
+        made = set(os.listdir(start)) - before
+        check(not made & {"CHAMPS", "relative"}, f"{what}: the game made {made} in {start}")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def installed_build(build, source):
+    """The build of the installed game beside the tests' own: CHAMPS in the data folder, as
+    make install and make package build it. Kept under the tests' build, so that a second run
+    builds only what changed."""
+    where = os.path.join(build, "installed-game")
+    run("cmake", "-S", source, "-B", where, "-DCMAKE_BUILD_TYPE=Release", "-DZENDRAK_CHAMPS=data",
+        "-DZENDRAK_TESTS=OFF", "-DZENDRAK_BENCH=OFF", "-DZENDRAK_WEB=OFF",
+        "-DCMAKE_INSTALL_PREFIX=/usr/local")
+    run("cmake", "--build", where, "-j", "4", "--target", "zendrak")
+    return where
+
+
+def install_with_prefix(build, source, work, release):
     prefix = os.path.join(work, "prefix")
     run("cmake", "--install", build, "--prefix", prefix)
-    check_installed(prefix, prefix, version)
+    check_installed(prefix, prefix, release)
 
 
-def install_with_destdir(build, source, work, version):
+def install_with_destdir(build, source, work, release):
     stage = os.path.join(work, "stage")
     cache = run("cmake", "-L", "-N", build).stdout
     m = re.search(r"^CMAKE_INSTALL_PREFIX:PATH=(.*)$", cache, re.M)
     check(m is not None, "no CMAKE_INSTALL_PREFIX in the build's cache")
     prefix = m.group(1)
     run("cmake", "--install", build, env=dict(os.environ, DESTDIR=stage))
-    check_installed(stage + prefix, prefix, version)
+    check_installed(stage + prefix, prefix, release)
 
 
-def debian_package(build, source, work, version):
+def debian_package(build, source, work, release):
+    version = release[0]
     out = os.path.join(work, "package")
     run("cpack", "-G", "DEB", "-B", out, cwd=build)
     debs = [f for f in os.listdir(out) if f.endswith(".deb")]
@@ -153,10 +314,19 @@ def debian_package(build, source, work, version):
         check(f"./usr/{name}" in listing, f"the package lacks /usr/{name}")
     check(re.search(r"^-rwxr-xr-x root/root .* \./usr/games/zendrak$", listing, re.M),
           "the game is not an executable owned by root in the package")
+    if shutil.which("lintian"):
+        # Every tag shown (-EvIL +pedantic); an error or a warning fails.
+        result = subprocess.run(["lintian", "-EvIL", "+pedantic", "--fail-on", "error,warning",
+                                 deb], capture_output=True, text=True)
+        tags = [line for line in result.stdout.split("\n") if re.match(r"[EWIPX]: ", line)]
+        check(result.returncode == 0 and not [t for t in tags if t[0] in "EW"],
+              f"lintian: status {result.returncode}\n" + "\n".join(tags) + result.stderr)
+    else:
+        SKIPPED.append("lintian not installed (apt-get install lintian)")
 
     root = os.path.join(work, "unpacked")
     run("dpkg", "-x", deb, root)
-    check_installed(os.path.join(root, "usr"), "/usr", version)
+    check_installed(os.path.join(root, "usr"), "/usr", release)
 
 
 def main():
@@ -170,19 +340,29 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed "
               "(apt-get install man-db dpkg-dev file)")
         return SKIP
-    version = released_version(source)
+    release = released_version(source)
+    try:
+        installed = installed_build(build, source)
+    except Failure as e:
+        print(f"FAIL the installed game's build: {e}")
+        return 1
     failed = 0
     for test in [install_with_prefix, install_with_destdir, debian_package]:
         work = tempfile.mkdtemp(prefix="zendrak-install-")
         try:
-            test(build, source, work, version)
+            test(installed, source, work, release)
             print(f"ok   {test.__name__}")
         except Failure as e:
             failed += 1
             print(f"FAIL {test.__name__}: {e}")
         finally:
             shutil.rmtree(work, ignore_errors=True)
-    return 1 if failed else 0
+    if failed:
+        return 1
+    if SKIPPED:
+        print("skipped: " + "; ".join(sorted(set(SKIPPED))))
+        return SKIP
+    return 0
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ EM_JS(void, pageTone, (int frequency, double startMs, double endMs), {
     ZendrakPage.tone(frequency, startMs, endMs);
 });
 EM_JS(void, pageSilence, (), { ZendrakPage.silence(); });
+EM_JS(double, pageTime, (), { return ZendrakPage.now(); });
+EM_JS(void, pagePrompt, (int prompt), { ZendrakPage.prompt(prompt); });
 // clang-format on
 
 namespace zendrak::web {
@@ -27,7 +29,7 @@ constexpr Nanos kNanosPerMs = 1'000'000;
 constexpr Nanos kYieldEvery = 8 * kNanosPerMs;
 
 Nanos pageNow() {
-    return static_cast<Nanos>(emscripten_get_now() * static_cast<double>(kNanosPerMs));
+    return static_cast<Nanos>(pageTime() * static_cast<double>(kNanosPerMs));
 }
 
 double toMs(Nanos t) {
@@ -83,6 +85,13 @@ void PageDisplay::draw() {
     }
 }
 
+void PageKeys::prompt(Prompt now) {
+    if (now != prompt_) {
+        prompt_ = now;
+        pagePrompt(static_cast<int>(now));
+    }
+}
+
 void PageKeys::press(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
         keys_.push(key);
@@ -90,6 +99,7 @@ void PageKeys::press(const std::vector<std::string>& keys) {
 }
 
 std::optional<std::string> PageKeys::nextKey() {
+    prompt(Prompt::kPlay);
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
     }
@@ -97,6 +107,9 @@ std::optional<std::string> PageKeys::nextKey() {
 }
 
 std::string PageKeys::waitKey() {
+    if (keys_.empty() && display_.shown() != nullptr) {
+        prompt(promptOf(*display_.shown()));
+    }
     while (keys_.empty()) {
         clock_.waitForKey(display_.nextChange());
         display_.refresh();

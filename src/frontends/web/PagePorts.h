@@ -9,13 +9,15 @@
 
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
+#include "console/Prompt.h"
 #include "console/Screen.h"
 #include "frontends/pixels/Rasteriser.h"
 
 namespace zendrak::web {
 
-// performance.now(). Short waits come back within about a millisecond; a page in a hidden tab
-// may sleep far longer, and the game then just goes on late.
+// The page's time: performance.now() less the time the page was hidden, so a hidden page
+// stops the game's time as Ctrl+Z does in the terminal. Short waits come back within about a
+// millisecond; a wait that ends while the page is hidden ends when it is shown again.
 class PageClock : public Clock {
   public:
     Nanos now() override;
@@ -41,6 +43,8 @@ class PageDisplay : public Display {
     void refresh();
     // When the picture changes by itself next (a blink or the cursor), or -1 if never.
     Nanos nextChange() const;
+    // The screen last shown, if any.
+    const Screen* shown() const { return last_; }
 
   private:
     void draw();
@@ -66,9 +70,13 @@ class PageKeys : public KeySource {
     bool takeDropped() override { return keys_.takeDropped(); }
 
   private:
+    // Tells the page when the prompt changes.
+    void prompt(Prompt now);
+
     PageClock& clock_;
     PageDisplay& display_;
     KeyBuffer keys_;
+    Prompt prompt_ = Prompt::kPlay;
 };
 
 class PageSpeaker : public Speaker {

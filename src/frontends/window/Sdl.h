@@ -17,6 +17,9 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(DestroyWindow)                                                                               \
     X(FillRect)                                                                                    \
     X(FreeSurface)                                                                                 \
+    X(GameControllerClose)                                                                         \
+    X(GameControllerFromInstanceID)                                                                \
+    X(GameControllerOpen)                                                                          \
     X(GetCurrentVideoDriver)                                                                       \
     X(GetDisplayUsableBounds)                                                                      \
     X(GetError)                                                                                    \
@@ -25,6 +28,8 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(GetWindowSize)                                                                               \
     X(GetWindowSurface)                                                                            \
     X(Init)                                                                                        \
+    X(InitSubSystem)                                                                               \
+    X(IsGameController)                                                                            \
     X(MapRGB)                                                                                      \
     X(PollEvent)                                                                                   \
     X(Quit)                                                                                        \

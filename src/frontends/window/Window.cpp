@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/ProgramEnd.h"
+#include "console/Prompt.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
 #include "platform/SystemClock.h"
@@ -20,8 +22,34 @@ constexpr Nanos kMs = 1'000'000;
 constexpr Nanos kLongWait = 20 * kMs;
 constexpr Nanos kFinalStretch = 10 * kMs;
 
+// A stick counts as pushed past half way.
+constexpr int kStickPushed = 16384;
+
+// The question a gamepad's Back asks, over the middle of the picture.
+constexpr std::string_view kQuestion = " End the game?   A: yes   B: no ";
+constexpr int kQuestionRow = 12;
+constexpr int kQuestionColour = 15;    // bright white
+constexpr int kQuestionBackground = 4; // red
+
+const std::string kLeftKey("\0K", 2);
+const std::string kRightKey("\0M", 2);
+const std::string kDownKey("\0P", 2);
+
 int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
+}
+
+bool absolutePath(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// What stands in the way of a window when SDL found no display to open.
+std::string noDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return "cannot open a window: no display (DISPLAY is not set)";
+    }
+    return std::string("cannot open a window: the display ") + display + " could not be opened";
 }
 
 } // namespace
@@ -29,15 +57,23 @@ int msUntil(Nanos from, Nanos to) {
 Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(monotonicNow()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a runtime folder or a named socket there is no Wayland display to find, and
+    // trying one only has the library complain on stderr: X11 is the one way left.
+    const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!named && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        !absolutePath(std::getenv("XDG_RUNTIME_DIR"))) {
+        sdl_->SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot open a window: ") + sdl_->GetError());
+        throw std::runtime_error(named ? std::string("cannot open a window: ") + sdl_->GetError()
+                                       : noDisplay());
     }
     // With no display SDL falls back to drawing nowhere; that is no window for a player,
     // unless someone asked for it by name.
     const std::string driver = sdl_->GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
         sdl_->Quit();
-        throw std::runtime_error("cannot open a window: no display (DISPLAY is not set)");
+        throw std::runtime_error(noDisplay());
     }
     const int pictureHeight = options_.aspect ? kImageWidth * 3 / 4 : kImageHeight;
     // Twice the text mode's size where the desktop has room for it.
@@ -74,6 +110,9 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
         refresh_ = 1'000'000'000 / mode.refresh_rate;
     }
     sdl_->SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
+    // Without game controllers (no joystick support here) the keyboard plays alone; the pads
+    // there already come as plug-in events too.
+    sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
     lastPresent_ = now() - refresh_;
 }
@@ -83,6 +122,10 @@ Window::~Window() {
 }
 
 void Window::close() {
+    for (SDL_GameController* pad : pads_) {
+        sdl_->GameControllerClose(pad);
+    }
+    pads_.clear();
     sdl_->FreeSurface(picture_);
     picture_ = nullptr;
     sdl_->FreeSurface(source_);
@@ -100,6 +143,9 @@ Nanos Window::now() const {
 
 void Window::show(const Screen& screen) {
     last_.follow(screen); // only the rows that changed are copied
+    if (asking_) {
+        writeQuestion();
+    }
     haveFrame_ = true;
     animated_ = cursorShown(screen) || screen.anyBlinking();
     attend();
@@ -171,16 +217,121 @@ void Window::handle(const SDL_Event& event) {
             keys_.push(key);
         }
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = sdl_->GameControllerOpen(event.cdevice.which)) {
+            if (std::find(pads_.begin(), pads_.end(), pad) == pads_.end()) {
+                pads_.push_back(pad);
+            } else {
+                sdl_->GameControllerClose(pad); // open already: give back the second count
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_GameController* pad = sdl_->GameControllerFromInstanceID(event.cdevice.which)) {
+            const auto open = std::find(pads_.begin(), pads_.end(), pad);
+            if (open != pads_.end()) {
+                pads_.erase(open);
+                sdl_->GameControllerClose(pad);
+            }
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        padButton(event.cbutton.button);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        padAxis(event.caxis.axis, event.caxis.value);
+        break;
     default:
         break;
     }
+}
+
+void Window::padButton(int button) {
+    if (asking_) {
+        if (button == SDL_CONTROLLER_BUTTON_A) {
+            keys_.push("\x1b");
+        }
+        if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B ||
+            button == SDL_CONTROLLER_BUTTON_BACK) {
+            ask(false);
+        }
+        return;
+    }
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        keys_.push(kLeftKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        keys_.push(kRightKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        keys_.push(kDownKey);
+        break;
+    case SDL_CONTROLLER_BUTTON_A:
+        keys_.push(" ");
+        break;
+    case SDL_CONTROLLER_BUTTON_X:
+        keys_.push("s");
+        break;
+    case SDL_CONTROLLER_BUTTON_Y:
+        keys_.push("b");
+        break;
+    case SDL_CONTROLLER_BUTTON_START:
+        if (waiting_ && haveFrame_) {
+            const std::string key = startKeyAt(promptOf(last_));
+            if (!key.empty()) {
+                keys_.push(key);
+            }
+        }
+        break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        ask(true);
+        break;
+    default:
+        break;
+    }
+}
+
+// The stick gives a key as it crosses half way, as a D-pad press would.
+void Window::padAxis(int axis, int value) {
+    if (asking_) {
+        return;
+    }
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        const int x = value <= -kStickPushed ? -1 : value >= kStickPushed ? 1 : 0;
+        if (x != stickX_ && x != 0) {
+            keys_.push(x < 0 ? kLeftKey : kRightKey);
+        }
+        stickX_ = x;
+    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        const bool down = value >= kStickPushed;
+        if (down && !stickDown_) {
+            keys_.push(kDownKey);
+        }
+        stickDown_ = down;
+    }
+}
+
+void Window::ask(bool asking) {
+    asking_ = asking;
+    if (asking_) {
+        writeQuestion();
+    }
+}
+
+void Window::writeQuestion() {
+    question_.follow(last_);
+    question_.moveCursor(kQuestionRow, (kCols - static_cast<int>(kQuestion.size())) / 2 + 1);
+    question_.setForeground(kQuestionColour);
+    question_.setBackground(kQuestionBackground);
+    question_.putText(kQuestion);
 }
 
 void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    const PixelRect changed = raster_.draw(last_, phasesAt(now()));
+    const PixelRect changed = raster_.draw(asking_ ? question_ : last_, phasesAt(now()));
     if (changed.empty()) {
         return;
     }
@@ -280,8 +431,10 @@ std::optional<std::string> Window::nextKey() {
 }
 
 std::string Window::waitKey() {
+    waiting_ = true;
     for (;;) {
         if (auto key = nextKey()) {
+            waiting_ = false;
             return *key;
         }
         waitEvents(msUntilDue());

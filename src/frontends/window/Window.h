@@ -6,6 +6,12 @@
 //
 // Closing the window ends the program with status 0, at the next key read, show or wait on
 // the clock (ProgramEnd{0}); Alt+Enter toggles full screen.
+//
+// A gamepad (SDL's game controllers, plugged in before or while the game runs) plays too: the
+// D-pad or the left stick left and right move the gun and down stops it; A fires, X shields,
+// Y drops a stealth bomb; Start is any key where the game waits (C after a lost gun, I at the
+// speed screen, Enter at the name); Back asks "End the game?" over the picture, and A ends it
+// as Esc does while B (or Back again) goes on.
 
 #include <optional>
 #include <string>
@@ -19,6 +25,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace zendrak {
@@ -64,6 +71,11 @@ class Window : public KeySource, public Display {
     void present();          // the changes on the screen, when the display's refresh allows
     void toggleFullScreen();
     void close(); // gives the window and SDL back
+    // A gamepad's button or stick, as the game's key.
+    void padButton(int button);
+    void padAxis(int axis, int value);
+    void ask(bool asking); // "End the game?" over the picture, or not
+    void writeQuestion();  // the question into the copy of the screen it stands on
 
     WindowOptions options_;
     const SdlFunctions* sdl_;
@@ -72,9 +84,15 @@ class Window : public KeySource, public Display {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
     WindowKeys mapper_;
-    KeyBuffer keys_;               // the 15 keys pressed and not yet read
-    std::vector<std::string> fed_; // keys of one event, reused
-    Screen last_;                  // what the game last showed
+    KeyBuffer keys_;                         // the 15 keys pressed and not yet read
+    std::vector<std::string> fed_;           // keys of one event, reused
+    Screen last_;                            // what the game last showed
+    bool waiting_ = false;                   // the game waits for a key (waitKey)
+    std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
+    int stickX_ = 0;                         // the left stick: -1 left, 0 centre, 1 right
+    bool stickDown_ = false;                 // the left stick held down
+    bool asking_ = false;                    // "End the game?" is up
+    Screen question_;                        // the last screen with the question over it
     bool haveFrame_ = false;
     bool animated_ = false;   // the last screen has blinking cells or a cursor
     PixelRect dirty_;         // pixels of the picture changed since the window showed it

@@ -518,5 +518,26 @@ TEST(Cp437, AsciiStandInsArePrintable) {
     EXPECT_EQ(glyphAscii(179), '|'); // the beam
 }
 
+// Without UTF-8 the frames of the title, the help pages and the champions table draw with
+// ASCII: every line-drawing glyph of the chart (U+2500 to U+257F) stands in as its shape, a
+// vertical line as |, a horizontal one as - (single) or = (double), a corner or joint as +.
+TEST(Cp437, LineDrawingStandInsFollowTheChart) {
+    int lines = 0;
+    for (int code = 0; code < 256; ++code) {
+        const char32_t drawn = kChart[static_cast<std::size_t>(code)];
+        if (drawn < U'\u2500' || drawn > U'\u257F') {
+            continue;
+        }
+        ++lines;
+        const char want = drawn == U'│' || drawn == U'║' ? '|'
+                          : drawn == U'─'                ? '-'
+                          : drawn == U'═'                ? '='
+                                                         : '+';
+        EXPECT_EQ(glyphAscii(static_cast<std::uint8_t>(code)), want)
+            << "code " << std::hex << code << " draws U+" << static_cast<std::uint32_t>(drawn);
+    }
+    EXPECT_EQ(lines, 40); // B3 to DA: the chart's single and double lines
+}
+
 } // namespace
 } // namespace zendrak

@@ -35,7 +35,8 @@ export function skipUnless(pageDir) {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.css': 'text/css' };
+                '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // Serves pageDir on a free port of 127.0.0.1; answers the server and its address.
 export async function serve(pageDir) {
@@ -79,9 +80,13 @@ export async function launch() {
 const pageErrors = [];
 
 // A new tab with storage of its own, loaded up to its start screen.
-export async function openPage(browser, url, { beforeLoad } = {}) {
+// viewport: puppeteer's, for a phone's size and touch screen.
+export async function openPage(browser, url, { beforeLoad, viewport } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (viewport) {
+    await page.setViewport(viewport);
+  }
   const errors = pageErrors;
   page.on('console', (message) => {
     if (message.type() === 'error') {
@@ -94,7 +99,7 @@ export async function openPage(browser, url, { beforeLoad } = {}) {
   }
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(
-    () => document.getElementById('start-text').textContent.startsWith('Press any key'),
+    () => 'ready' in document.getElementById('start-text').dataset,
     { timeout: 20000 });
   return { page, errors, context };
 }
@@ -105,6 +110,17 @@ export async function toSpeedScreen(page) {
   await waitForPicture(page, expectedScreen([]).pictures);
   await page.keyboard.press('x');
   await waitForPicture(page, expectedScreen(['x']).pictures);
+}
+
+// From the start screen at speed I with the name Zo to the level pause; answers its pictures.
+export async function toLevelPause(page) {
+  await toSpeedScreen(page);
+  await page.keyboard.press('i');
+  await page.keyboard.type('Zo');
+  await page.keyboard.press('Enter');
+  const pause = expectedScreen(['x', 'i', 'text:Zo', 'Enter']).pictures;
+  await waitForPicture(page, pause);
+  return pause;
 }
 
 // The canvas's 720 x 400 RGBA pixels as the page holds them.
@@ -169,6 +185,20 @@ export function expectedScreen(args) {
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The columns of row 23 that show the gun as it stands in column 40 of the level pause's
+// picture.
+export async function gunColumns(page, pausePicture) {
+  const gun = cellPixels(pausePicture, 23, 40);
+  const pixels = await canvasPixels(page);
+  const cols = [];
+  for (let col = 1; col <= 80; ++col) {
+    if (cellPixels(pixels, 23, col).equals(gun)) {
+      cols.push(col);
+    }
+  }
+  return cols;
 }
 
 // The 9 x 16 pixels of the cell at row, col (from 1), from a 720 x 400 RGBA picture.

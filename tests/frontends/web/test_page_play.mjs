@@ -2,7 +2,7 @@
 // waits) to the level pause, F1's help pages
 // (not the browser's help), then play: the Right arrow moves the gun along row 23, Down stops
 // it, and neither scrolls the page; Esc ends the program.
-import { canvasPixels, cellPixels, check, expectedScreen, openPage, run, toSpeedScreen, until,
+import { canvasPixels, check, expectedScreen, gunColumns, openPage, run, toSpeedScreen, until,
          waitForPicture } from './page.mjs';
 
 const black = Buffer.from([0, 0, 0, 255]);
@@ -42,17 +42,7 @@ await run('x, a speed and a name reach the level pause; an arrow moves the gun',
   await waitForPicture(page, pause);
 
   // The gun stands in column 40 of row 23 at the pause.
-  const gun = cellPixels(pause[0], 23, 40);
-  const gunAt = async () => {
-    const pixels = await canvasPixels(page);
-    const cols = [];
-    for (let col = 1; col <= 80; ++col) {
-      if (cellPixels(pixels, 23, col).equals(gun)) {
-        cols.push(col);
-      }
-    }
-    return cols;
-  };
+  const gunAt = () => gunColumns(page, pause[0]);
   check((await gunAt()).join() === '40', 'the gun is not in column 40 at the pause');
 
   await page.keyboard.press('Space'); // any key starts play

@@ -12,18 +12,31 @@ const ZendrakPage = (() => {
   const closingReason = document.getElementById('closing-reason');
   const againButton = document.getElementById('again');
 
+  const stage = document.getElementById('stage');
+  const screenBox = document.getElementById('screen');
+  const confirmPanel = document.getElementById('confirm');
+  const nameInput = document.getElementById('name');
+  const muteButton = document.getElementById('mute');
+  const fullButton = document.getElementById('fullscreen');
+
   // loading, ready (the start screen), playing, ended (the closing screen)
   let state = 'loading';
 
-  // --- The canvas at the largest whole scale that fits, in device pixels.
+  // --- The picture: the largest whole scale that fits, in device pixels, kept sharp; where
+  // not even 1 fits (a phone), the largest that fits, smoothed. Never cut off.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min((window.innerWidth - 20) * ratio / canvas.width,
-                          (window.innerHeight - 90) * ratio / canvas.height);
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = `${canvas.width * scale / ratio}px`;
-    canvas.style.height = `${canvas.height * scale / ratio}px`;
+    const room = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
+    let scale = room;
+    if (room >= 1) {
+      const device = Math.floor(room * ratio) / ratio; // whole device pixels a pixel
+      scale = device >= 1 ? device : Math.floor(room);
+    }
+    canvas.classList.toggle('smooth', room < 1);
+    canvas.style.width = `${canvas.width * scale}px`;
+    canvas.style.height = `${canvas.height * scale}px`;
   }
+  new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
   fit();
 
@@ -40,19 +53,49 @@ const ZendrakPage = (() => {
     }
   }
 
-  // --- Time. A timer that is set from a timer's callback is held back to 4 ms by the browser
-  // once such callbacks nest; waking through a message instead keeps short waits short.
+  // --- Time. The game's time is the page's less the time it was hidden: a hidden page (another
+  // tab, the phone locked) stops the game as Ctrl+Z does in the terminal, and when it is shown
+  // again the game goes on from where it was, with no burst of ticks to catch up.
+  let hiddenSince = document.hidden ? performance.now() : -1; // ms, -1: shown
+  let hiddenFor = 0; // ms the page was hidden before hiddenSince
+  function now() {
+    const t = performance.now();
+    return t - hiddenFor - (hiddenSince >= 0 ? t - hiddenSince : 0);
+  }
+  const heldTillShown = []; // what the game waits for, ended while the page was hidden
+  function whenShown(resolve) {
+    if (hiddenSince >= 0) {
+      heldTillShown.push(resolve);
+    } else {
+      resolve();
+    }
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && hiddenSince < 0) {
+      hiddenSince = performance.now();
+      silence(); // the tones of the time away are dropped
+      if (audio !== null && audio.state === 'running') {
+        audio.suspend();
+      }
+    } else if (!document.hidden && hiddenSince >= 0) {
+      hiddenFor += performance.now() - hiddenSince;
+      hiddenSince = -1;
+      heldTillShown.splice(0).forEach((resolve) => resolve());
+    }
+  });
+
+  // A timer that is set from a timer's callback is held back to 4 ms by the browser once such
+  // callbacks nest; waking through a message instead keeps short waits short.
   const channel = new MessageChannel();
   const woken = [];
-  channel.port1.onmessage = () => woken.shift()();
+  channel.port1.onmessage = () => whenShown(woken.shift());
   function soon(resolve) {
     woken.push(resolve);
     channel.port2.postMessage(0);
   }
   function sleep(ms) {
     return new Promise((resolve) => {
-      // In a hidden tab even a game that never waits goes at the browser's timer pace.
-      if (ms < 1 && !document.hidden) {
+      if (ms < 1) {
         soon(resolve);
       } else {
         setTimeout(() => soon(resolve), ms);
@@ -71,45 +114,58 @@ const ZendrakPage = (() => {
         resolve();
       };
       if (ms >= 0) {
-        timer = setTimeout(keyWaiter, ms);
+        timer = setTimeout(() => whenShown(() => keyWaiter && keyWaiter()), ms);
       }
     });
   }
 
-  // --- Keys. The game maps each key to its own code; what it claims the browser must not
-  // act on (F1 opens no help, the arrows and space scroll nothing).
+  // --- Keys. Every key, from the keyboard, a button on the screen, the name's text input or
+  // a gamepad, is a keyboard event or an object like one ({code, key, ctrlKey, altKey,
+  // shiftKey}) handed to pressKey. The game maps each key to its own code; what it claims the
+  // browser must not act on (F1 opens no help, the arrows and space scroll nothing).
   let keyText = 0; // a buffer in the game's memory for the key's name
   const keyTextBytes = 64;
   function modifiers(event) {
-    const altGr = event.getModifierState && event.getModifierState('AltGraph');
+    const altGr = event.getModifierState ? event.getModifierState('AltGraph') : false;
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey && !altGr ? 2 : 0) |
            (event.altKey && !altGr ? 4 : 0) | (event.metaKey ? 8 : 0);
   }
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
                                 'NumLock', 'ScrollLock', 'Fn', 'OS', 'Dead', 'Process',
                                 'Unidentified']);
-  window.addEventListener('keydown', (event) => {
-    if (event.isComposing || modifierKeys.has(event.key)) {
-      return;
-    }
+  // Answers whether the game took the key.
+  function pressKey(event) {
     if (state === 'ready') {
       // Any key starts, but the browser's own (reload, full screen, its tools) stay its own.
       if (!event.ctrlKey && !event.metaKey && !event.altKey && event.key !== 'Tab' &&
           !/^F\d+$/.test(event.key)) {
-        event.preventDefault();
         play();
+        return true;
       }
-      return;
+      return false;
     }
     if (state !== 'playing') {
-      return;
+      return false;
     }
+    startAudio();
     Module.stringToUTF8(event.key, keyText, keyTextBytes);
-    if (Module._zendrak_key(keyText, modifiers(event))) {
-      event.preventDefault();
-    }
+    const claimed = Module._zendrak_key(keyText, modifiers(event)) !== 0;
     if (keyWaiter !== null) {
       keyWaiter();
+    }
+    return claimed;
+  }
+  const keyLike = (code, key) => ({ code, key, ctrlKey: false, altKey: false, shiftKey: false,
+                                    metaKey: false });
+  window.addEventListener('keydown', (event) => {
+    if (event.target === nameInput || event.isComposing || modifierKeys.has(event.key)) {
+      return;
+    }
+    if (event.isTrusted) {
+      touching(false);
+    }
+    if (pressKey(event)) {
+      event.preventDefault();
     }
   });
   startPanel.addEventListener('click', () => {
@@ -118,10 +174,222 @@ const ZendrakPage = (() => {
     }
   });
 
+  // --- On a touch screen, the keys as buttons. They show at the first touch (or at once on a
+  // screen that has no other pointer) and hide while a keyboard or a gamepad is in use. Which
+  // buttons show follows what the game waits for (PagePorts.h's Prompt).
+  const lineSentinel = ' '; // what the name's input holds between keys
+  const prompts = { none: -1, play: 0, anyKey: 1, speed: 2, line: 3, continue: 4, pause: 5 };
+  let currentPrompt = prompts.none; // until the game first reads a key
+  let touchingNow = false;
+  const touchOnly = [...document.querySelectorAll('.touch')];
+  function showControls() {
+    const shown = touchingNow && state === 'playing';
+    touchOnly.forEach((element) => { element.hidden = !shown; });
+    document.getElementById('moves').hidden = !shown || currentPrompt !== prompts.play;
+    for (const set of document.querySelectorAll('.keyset')) {
+      set.hidden = Number(set.dataset.prompt) !== currentPrompt;
+    }
+    const typing = shown && currentPrompt === prompts.line;
+    if (typing && document.activeElement !== nameInput) {
+      nameInput.value = lineSentinel;
+      nameInput.focus({ preventScroll: true });
+    } else if (!typing && document.activeElement === nameInput) {
+      nameInput.blur();
+    }
+  }
+  function touching(on) {
+    if (on !== touchingNow) {
+      touchingNow = on;
+      document.body.classList.toggle('touching', on);
+      showControls();
+    }
+  }
+  function prompt(which) {
+    currentPrompt = which;
+    showControls();
+  }
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' || event.pointerType === 'pen') {
+      touching(true);
+    }
+    startAudio();
+  }, { capture: true });
+  touching(window.matchMedia('(pointer: coarse)').matches &&
+            !window.matchMedia('(any-pointer: fine)').matches);
+
+  // A button sends its key at the press, not at the release; a click from anything but a
+  // pointer (the keyboard, a screen reader) sends it too.
+  for (const button of document.querySelectorAll('button[data-key]')) {
+    const key = keyLike(button.dataset.code, button.dataset.key);
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault(); // the name's input keeps the focus, and the phone its keyboard
+      pressKey(key);
+    });
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) {
+        pressKey(key);
+      }
+    });
+  }
+  // A tap on the picture is any key where the game waits for any key.
+  screenBox.addEventListener('pointerdown', (event) => {
+    if (state === 'playing' && event.target === canvas &&
+        (currentPrompt === prompts.anyKey || currentPrompt === prompts.pause)) {
+      pressKey(keyLike('Space', ' '));
+    }
+  });
+
+  // The name through the phone's own keyboard: the input holds one space, so that even
+  // Backspace on an empty name changes it; what was typed after it goes to the game's line
+  // editor a character at a time (the game maps them to code page 437), and it is put back.
+  nameInput.addEventListener('input', (event) => {
+    if (event.isComposing) {
+      return;
+    }
+    const text = nameInput.value;
+    if (text.startsWith(lineSentinel)) {
+      for (const character of text.slice(lineSentinel.length)) {
+        pressKey(keyLike('', character));
+      }
+    } else {
+      pressKey(keyLike('Backspace', 'Backspace'));
+    }
+    nameInput.value = lineSentinel;
+  });
+  nameInput.addEventListener('compositionend', () => nameInput.dispatchEvent(new Event('input')));
+  nameInput.addEventListener('keydown', (event) => {
+    // Characters and Backspace come as input; the rest (Esc, the arrows, Home, End) as keys.
+    if (!event.isComposing && event.key.length > 1 && event.key !== 'Backspace' &&
+        event.key !== 'Enter' && !modifierKeys.has(event.key) && pressKey(event)) {
+      event.preventDefault();
+    }
+  });
+  document.getElementById('line').addEventListener('submit', (event) => {
+    event.preventDefault();
+    pressKey(keyLike('Enter', 'Enter'));
+  });
+
+  // Esc ends the program, so a button or a gamepad asks first.
+  function askToEnd() {
+    if (state === 'playing') {
+      confirmPanel.hidden = false;
+    }
+  }
+  function answerEnd(end) {
+    if (!confirmPanel.hidden) {
+      confirmPanel.hidden = true;
+      if (end) {
+        pressKey(keyLike('Escape', 'Escape'));
+      }
+    }
+  }
+  document.getElementById('escape').addEventListener('click', askToEnd);
+  document.getElementById('confirm-end').addEventListener('click', () => answerEnd(true));
+  document.getElementById('confirm-back').addEventListener('click', () => answerEnd(false));
+
+  // --- Gamepads (the standard mapping): the D-pad or the left stick left and right moves the
+  // gun, down stops it; A fires, X shields, Y drops a stealth bomb; Start is any key, and C
+  // after a lost gun; Back is Esc, asked first. Pads are read at each frame while one is
+  // connected; one plugged in later is picked up, one pulled out is forgotten.
+  const padsBefore = new Map(); // a pad's index: what it held at the last frame
+  let padsRead = false;
+  function held(pad) {
+    const button = (i) => Boolean(pad.buttons[i] && (pad.buttons[i].pressed ||
+                                                     pad.buttons[i].value > 0.5));
+    const x = pad.axes[0] ?? 0;
+    const y = pad.axes[1] ?? 0;
+    return { left: button(14) || x < -0.5, right: button(15) || x > 0.5,
+             down: button(13) || y > 0.5, a: button(0), b: button(1), x: button(2),
+             y: button(3), back: button(8), start: button(9) };
+  }
+  const padKeys = { left: keyLike('ArrowLeft', 'ArrowLeft'),
+                    right: keyLike('ArrowRight', 'ArrowRight'),
+                    down: keyLike('ArrowDown', 'ArrowDown'), a: keyLike('Space', ' '),
+                    x: keyLike('KeyS', 's'), y: keyLike('KeyB', 'b') };
+  function startKey() {
+    switch (currentPrompt) {
+      case prompts.none:
+      case prompts.play: return null;
+      case prompts.speed: return keyLike('KeyI', 'i'); // the speed of a present-day machine
+      case prompts.line: return keyLike('Enter', 'Enter');
+      case prompts.continue: return keyLike('KeyC', 'c');
+      default: return keyLike('Space', ' ');
+    }
+  }
+  function padPressed(what) {
+    touching(false);
+    if (!confirmPanel.hidden) {
+      if (what === 'a' || what === 'b' || what === 'back') {
+        answerEnd(what === 'a');
+      }
+      return;
+    }
+    if (state !== 'playing') {
+      if ((what === 'start' || what === 'a') && (state === 'ready' || state === 'ended')) {
+        play();
+      }
+      return;
+    }
+    if (what === 'back') {
+      askToEnd();
+      return;
+    }
+    const key = what === 'start' ? startKey() : padKeys[what];
+    if (key) {
+      pressKey(key);
+    }
+  }
+  function readPads() {
+    const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter(Boolean) : [];
+    for (const pad of pads) {
+      const now = held(pad);
+      const before = padsBefore.get(pad.index) ?? {}; // a new pad: the press that woke it counts
+      padsBefore.set(pad.index, now);
+      for (const what of Object.keys(now)) {
+        if (now[what] && !before[what]) {
+          padPressed(what);
+        }
+      }
+    }
+    padsRead = pads.length > 0;
+    if (padsRead) {
+      requestAnimationFrame(readPads);
+    }
+  }
+  function readPadsFromNow() {
+    if (!padsRead) {
+      padsRead = true;
+      requestAnimationFrame(readPads);
+    }
+  }
+  window.addEventListener('gamepadconnected', readPadsFromNow);
+  window.addEventListener('gamepaddisconnected', (event) => padsBefore.delete(event.gamepad.index));
+  if (navigator.getGamepads && [...navigator.getGamepads()].some(Boolean)) {
+    readPadsFromNow();
+  }
+
+  // --- Full screen, where the browser has it.
+  if (document.fullscreenEnabled) {
+    fullButton.hidden = false;
+    fullButton.addEventListener('click', () => {
+      fullButton.blur();
+      if (document.fullscreenElement) {
+        document.exitFullscreen();
+      } else {
+        document.documentElement.requestFullscreen().catch(() => {});
+      }
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fullButton.setAttribute('aria-pressed', String(Boolean(document.fullscreenElement)));
+    });
+  }
+
   // --- Tones: one square oscillator whose gain opens and closes at the times the game's tone
   // queue gave. Page time maps to the audio clock with a little lead, so tones given just in
   // time still start on time; the mapping is taken afresh whenever the speaker falls silent.
   // After a while of silence the audio stops running, so a waiting game costs no sound work.
+  // A context the browser closed or interrupted (a phone call, a lost device) is made afresh
+  // at the next key or touch. The mute button closes the speaker's path but not the game's.
   const lead = 0.05; // seconds
   const volume = 0.12;
   const restAfter = 2000; // ms of silence
@@ -131,27 +399,64 @@ const ZendrakPage = (() => {
   let gate = null;
   let offset = 0;    // audio time minus page time, in seconds
   let soundsTo = 0;  // audio time when the last tone given ends
+  let muted = false;
+  try {
+    muted = window.localStorage.getItem('zendrak.muted') === '1';
+  } catch {
+    // storage refused: the sound starts on
+  }
+  const usable = () => audio !== null && audio.state !== 'closed' && audio.state !== 'interrupted';
   function startAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (audio !== null || !Context) {
-      if (audio !== null) {
-        audio.resume();
-      }
+    if (!Context || state !== 'playing') {
       return;
     }
-    audio = new Context();
-    oscillator = audio.createOscillator();
-    oscillator.type = 'square';
-    gate = audio.createGain();
-    gate.gain.value = 0;
-    oscillator.connect(gate);
-    gate.connect(audio.destination);
-    oscillator.start();
-    audio.resume();
+    if (audio !== null && !usable()) {
+      clearTimeout(restTimer);
+      if (audio.state !== 'closed') {
+        audio.close().catch(() => {});
+      }
+      audio = null;
+    }
+    if (audio === null) {
+      audio = new Context();
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      gate = audio.createGain();
+      gate.gain.value = 0;
+      oscillator.connect(gate);
+      gate.connect(audio.destination);
+      oscillator.start();
+      soundsTo = 0;
+    }
+    if (audio.state === 'suspended' && !document.hidden) {
+      audio.resume().catch(() => {});
+    }
   }
+  function showMuted() {
+    muteButton.setAttribute('aria-pressed', String(muted));
+    muteButton.textContent = muted ? 'Sound on' : 'Mute';
+  }
+  showMuted();
+  muteButton.addEventListener('click', () => {
+    muteButton.blur(); // the game's Space and Enter stay the game's
+    muted = !muted;
+    showMuted();
+    if (muted) {
+      silence();
+    }
+    try {
+      window.localStorage.setItem('zendrak.muted', muted ? '1' : '0');
+    } catch {
+      // not kept: the choice lasts this visit
+    }
+  });
   function rest() {
     clearTimeout(restTimer);
     restTimer = setTimeout(() => {
+      if (!usable()) {
+        return;
+      }
       if (audio.currentTime >= soundsTo) {
         audio.suspend();
       } else {
@@ -160,11 +465,11 @@ const ZendrakPage = (() => {
     }, Math.max(0, soundsTo - audio.currentTime) * 1000 + restAfter);
   }
   function tone(frequency, startMs, endMs) {
-    if (audio === null) {
+    if (!usable() || muted || hiddenSince >= 0) {
       return;
     }
     if (audio.state === 'suspended') {
-      audio.resume();
+      audio.resume().catch(() => {});
     }
     if (audio.currentTime >= soundsTo) {
       offset = audio.currentTime + lead - startMs / 1000;
@@ -178,7 +483,7 @@ const ZendrakPage = (() => {
     rest();
   }
   function silence() {
-    if (audio === null) {
+    if (!usable()) {
       return;
     }
     const now = audio.currentTime;
@@ -278,6 +583,8 @@ const ZendrakPage = (() => {
     state = 'playing';
     startPanel.hidden = true;
     closingPanel.hidden = true;
+    currentPrompt = prompts.none;
+    showControls();
     startAudio();
     let status = 1;
     let reason = '';
@@ -293,6 +600,8 @@ const ZendrakPage = (() => {
     state = 'ended';
     silence();
     keyWaiter = null;
+    confirmPanel.hidden = true;
+    showControls();
     closingReason.textContent = status === 0 ? '' : reason;
     closingReason.hidden = status === 0 || reason === '';
     closingPanel.hidden = false;
@@ -307,7 +616,8 @@ const ZendrakPage = (() => {
   function ready() {
     keyText = Module._malloc(keyTextBytes);
     state = 'ready';
-    startText.textContent = 'Press any key or click to start';
+    startText.textContent = touchingNow ? 'Tap to start' : 'Press any key or click to start';
+    startText.dataset.ready = '';
     performance.mark('zendrak-ready');
   }
   function stopped(what) {
@@ -333,8 +643,20 @@ const ZendrakPage = (() => {
     return {};
   }
 
-  return { draw, sleep, waitForKey, tone, silence, champs, ready, stopped, failedToLoad,
-           instantiate };
+  // The game itself, and the service worker that keeps the page's files for playing offline.
+  const program = document.createElement('script');
+  program.src = 'zendrak.js';
+  program.async = true;
+  program.addEventListener('error', failedToLoad);
+  document.body.append(program);
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // no offline copy: the page plays online as before
+    });
+  }
+
+  return { now, draw, sleep, waitForKey, tone, silence, champs, ready, stopped, failedToLoad,
+           instantiate, prompt };
 })();
 
 var Module = {

@@ -1,0 +1,202 @@
+// A gamepad in the window: SDL's virtual joystick, a game controller with the standard
+// buttons, plugged in after the window opened (on SDL's offscreen video driver), pressed as a
+// player would, and pulled out again.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <SDL.h>
+
+#include "console/Screen.h"
+#include "frontends/window/Window.h"
+
+namespace zendrak::test {
+namespace {
+
+const std::string kLeft("\0K", 2);
+const std::string kRight("\0M", 2);
+const std::string kDown("\0P", 2);
+
+// A screen with these words on row 3 (the message line), the cursor shown or not.
+Screen screenWith(const char* words, bool cursor = false) {
+    Screen screen;
+    screen.moveCursor(3, 20);
+    screen.putText(words);
+    screen.setCursorVisible(cursor);
+    return screen;
+}
+
+class WindowGamepad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The offscreen window never has the focus; a player's window would.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        window_.emplace(WindowOptions{});
+        plugIn();
+    }
+    void TearDown() override {
+        if (device_ >= 0) {
+            SDL_JoystickDetachVirtual(device_);
+        }
+        window_.reset();
+    }
+
+    void plugIn() {
+        SDL_VirtualJoystickDesc pad{};
+        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+        pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        pad.name = "test pad";
+        device_ = SDL_JoystickAttachVirtualEx(&pad);
+        ASSERT_GE(device_, 0) << SDL_GetError();
+        joystick_ = SDL_JoystickOpen(device_); // the test's own hold, to press it through
+        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+        // The window opens the pad when it sees it plugged in.
+        settle();
+    }
+
+    // Lets SDL read the pad and the window handle what came.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            SDL_JoystickUpdate();
+            window().attend();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    // Presses and lets go of a button; answers the keys it gave.
+    std::string press(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(joystick_, button, SDL_PRESSED);
+        settle();
+        SDL_JoystickSetVirtualButton(joystick_, button, SDL_RELEASED);
+        settle();
+        return drain();
+    }
+    std::string push(SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick_, axis, value);
+        settle();
+        SDL_JoystickSetVirtualAxis(joystick_, axis, 0);
+        settle();
+        return drain();
+    }
+    // Whether the window shows the question's red anywhere (the test's screens have none).
+    bool questionShown() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40)); // past a display refresh
+        window().attend();
+        SDL_Window* shown = SDL_GetWindowFromID(1);
+        SDL_Surface* surface = shown != nullptr ? SDL_GetWindowSurface(shown) : nullptr;
+        if (surface == nullptr || SDL_LockSurface(surface) != 0) {
+            ADD_FAILURE() << "no window surface: " << SDL_GetError();
+            return false;
+        }
+        bool red = false;
+        for (int y = 0; y < surface->h && !red; ++y) {
+            const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w && !red; ++x) {
+                Uint32 pixel = 0;
+                std::memcpy(&pixel, row + x * surface->format->BytesPerPixel,
+                            surface->format->BytesPerPixel);
+                Uint8 r = 0, g = 0, b = 0;
+                SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+                red = r == 0xAA && g == 0 && b == 0;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        return red;
+    }
+    std::string drain() {
+        std::string keys;
+        while (auto key = window().nextKey()) {
+            keys += *key + "|";
+        }
+        return keys;
+    }
+
+    Window& window() { return *window_; }
+    std::optional<Window> window_;
+    int device_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(WindowGamepad, ButtonsAndTheStickPlay) {
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_LEFT), kLeft + "|");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), kRight + "|");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_DOWN), kDown + "|");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), " |");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "s|");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_Y), "b|");
+    EXPECT_EQ(push(SDL_CONTROLLER_AXIS_LEFTX, -32767), kLeft + "|");
+    EXPECT_EQ(push(SDL_CONTROLLER_AXIS_LEFTX, 32767), kRight + "|");
+    EXPECT_EQ(push(SDL_CONTROLLER_AXIS_LEFTY, 32767), kDown + "|");
+    EXPECT_EQ(push(SDL_CONTROLLER_AXIS_LEFTX, 8000), "") << "a stick barely moved gives nothing";
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_START), "") << "Start in play";
+}
+
+// Start where the game waits: the key that answers the prompt on the screen.
+TEST_F(WindowGamepad, StartAnswersThePrompt) {
+    struct Case {
+        const char* words;
+        bool cursor;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"Any key", false, " "},
+        {"Any key           <S>core           F1=Help", false, " "},
+        {"Gunner 2nd Class       <C>ontinue", false, "c"},
+        {"Enter the speed of your computer", false, "i"},
+        {"Enter your name ?", true, "\r"},
+    };
+    for (const Case& c : cases) {
+        window().show(screenWith(c.words, c.cursor));
+        SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+        SDL_JoystickUpdate();
+        // waitKey handles the press that is waiting in SDL's queue.
+        EXPECT_EQ(window().waitKey(), c.key) << c.words;
+        SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+        settle();
+        EXPECT_EQ(drain(), "") << c.words;
+    }
+}
+
+// Back asks first, in white on red over the picture: B goes on with no key, A gives Esc; while
+// it asks, the other buttons give nothing.
+TEST_F(WindowGamepad, BackAsksBeforeEsc) {
+    window().show(screenWith("Any key"));
+    EXPECT_FALSE(questionShown());
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_BACK), "");
+    EXPECT_TRUE(questionShown());
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "") << "a button while it asks";
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_B), "");
+    EXPECT_FALSE(questionShown());
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "s|") << "after B the pad plays again";
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_BACK), "");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), "\x1b|");
+}
+
+// Pulled out and plugged in again while the game runs: the keyboard goes on, and the pad is
+// read again.
+TEST_F(WindowGamepad, PulledOutAndPluggedInAgain) {
+    SDL_JoystickClose(joystick_);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0) << SDL_GetError();
+    device_ = -1;
+    settle();
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.type = SDL_TEXTINPUT;
+    e.text.text[0] = 'x';
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_EQ(drain(), "x|");
+    plugIn();
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), " |");
+}
+
+} // namespace
+} // namespace zendrak::test
