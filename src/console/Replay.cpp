@@ -194,7 +194,7 @@ std::variant<Replay, ReplayError> parseReplay(std::string_view text) {
                 return ReplayError{line, "end", "needs a level after the score"};
             }
             const auto levelValue = plainNumber(*level, 32767);
-            if (!levelValue || *levelValue == 0) {
+            if (!levelValue) {
                 return ReplayError{tokens.line(), std::string(*level), "is not a level"};
             }
             replay.end = ReplayEnd{*scoreValue, static_cast<std::int64_t>(*levelValue), line};

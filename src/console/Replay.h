@@ -40,7 +40,7 @@ struct ReplayStep {
 // The score and level the game stood at when the recording ended.
 struct ReplayEnd {
     std::int64_t score = 0; // whole points, may be negative
-    std::int64_t level = 0; // 1..
+    std::int64_t level = 0; // 0..32767; 0 before the first level
     std::uint32_t line = 0; // the line of the end token
 };
 

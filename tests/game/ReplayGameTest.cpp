@@ -164,6 +164,23 @@ TEST(ReplayGame, ARandomGameReplaysToTheSameScreenAtEveryReadAndTheSameTones) {
     }
 }
 
+TEST(ReplayGame, AGameEndedBeforeItsFirstLevelIsRecordedAsAReplay) {
+    HeadlessGame g;
+    PlayerKeys player;
+    player.waited = {" ", "\x1b"}; // Esc at the speed screen
+    Console con(player, g.display, g.speaker, g.clock);
+    TextSink sink;
+    ReplayTap tap(ReplayTap::Mode::record, nullptr, "r.zr", player, g.clock, &sink);
+    con.setKeyTap(&tap);
+    Game game(con, g.champs);
+    EXPECT_THROW(game.runProgram(), ProgramEnd);
+    tap.finish(static_cast<std::int64_t>(game.state.score), game.state.level);
+    EXPECT_EQ(sink.text, "zendrak replay 1\n32 27\nend 0 0\n");
+    const Replay replay = parsed(sink.text);
+    ASSERT_TRUE(replay.end.has_value());
+    EXPECT_EQ(replay.end->level, 0);
+}
+
 // The opening notice, speed E, the name "Ann", Enter: the replay ends at the first level pause.
 constexpr const char* kToThePause = "zendrak replay 1\n32 101 65 110 110 13\n";
 
