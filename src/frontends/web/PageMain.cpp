@@ -30,29 +30,44 @@ class TextSink : public ReplaySink {
     std::string text;
 };
 
-// One run of the program: the game and the page's side of its console, recorded; replay: the
-// keys it starts from (watched), or null.
-struct Run {
+// The page's side of a console, and the console on it, with the champions of Champs.
+template <typename Champs> struct PageConsole {
+    PageClock clock;
+    PageDisplay display;
+    PageKeys keys{clock, display};
+    PageSpeaker speaker;
+    Champs champs;
+    Console console{keys, display, speaker, clock};
+};
+
+// One run of the program: the game on the page's console, recorded; replay: the keys it starts
+// from (watched), or null.
+struct Run : PageConsole<StorageChampsFile> {
     explicit Run(const Replay* replay)
         : tap(replay != nullptr ? ReplayTap::Mode::watch : ReplayTap::Mode::record, replay,
               "the replay", keys, clock, &recording) {
         console.setKeyTap(&tap);
     }
-    PageClock clock;
-    PageDisplay display;
-    PageKeys keys{clock, display};
-    PageSpeaker speaker;
-    StorageChampsFile champs;
-    Console console{keys, display, speaker, clock};
     TextSink recording;
     ReplayTap tap;
     Game game{console, champs};
 };
 
-Run* current = nullptr; // the run under way, if any
-std::string endMessage; // why the last run ended, empty after Esc
-std::string lastReplay; // the last run's recording
-Replay watched;         // the replay being watched
+// The demo behind the start screen: the shipped recording played again and again, its
+// champions in memory, until the page stops it.
+struct DemoRun : PageConsole<MemoryChampsFile> {
+    explicit DemoRun(const Replay& replay)
+        : tap(ReplayTap::Mode::demo, &replay, "demo.zr", keys, clock, nullptr) {
+        console.setKeyTap(&tap);
+    }
+    ReplayTap tap;
+};
+
+Run* current = nullptr;  // the run under way, if any
+DemoRun* demo = nullptr; // the demo under way, if any
+std::string endMessage;  // why the last run ended, empty after Esc
+std::string lastReplay;  // the last run's recording
+Replay watched;          // the replay being watched
 
 int runProgram(const Replay* replay) {
     // The run lives on the heap: the page calls in for keys while the run waits.
@@ -116,6 +131,43 @@ EMSCRIPTEN_KEEPALIVE int zendrak_watch(const char* text) {
     }
     watched = std::get<Replay>(std::move(parsed));
     return runProgram(&watched);
+}
+
+// Plays the demo's replay until zendrak_stop_demo; answers 2 when the text is no replay.
+EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
+    auto parsed = parseReplay(text);
+    if (std::holds_alternative<ReplayError>(parsed)) {
+        return 2;
+    }
+    const Replay replay = std::get<Replay>(std::move(parsed));
+    auto run = std::make_unique<DemoRun>(replay);
+    demo = run.get();
+    int status = 0;
+    for (;;) {
+        Game game(run->console, run->champs);
+        try {
+            game.runProgram();
+        } catch (const ReplayDone&) {
+            run->tap.restart();
+            run->console.restart();
+            run->champs = MemoryChampsFile();
+            continue;
+        } catch (const ProgramEnd& end) {
+            status = end.status;
+        } catch (const std::exception&) {
+            status = 1;
+        }
+        break;
+    }
+    demo = nullptr;
+    return status;
+}
+
+// Ends the demo at its next key read, as a key of the player does.
+EMSCRIPTEN_KEEPALIVE void zendrak_stop_demo() {
+    if (demo != nullptr) {
+        demo->keys.press(mapKey("Escape", 0).keys);
+    }
 }
 
 // The last run's recording.

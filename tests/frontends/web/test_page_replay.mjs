@@ -1,6 +1,7 @@
 // Replays in the page: the closing screen's link to a game opens the game and plays it; a link
 // written from the format (deflated raw, base64url) plays to where its keys run out, and the
-// player goes on from there; a broken link is said on the start screen and the page still plays.
+// player goes on from there; a broken link is said on the start screen and the page still plays;
+// the start screen plays the shipped demo behind its text until the start key.
 import { deflateRawSync } from 'node:zlib';
 import { check, expectedScreen, openPage, run, toSpeedScreen, until,
          waitForPicture } from './page.mjs';
@@ -12,7 +13,30 @@ async function started(page, what) {
   await page.keyboard.press('Enter');
 }
 
-await run('links to replays', async ({ browser, url }) => {
+// The demo's canvas as text, to tell its pictures apart.
+const demoPixels = (page) => page.$eval('#demo', (canvas) => {
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let sum = 0;
+  for (let i = 0; i < data.length; i += 7) {
+    sum = (sum * 31 + data[i]) % 1000000007;
+  }
+  return sum;
+});
+
+await run('links to replays, and the demo', async ({ browser, url }) => {
+  // The demo plays behind the start screen: its pictures change while the game's canvas waits.
+  const front = (await openPage(browser, url)).page;
+  const seen = new Set();
+  await until('the demo playing, three pictures', async () => {
+    seen.add(await demoPixels(front));
+    return seen.size >= 3;
+  }, 20000);
+  check(await front.$eval('#start', (panel) => !panel.hidden), 'no start screen over the demo');
+  await front.keyboard.press('Enter');
+  await waitForPicture(front, expectedScreen([]).pictures);
+  check(await front.$eval('#demo', (canvas) => canvas.hidden), 'the demo stayed');
+  await front.close();
+
   // A game ended by Esc at the speed screen, and the closing screen's link to it.
   const first = (await openPage(browser, url)).page;
   await toSpeedScreen(first);

@@ -46,11 +46,21 @@ const ZendrakPage = (() => {
   // The game's picture: the whole image is kept here; only the rectangle that changed is put
   // into the canvas.
   const image = new ImageData(canvas.width, canvas.height);
+  // The demo behind the start screen draws into a canvas of its own there, and is silent.
+  const demoCanvas = document.getElementById('demo');
+  const demoPicture = { context: demoCanvas.getContext('2d', { alpha: false }),
+                        image: new ImageData(canvas.width, canvas.height) };
+  let drawing = { context: screen, image };
   let frames = 0;
   function draw(memory, x, y, width, height) {
     const pitch = canvas.width * 4;
-    image.data.set(memory.subarray(y * pitch, (y + height) * pitch), y * pitch);
-    screen.putImageData(image, 0, 0, x, y, width, height);
+    drawing.image.data.set(memory.subarray(y * pitch, (y + height) * pitch), y * pitch);
+    drawing.context.putImageData(drawing.image, 0, 0, x, y, width, height);
+    if (drawing !== demoPicture) {
+      countFrame();
+    }
+  }
+  function countFrame() {
     if (frames++ === 0) {
       performance.mark('zendrak-first-frame');
     }
@@ -468,7 +478,7 @@ const ZendrakPage = (() => {
     }, Math.max(0, soundsTo - audio.currentTime) * 1000 + restAfter);
   }
   function tone(frequency, startMs, endMs) {
-    if (!usable() || muted || hiddenSince >= 0) {
+    if (!usable() || muted || hiddenSince >= 0 || drawing === demoPicture) {
       return;
     }
     if (audio.state === 'suspended') {
@@ -648,6 +658,34 @@ const ZendrakPage = (() => {
     }
   }
 
+  // The shipped demo, played behind the start screen until the first start key.
+  let demoRun = null; // the demo's run while it plays
+  function startDemo() {
+    fetch('demo.zr')
+      .then((response) => (response.ok ? response.text() : Promise.reject(new Error())))
+      .then((text) => {
+        if (state !== 'ready') {
+          return;
+        }
+        drawing = demoPicture;
+        demoRun = Module.ccall('zendrak_demo', 'number', ['string'], [text], { async: true })
+          .catch(() => 1)
+          .finally(() => { drawing = { context: screen, image }; });
+      })
+      .catch(() => {
+        // no demo: the start screen stands on its own
+      });
+  }
+  async function stopDemo() {
+    if (demoRun !== null) {
+      const run = demoRun;
+      demoRun = null;
+      Module._zendrak_stop_demo();
+      await run;
+    }
+    demoCanvas.hidden = true;
+  }
+
   // --- A run of the program, and the screens around it. replay: the text of a replay to
   // watch, where the player's keys take over once its keys run out.
   async function play(replay = null) {
@@ -664,6 +702,7 @@ const ZendrakPage = (() => {
     startAudio();
     let status = 1;
     let reason = '';
+    await stopDemo(); // the sound has started within the player's key or click, before this
     try {
       status = replay === null
         ? await Module.ccall('zendrak_play', 'number', [], [], { async: true })
@@ -719,6 +758,9 @@ const ZendrakPage = (() => {
     checkLink().then(() => {
       startText.dataset.ready = '';
       performance.mark('zendrak-ready');
+      if (linkReplay === null && state === 'ready') {
+        startDemo();
+      }
     });
   }
   function stopped(what) {
