@@ -16,6 +16,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "console/PcKeys.h"
 #include "console/Screen.h"
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Renderer.h"
@@ -157,6 +158,7 @@ class RenderingDisplay : public Display {
     double frames = 0;
     double drawnCells = 0;   // cells whose look changed from one frame to the next
     double writtenCells = 0; // cells the game wrote, changed or not
+    double rowsScanned = 0;  // rows the renderer looked at, in the frames of play
 
   private:
     void draw() {
@@ -164,6 +166,8 @@ class RenderingDisplay : public Display {
         out_.clear();
         renderer_.frame(screen, true, out_);
         pacer_.drawn(clock_.now(), !out_.empty());
+        const double rows = static_cast<double>(renderer_.rowsScanned()) - rowsBefore_;
+        rowsBefore_ = static_cast<double>(renderer_.rowsScanned());
         const double written = static_cast<double>(screen.cellsWritten()) - writtenBefore_;
         writtenBefore_ = static_cast<double>(screen.cellsWritten());
         if (keys == nullptr || keys->polls == 0) {
@@ -171,6 +175,7 @@ class RenderingDisplay : public Display {
             return;
         }
         bytes += static_cast<double>(out_.size());
+        rowsScanned += rows;
         writtenCells += written;
         ++frames;
         for (int row = 1; row <= kRows; ++row) {
@@ -195,6 +200,7 @@ class RenderingDisplay : public Display {
     std::string out_;
     Screen before_;
     double writtenBefore_ = 0;
+    double rowsBefore_ = 0;
 };
 
 // The game's clock with the display's frames in its sleeps.
@@ -214,19 +220,19 @@ class SleepsWithFrames : public Clock {
 // level pause.
 void record(test::ScriptedKeys& keys, char speed, int ticks) {
     keys.type(std::string(" ") + speed + "Bench\r");
-    keys.push("x");
+    keys.push('x');
     bool right = true;
     for (int tick = 1; tick <= ticks; ++tick) {
         if (tick % 50 == 0) {
-            keys.push(right ? std::string("\0M", 2) : std::string("\0K", 2));
+            keys.push(right ? kRight.key() : kLeft.key());
             right = !right;
         } else if (tick % 7 == 0) {
-            keys.push(" ");
+            keys.push(' ');
         } else {
             keys.idle(1);
         }
         if (tick % 500 == 0) {
-            keys.push("c");
+            keys.push('c');
         }
     }
 }
@@ -273,11 +279,13 @@ BENCHMARK(levelOneTick)->Arg(16)->Arg(24)->Iterations(5);
 // between frames.
 void recordedPlay(benchmark::State& state) {
     const char speed = static_cast<char>(state.range(1));
-    double bytes = 0, cells = 0, written = 0, frames = 0;
+    double bytes = 0, cells = 0, written = 0, frames = 0, rows = 0, ticks = 0;
     for (auto _ : state) {
         RecordedGame run(modeOf(state), speed, 3000, state.range(2) != 0);
         run.play();
         bytes += run.display.bytes;
+        rows += run.display.rowsScanned;
+        ticks += run.keys.polls; // a tick polls once
         cells += run.display.drawnCells;
         written += run.display.writtenCells;
         frames += run.display.frames;
@@ -285,6 +293,7 @@ void recordedPlay(benchmark::State& state) {
     state.counters["bytes_per_drawn_cell"] = bytes / written;
     state.counters["bytes_per_changed_cell"] = bytes / cells;
     state.counters["bytes_per_frame"] = bytes / frames;
+    state.counters["rows_scanned_per_tick"] = rows / ticks;
 }
 // Paced only at speed I: the headless clock moves only in the game's sleeps, and at speed A the
 // game hardly sleeps, so its frames would wait for the tone queue instead of the time a tick
@@ -363,14 +372,14 @@ BENCHMARK(showMissileStep);
 // and fires every 7th; C after a lost gun.
 class SteadyPlayer : public KeySource {
   public:
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         ++polls_;
         if (polls_ % 50 == 0) {
-            return std::string(1, '\0') + ((polls_ / 50) % 2 == 0 ? 'M' : 'K');
+            return (polls_ / 50) % 2 == 0 ? kRight.key() : kLeft.key();
         }
-        return polls_ % 7 == 0 ? std::optional<std::string>(" ") : std::nullopt;
+        return polls_ % 7 == 0 ? kSpaceKey : Key();
     }
-    std::string waitKey() override { return "c"; }
+    Key waitKey() override { return Key::character('c'); }
     void dropWaiting() override {}
 
   private:

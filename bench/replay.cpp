@@ -23,8 +23,8 @@ std::string tenLevels() {
 
 class NoKeys : public KeySource {
   public:
-    std::optional<std::string> nextKey() override { return std::nullopt; }
-    std::string waitKey() override { return "c"; }
+    Key nextKey() override { return Key(); }
+    Key waitKey() override { return Key::character('c'); }
     void dropWaiting() override {}
 };
 
@@ -66,17 +66,17 @@ class DroppingSink : public ReplaySink {
 // A player who presses an arrow every 7th tick and fires every 11th, and C at every pause.
 class Player : public KeySource {
   public:
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         ++polls_;
         if (polls_ % 7 == 0) {
-            return polls_ % 14 == 0 ? std::string("\0M", 2) : std::string("\0K", 2);
+            return Key::extended(polls_ % 14 == 0 ? 77 : 75);
         }
         if (polls_ % 11 == 0) {
-            return std::string(" ");
+            return kSpaceKey;
         }
-        return std::nullopt;
+        return Key();
     }
-    std::string waitKey() override { return "c"; }
+    Key waitKey() override { return Key::character('c'); }
     void dropWaiting() override {}
 
   private:

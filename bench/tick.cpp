@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "console/PcKeys.h"
 #include "frontends/terminal/Renderer.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
@@ -26,18 +27,18 @@ class QuietSpeaker : public Speaker {
 class Sweeper : public KeySource {
   public:
     explicit Sweeper(long fireEvery) : fireEvery_(fireEvery) {}
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         ++polls_;
         if (polls_ % 50 == 0) {
             right_ = !right_;
-            return right_ ? std::string("\0M", 2) : std::string("\0K", 2);
+            return right_ ? kRight.key() : kLeft.key();
         }
         if (fireEvery_ > 0 && polls_ % fireEvery_ == 0) {
-            return std::string(" ");
+            return kSpaceKey;
         }
-        return std::nullopt;
+        return {};
     }
-    std::string waitKey() override { return "c"; }
+    Key waitKey() override { return Key::character('c'); }
     void dropWaiting() override {}
 
   private:

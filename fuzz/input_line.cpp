@@ -4,11 +4,11 @@
 // the game's.
 
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "console/Console.h"
 #include "console/StepClock.h"
 #include "frontends/terminal/KeyDecoder.h"
@@ -16,33 +16,28 @@
 #include "platform/Speaker.h"
 
 using namespace zendrak;
+using zendrak::fuzz::require;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 struct OutOfKeys {};
 
 class FuzzKeys : public KeySource {
   public:
-    std::deque<std::string> keys;
-    std::optional<std::string> nextKey() override {
+    std::deque<Key> keys;
+    Key nextKey() override {
         if (keys.empty()) {
-            return std::nullopt;
+            return {};
         }
-        std::string key = keys.front();
+        const Key key = keys.front();
         keys.pop_front();
         return key;
     }
-    std::string waitKey() override {
+    Key waitKey() override {
         if (keys.empty()) {
             throw OutOfKeys{};
         }
-        return *nextKey();
+        return nextKey();
     }
     void dropWaiting() override { keys.clear(); }
 };
@@ -70,7 +65,7 @@ class RenderingDisplay : public Display {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzKeys keys;
     KeyDecoder decoder;
-    std::vector<std::string> decoded;
+    std::vector<Key> decoded;
     decoder.feed(std::string_view(reinterpret_cast<const char*>(data), size), decoded);
     decoder.flush(decoded);
     keys.keys.assign(decoded.begin(), decoded.end());

@@ -3,30 +3,26 @@
 // and give the Esc key only for an ESC that nothing followed before the timeout.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "frontends/terminal/KeyDecoder.h"
 
+using zendrak::kEscKey;
+using zendrak::Key;
 using zendrak::KeyDecoder;
+using zendrak::fuzz::require;
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-void checkKeys(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        if (key.size() == 2) {
-            require(key[0] == '\0' && key[1] != '\0'); // 0 and a scan code
+void checkKeys(const std::vector<Key>& keys) {
+    for (const Key key : keys) {
+        require(!key.none());
+        if (key.isExtended()) {
+            require(key.code() != 0); // Ctrl+Break is no terminal's
         } else {
-            require(key.size() == 1);
-            require(key[0] != '\0'); // NUL is never a key
-            const auto c = static_cast<unsigned char>(key[0]);
+            const int c = key.code();
             require(c != 127 && c != '\n'); // Backspace reads 8, a line end 13
         }
     }
@@ -43,17 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     KeyDecoder whole;
-    std::vector<std::string> wholeKeys;
+    std::vector<Key> wholeKeys;
     whole.feed(bytes, wholeKeys);
     whole.flush(wholeKeys);
     checkKeys(wholeKeys);
     // Read whole, the only quiet comes at the end: Esc can only be the last key.
     for (std::size_t i = 0; i + 1 < wholeKeys.size(); ++i) {
-        require(wholeKeys[i] != "\x1b");
+        require(wholeKeys[i] != kEscKey);
     }
 
     KeyDecoder pieces;
-    std::vector<std::string> pieceKeys;
+    std::vector<Key> pieceKeys;
     const std::size_t step = (cut & 0x3F) + 1;
     for (std::size_t at = 0; at < bytes.size(); at += step) {
         pieces.feed(std::string_view(bytes).substr(at, step), pieceKeys);

@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer and runs each for a bounded time.
 #   fuzz/run.sh               each target for 60 s
 #   FUZZ_SECONDS=300 fuzz/run.sh
+#   FUZZ_TARGETS="options" fuzz/run.sh    only these targets
 # Findings (crash-*, leak-*, timeout-*) are left in the build folder, named in the output.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +20,7 @@ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILE
     -DZENDRAK_FUZZ=ON -DZENDRAK_TESTS=OFF -DZENDRAK_BENCH=OFF -DZENDRAK_SOUND=OFF \
     -DZENDRAK_WINDOW=OFF -DZENDRAK_WEB=OFF > "$out/configure.log" ||
     { cat "$out/configure.log"; exit 1; }
-targets="key_decoder input_line"
+targets=${FUZZ_TARGETS:-"key_decoder input_line champions_table options window_keys page_keymap"}
 status=0
 for target in $targets; do
     echo "== building $target"
@@ -39,11 +40,14 @@ for target in $targets; do
     if ! (cd "$out" && "./$target" -max_total_time="$seconds" -print_final_stats=1 \
             $lengths "corpus-$target" "$here/corpus/$target" 2>&1 |
             tee "$target.log" |
-            grep -E "^#[0-9]+ *(DONE|INITED)|stat::number_of_executed_units|ERROR|SUMMARY|crash-|Test unit written"); then
+            grep -E "^#[0-9]+[[:space:]]*(DONE|INITED)|stat::number_of_executed_units|ERROR|SUMMARY|crash-|Test unit written"); then
         :
     fi
     if grep -qE "ERROR: |Test unit written" "$out/$target.log"; then
         echo "== $target: FINDING (see $out/$target.log)"
+        status=1
+    elif ! grep -qE "^#[0-9]+[[:space:]]*DONE" "$out/$target.log"; then
+        echo "== $target: did not run to its end (see $out/$target.log)"
         status=1
     else
         echo "== $target: no findings"

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -24,43 +26,71 @@ namespace {
 
 using namespace zendrak;
 
-// Said once the terminal or the window is gone.
-int ended(const ProgramEnd& end, const ReplaySession& session) {
+// Says on stderr why the program ended, when that is more than Esc (and what a recording could
+// not write), and answers its status.
+int report(const ProgramEnd& end, const ReplaySession* session = nullptr) {
     if (end.status != 0 && !end.message.empty()) {
         std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
     }
-    if (const std::string more = session.afterword(); !more.empty()) {
-        std::fprintf(stderr, "zendrak: %s\n", more.c_str());
+    if (session != nullptr) {
+        if (const std::string more = session->afterword(); !more.empty()) {
+            std::fprintf(stderr, "zendrak: %s\n", more.c_str());
+        }
     }
     return end.status;
+}
+
+// Plays on one front end: its keys and display, its speaker from the sound, and its clock,
+// which attends to it while the game waits. make() builds the front end, or throws what the
+// player is told (before any sound opens, unless soundFirst); the front end is given back
+// before anything is said on stderr and before the sound closes.
+template <class FrontEnd>
+int play(ReplaySession& session, const std::function<void(std::optional<FrontEnd>&)>& make,
+         bool soundFirst) {
+    // Declared before the front end, so that it closes after it.
+    Sound sound;
+    std::optional<FrontEnd> front;
+    ProgramEnd end{0, {}};
+    try {
+        // The sound is opened while the program has one thread where the front end would
+        // start others (it forks a child to try the device).
+        if (soundFirst) {
+            sound = openSound();
+        }
+        try {
+            make(front);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zendrak: %s\n", e.what());
+            return 1;
+        }
+        if (!soundFirst) {
+            sound = openSound();
+        }
+        typename FrontEnd::Paced clock(*front, *sound.clock);
+        Console console(*front, *front, *sound.speaker, clock);
+        session.play(console, *front, clock);
+    } catch (const ProgramEnd& e) {
+        end = e; // the game's own end, or the window closed
+    } catch (const std::exception& e) {
+        end = ProgramEnd{1, e.what()};
+    }
+    front.reset(); // the terminal or the window is given back here
+    return report(end, &session);
 }
 
 int playInTerminal(const Options& options, ReplaySession& session) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
-    // Declared before the terminal, so that it closes after it: however the program ends, the
-    // player gets the terminal back first, and the sound then closes within its bound.
-    Sound sound;
-    std::optional<Terminal> terminal;
-    try {
-        terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zendrak: %s (run it in a terminal window)\n", e.what());
-        return 1;
-    }
-    ProgramEnd end{0, {}};
-    try {
-        sound = openSound();
-        PacedClock clock(*sound.clock, *terminal);
-        Console console(*terminal, *terminal, *sound.speaker, clock);
-        session.play(console, *terminal, clock);
-    } catch (const ProgramEnd& e) {
-        end = e;
-    } catch (const std::exception& e) {
-        end = ProgramEnd{1, e.what()};
-    }
-    terminal.reset(); // the terminal is given back here
-    return ended(end, session);
+    return play<Terminal>(
+        session,
+        [&](std::optional<Terminal>& terminal) {
+            try {
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
+            }
+        },
+        false);
 }
 
 #ifdef ZENDRAK_HAVE_SDL2
@@ -68,30 +98,14 @@ int playInWindow(const Options& options, ReplaySession& session) {
     try {
         sdl(); // a missing SDL2 is said before the sound opens
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zendrak: %s\n", e.what());
-        return 1;
+        return report(ProgramEnd{1, e.what()});
     }
-    ProgramEnd end{0, {}};
-    try {
-        // Opened while the program has one thread (it forks a child to try the device), and
-        // closed after the window, within its bound.
-        Sound sound = openSound();
-        std::optional<Window> window;
-        try {
+    return play<Window>(
+        session,
+        [&](std::optional<Window>& window) {
             window.emplace(WindowOptions{options.aspect, options.fullScreen});
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "zendrak: %s\n", e.what());
-            return 1;
-        }
-        WindowClock clock(*window, *sound.clock);
-        Console console(*window, *window, *sound.speaker, clock);
-        session.play(console, *window, clock);
-    } catch (const ProgramEnd& e) {
-        end = e; // the game's own end, or the window closed
-    } catch (const std::exception& e) {
-        end = ProgramEnd{1, e.what()};
-    }
-    return ended(end, session);
+        },
+        true);
 }
 #endif
 

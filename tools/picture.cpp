@@ -18,6 +18,7 @@
 #include "console/Console.h"
 #include "console/Cp437.h"
 #include "console/Palette.h"
+#include "console/PcKeys.h"
 #include "console/StepClock.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
@@ -40,7 +41,7 @@ class Autopilot : public KeySource {
         state_ = &state;
     }
 
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         if (++ticks_ > pictureTick_) {
             throw Snapshot{};
         }
@@ -70,24 +71,24 @@ class Autopilot : public KeySource {
         } else if (target != 0) {
             step = (target > s.gunCol) - (target < s.gunCol);
             if (step == 0 && ticks_ % 2 == 0) {
-                return " ";
+                return kSpaceKey;
             }
         }
         if (step == s.gunStep) {
-            return std::nullopt;
+            return {};
         }
-        return std::string(1, '\0') + (step > 0 ? 'M' : step < 0 ? 'K' : 'P');
+        return step > 0 ? kRight.key() : step < 0 ? kLeft.key() : kDown.key();
     }
 
-    std::string waitKey() override {
+    Key waitKey() override {
         if (startKeys_ < kStartKeys.size()) {
-            return std::string(1, kStartKeys[startKeys_++]);
+            return Key::character(kStartKeys[startKeys_++]);
         }
         const std::string row3 = textAt(3, 20, 4);
         if (row3 == "Hit!") {
-            return "c";
+            return Key::character('c');
         }
-        return " "; // the level pause
+        return kSpaceKey; // the level pause
     }
     void dropWaiting() override {}
 

@@ -29,10 +29,6 @@ using namespace zendrak;
 
 struct Stop {};
 
-std::string extendedKey(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
-
 constexpr int kRight = 77, kLeft = 75, kDown = 80;
 
 class Player : public KeySource {
@@ -40,12 +36,12 @@ class Player : public KeySource {
     Player(unsigned seed, int skill, bool shields)
         : random_(seed), skill_(skill), shields_(shields) {}
 
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         if (stopNow()) {
             throw Stop{};
         }
         if (pick(100) >= static_cast<unsigned>(skill_)) {
-            return std::nullopt;
+            return Key();
         }
         const Screen& s = console->screen();
         int gun = 0;
@@ -81,7 +77,7 @@ class Player : public KeySource {
         }
         ++still_;
         if (gun == 0) {
-            return std::nullopt;
+            return Key();
         }
         if (best == 0) {
             // Nothing to shoot: out from under a missile's lane, and a step now and then, so
@@ -100,10 +96,10 @@ class Player : public KeySource {
         }
         (void)lowest;
         if (shields_ && game->state.shieldUses < 4 && lowest >= 21 && pick(50) == 0) {
-            return std::string("s");
+            return Key::character('s');
         }
         if (shields_ && game->state.stealthBombs > 0 && lowest >= 20 && pick(2000) == 0) {
-            return std::string("b");
+            return Key::character('b');
         }
         const int step = target > gun ? 1 : target < gun ? -1 : 0;
         if (step != moving_) {
@@ -111,21 +107,21 @@ class Player : public KeySource {
             if (step != 0) {
                 still_ = 0;
             }
-            return extendedKey(step > 0 ? kRight : step < 0 ? kLeft : kDown);
+            return Key::extended(step > 0 ? kRight : step < 0 ? kLeft : kDown);
         }
         if (step == 0 && best != 0 && pick(2) == 0) {
-            return std::string(" ");
+            return kSpaceKey;
         }
-        return std::nullopt;
+        return Key();
     }
 
-    std::string waitKey() override {
+    Key waitKey() override {
         if (stopNow()) {
             throw Stop{};
         }
         moving_ = 0; // a new level's gun stands still
         if (!script.empty()) {
-            std::string key = script.front();
+            const Key key = script.front();
             script.pop_front();
             return key;
         }
@@ -134,26 +130,26 @@ class Player : public KeySource {
             // The last game has ended (its score entered): Esc at its "<C>ontinue" ends it
             // with the final score standing.
             if (++tableWaits_ == 1) {
-                return "\x1b";
+                return kEscKey;
             }
         }
         if (console->screen().cursorVisible()) {
             // A champion's name: typed and accepted.
             if (typed_ < 3) {
                 ++typed_;
-                return std::string(1, static_cast<char>('a' + pick(26)));
+                return Key::character(static_cast<int>('a' + pick(26)));
             }
             typed_ = 0;
-            return "\r";
+            return kEnterKey;
         }
-        return "c"; // goes on after a lost gun, and is any key at every other pause
+        return Key::character('c'); // goes on after a lost gun, and is any key at every other pause
     }
 
     void dropWaiting() override {}
 
     const Console* console = nullptr;
     const Game* game = nullptr;
-    std::deque<std::string> script;
+    std::deque<Key> script;
     int stopAtLevel = 0; // the pause before this level ends the recording (0: never)
     int stopAtGame = 0;  // the start of this game ends it (0: never)
     int games = 0;
@@ -230,11 +226,11 @@ int main(int argc, char** argv) {
     Player player(seed, skill, shields);
     player.stopAtLevel = levels > 0 ? levels + 1 : 0;
     player.stopAtGame = games > 0 ? games + 1 : 0;
-    player.script = {" ", speed};
+    player.script = {kSpaceKey, Key::character(speed[0])};
     for (const char c : name) {
-        player.script.emplace_back(1, c);
+        player.script.push_back(Key::character(c));
     }
-    player.script.emplace_back("\r");
+    player.script.push_back(kEnterKey);
     NoDisplay display;
     NoSpeaker speaker;
     StepClock clock;

@@ -32,12 +32,12 @@ struct Snapshot {};
 class StartKeys : public KeySource {
   public:
     explicit StartKeys(std::string keys) : keys_(std::move(keys)) {}
-    std::optional<std::string> nextKey() override { return waitKey(); }
-    std::string waitKey() override {
+    Key nextKey() override { return waitKey(); }
+    Key waitKey() override {
         if (next_ >= keys_.size()) {
             throw Snapshot{};
         }
-        return std::string(1, keys_[next_++]);
+        return Key::character(keys_[next_++]);
     }
     void dropWaiting() override {}
 

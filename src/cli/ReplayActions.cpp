@@ -49,8 +49,8 @@ std::int64_t wholeScore(double score) {
 
 class NoKeys : public KeySource {
   public:
-    std::optional<std::string> nextKey() override { return std::nullopt; }
-    std::string waitKey() override { throw std::logic_error("a verify reads no player's key"); }
+    Key nextKey() override { return Key(); }
+    Key waitKey() override { throw std::logic_error("a verify reads no player's key"); }
     void dropWaiting() override {}
 };
 

@@ -1,8 +1,8 @@
 #include "console/Console.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
+#include "console/LineInput.h"
 #include "console/Numbers.h"
 
 namespace zendrak {
@@ -100,28 +100,27 @@ int Console::cellChar(int row, int col) {
     if (!inRange(row, 1, kRows) || !inRange(col, 1, kCols)) {
         fail(kIllegal);
     }
-    const int code = screen_.cell(row, col).code;
+    const int code = std::as_const(screen_).cell(row, col).code; // a read stamps nothing
     return code == 0 ? 32 : code;
 }
 
-std::string Console::pollKey() {
+Key Console::pollKey() {
     return readKey(KeyRead::poll);
 }
 
-std::string Console::waitKey() {
+Key Console::waitKey() {
     return readKey(KeyRead::wait);
 }
 
-std::string Console::readKey(KeyRead read) {
+Key Console::readKey(KeyRead read) {
     display_.show(screen_);
     if (tap_ != nullptr) {
-        if (std::optional<std::string> replayed = tap_->replace(read)) {
+        if (const std::optional<Key> replayed = tap_->replace(read)) {
             tap_->read(*replayed, read);
             return *replayed;
         }
     }
-    std::string key =
-        read == KeyRead::poll ? keys_.nextKey().value_or(std::string()) : keys_.waitKey();
+    const Key key = read == KeyRead::poll ? keys_.nextKey() : keys_.waitKey();
     if (keys_.takeDropped()) {
         beep();
     }
@@ -202,178 +201,24 @@ void Console::breakLine() {
     throw ProgramEnd{1, "*Break*"};
 }
 
-// The line readLine edits, and the rows its echo stands on.
-struct Console::LineEdit {
-    std::string text;
-    std::size_t at = 0; // edit point, 0..text.size()
-    int startCol = 1;   // the column of the line's first character, 1..81
-    // The row of each run of 80 cells of the line, counted from column 1 of the row it starts
-    // on; a run is added when the echo first wraps onto a new row.
-    std::vector<int> rows;
-    std::size_t shown = 0; // characters on screen after the last redraw
-};
-
-// Edits one line at the cursor: characters are inserted at the edit point, Backspace and
-// Delete remove, Left, Right, Home and End move, Esc empties the line, Enter accepts it.
+// Reads one line at the cursor, until Enter accepts it; Ctrl+C and Ctrl+Break stop the program.
 std::string Console::readLine() {
-    LineEdit edit = startLine();
+    LineInput line(screen_);
     for (;;) {
-        const std::string key = readKey(KeyRead::line);
-        if (key == "\r") {
+        const Key key = readKey(KeyRead::line);
+        if (key == kEnterKey) {
             break;
         }
-        if (key == "\x03" || key == std::string_view("\0\0", 2)) {
-            breakLine(); // Ctrl+C, Ctrl+Break
+        if (key == kCtrlCKey || key == kCtrlBreakKey) {
+            breakLine();
         }
-        if (editLine(edit, key)) {
-            redrawLine(edit);
-        }
-    }
-    finishLine(edit);
-    return edit.text;
-}
-
-Console::LineEdit Console::startLine() {
-    LineEdit edit;
-    edit.startCol = screen_.cursorCol();
-    edit.rows.push_back(screen_.cursorRow());
-    screen_.setCursorVisible(true);
-    return edit;
-}
-
-bool Console::editLine(LineEdit& edit, std::string_view key) {
-    if (key.size() == 2 && key[0] == '\0') {
-        return editWithScanCode(edit, static_cast<unsigned char>(key[1]));
-    }
-    if (key.size() == 1) {
-        return editWithCharacter(edit, static_cast<unsigned char>(key[0]));
-    }
-    return false;
-}
-
-bool Console::editWithScanCode(LineEdit& edit, unsigned char scan) {
-    switch (scan) {
-    case 75: // Left
-        edit.at = edit.at > 0 ? edit.at - 1 : 0;
-        return true;
-    case 77: // Right
-        edit.at = edit.at < edit.text.size() ? edit.at + 1 : edit.at;
-        return true;
-    case 71: // Home
-        edit.at = 0;
-        return true;
-    case 79: // End
-        edit.at = edit.text.size();
-        return true;
-    case 83: // Delete
-        if (edit.at < edit.text.size()) {
-            edit.text.erase(edit.at, 1);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool Console::editWithCharacter(LineEdit& edit, unsigned char c) {
-    if (c == 8 || c == 127) { // Backspace
-        if (edit.at > 0) {
-            edit.text.erase(--edit.at, 1);
-        }
-    } else if (c == 27) { // Esc
-        edit.text.clear();
-        edit.at = 0;
-    } else if (c < 32) {
-        return false; // other controls are not part of a name
-    } else if (edit.text.size() >= kMaxLineLength) {
-        beep();
-        return false;
-    } else {
-        edit.text.insert(edit.at++, 1, static_cast<char>(c));
-    }
-    return true;
-}
-
-// Redraws the line from its start and blanks what a shorter line left behind, then puts the
-// cursor at the edit point.
-void Console::redrawLine(LineEdit& edit) {
-    for (std::size_t i = 0; i < std::max(edit.text.size(), edit.shown); ++i) {
-        echoCell(edit, i, static_cast<std::uint8_t>(i < edit.text.size() ? edit.text[i] : ' '));
-    }
-    edit.shown = edit.text.size();
-    placeEditPoint(edit);
-}
-
-// Echoed text wraps like any other: a wrap from row 24 or 25 scrolls rows 1..24, and the runs
-// of the line on those rows move up with them, while row 25 stays.
-void Console::echoCell(LineEdit& edit, std::size_t i, std::uint8_t code) {
-    const int offset = edit.startCol - 1 + static_cast<int>(i);
-    const auto run = static_cast<std::size_t>(offset / kCols);
-    if (run < edit.rows.size()) {
-        screen_.moveCursor(edit.rows[run], offset % kCols + 1);
-        screen_.putChar(code);
-        return;
-    }
-    const std::uint64_t before = screen_.scrolls();
-    screen_.moveCursor(edit.rows.back(), kCols + 1);
-    screen_.putChar(code);
-    if (screen_.scrolls() != before) {
-        for (int& row : edit.rows) {
-            row -= row <= kScrollBottom ? 1 : 0;
+        if (!line.apply(key)) {
+            beep();
         }
     }
-    edit.rows.push_back(screen_.cursorRow());
+    line.finish();
+    return line.text();
 }
-
-// Behind a line (or a prompt, when the line is empty) that fills its last row the cursor
-// stands in column 81 of that row, as after any text that ends in column 80.
-void Console::placeEditPoint(const LineEdit& edit) {
-    const int offset = edit.startCol - 1 + static_cast<int>(edit.at);
-    if (offset > 0 && offset % kCols == 0 && edit.at == edit.text.size()) {
-        screen_.moveCursor(edit.rows[static_cast<std::size_t>(offset / kCols) - 1], kCols + 1);
-    } else {
-        screen_.moveCursor(edit.rows[static_cast<std::size_t>(offset / kCols)], offset % kCols + 1);
-    }
-}
-
-// The cursor leaves from the end of the line, wherever the edit point stood.
-void Console::finishLine(LineEdit& edit) {
-    screen_.setCursorVisible(false);
-    edit.at = edit.text.size();
-    redrawLine(edit);
-    screen_.lineEnd();
-}
-
-namespace {
-
-// Takes a line apart as a single string answer: true and the answer when it is one.
-bool parseAnswer(const std::string& line, std::string& answer) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-        ++i;
-    }
-    std::size_t rest;
-    if (i < line.size() && line[i] == '"') {
-        const std::size_t close = line.find('"', i + 1);
-        if (close == std::string::npos) {
-            answer = line.substr(i + 1);
-            return true;
-        }
-        answer = line.substr(i + 1, close - i - 1);
-        rest = close + 1;
-    } else {
-        const std::size_t comma = line.find(',', i);
-        std::size_t end = comma == std::string::npos ? line.size() : comma;
-        rest = end;
-        while (end > i && line[end - 1] == ' ') {
-            --end;
-        }
-        answer = line.substr(i, end - i);
-    }
-    return line.find_first_not_of(' ', rest) == std::string::npos;
-}
-
-} // namespace
 
 std::string Console::inputLine(std::string_view prompt) {
     for (;;) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/Key.h"
+#include "console/LineInput.h"
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
 #include "console/Replay.h"
@@ -14,8 +16,6 @@
 #include "console/ToneQueue.h"
 
 namespace zendrak {
-
-constexpr std::size_t kMaxLineLength = 255; // inputLine refuses a longer line with a beep
 
 class Console {
   public:
@@ -37,8 +37,9 @@ class Console {
     int cellChar(int row, int col); // 0..255; code 0 reads as 32
 
     // Keys
-    std::string pollKey(); // "" when no key is waiting
-    std::string waitKey(); // poll until a key, without spinning
+    // The one place the game reads keys.
+    Key pollKey(); // no key when none is waiting
+    Key waitKey(); // poll until a key, without spinning
     std::string inputLine(std::string_view prompt);
     // A replay being played or recorded sees every key read (null: none).
     void setKeyTap(KeyTap* tap) { tap_ = tap; }
@@ -74,19 +75,8 @@ class Console {
     ToneQueue& tones() { return tones_; }
 
   private:
-    // readLine's steps over the line being edited.
-    struct LineEdit;
     std::string readLine();
-    std::string readKey(KeyRead read); // the one path of every key read
-    LineEdit startLine();              // at the cursor, shown
-    // A key's change to the line; true when the echo needs a redraw.
-    bool editLine(LineEdit& edit, std::string_view key);
-    bool editWithScanCode(LineEdit& edit, unsigned char scan); // Left, Right, Home, End, Delete
-    bool editWithCharacter(LineEdit& edit, unsigned char c);   // Backspace, Esc, a character
-    void redrawLine(LineEdit& edit);
-    void echoCell(LineEdit& edit, std::size_t i, std::uint8_t code); // character i of the line
-    void placeEditPoint(const LineEdit& edit);                       // the cursor
-    void finishLine(LineEdit& edit); // cursor hidden, behind the line, then a line end
+    Key readKey(KeyRead read); // the one path of every key read
     [[noreturn]] void breakLine();
     void beep();
 

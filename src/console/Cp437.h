@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zendrak {
 
@@ -50,5 +51,16 @@ std::string glyphUtf8(std::uint8_t code);
 char glyphAscii(std::uint8_t code);
 // The code whose glyph is this character, or -1 if none is.
 int codeOfGlyph(char32_t ch);
+
+// Where UTF-8 bytes make no character: broken, overlong, a surrogate, beyond U+10FFFF.
+constexpr char32_t kNoCharacter = 0xFFFFFFFF;
+// Reads the UTF-8 character at the start of text (which is not empty): returns how many bytes
+// it takes and sets ch to it, or to kNoCharacter for bytes that make none (a stray byte alone,
+// a broken character up to the byte that broke it). 0: text ends inside a character.
+std::size_t readUtf8(std::string_view text, char32_t& ch);
+// The code a typed character gives: printable ASCII as itself, another character whose glyph
+// has a code 128..255 as that code, 0 for none (a typed ☺ must not read as the control code 1
+// whose glyph it is).
+int typedCode(char32_t ch);
 
 } // namespace zendrak

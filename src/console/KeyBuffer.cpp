@@ -4,13 +4,13 @@
 
 namespace zendrak {
 
-bool KeyBuffer::neverLost(std::string_view key) {
-    return key == "\x1b" || key == "\x03" || key == std::string_view("\0\0", 2);
+bool KeyBuffer::neverLost(Key key) {
+    return key == kEscKey || key == kCtrlCKey || key == kCtrlBreakKey;
 }
 
-void KeyBuffer::push(std::string_view key) {
-    if (key.empty() || key.size() > 2) {
-        return; // no key of the game's keyboard
+void KeyBuffer::push(Key key) {
+    if (key.none()) {
+        return;
     }
     if (count_ == kCapacity) {
         dropped_ = true;
@@ -20,7 +20,7 @@ void KeyBuffer::push(std::string_view key) {
         // The newest key that may be lost makes room; the keys after it close up, so the order
         // of what stays is the order of pressing.
         std::size_t i = count_;
-        while (i > 0 && neverLost(at(i - 1).view())) {
+        while (i > 0 && neverLost(at(i - 1))) {
             --i;
         }
         if (i == 0) {
@@ -31,17 +31,15 @@ void KeyBuffer::push(std::string_view key) {
         }
         --count_;
     }
-    Key& slot = at(count_);
-    slot.length = static_cast<std::uint8_t>(key.size());
-    slot.bytes = {key[0], key.size() > 1 ? key[1] : '\0'};
+    at(count_) = key;
     ++count_;
 }
 
-std::optional<std::string> KeyBuffer::pop() {
+Key KeyBuffer::pop() {
     if (count_ == 0) {
-        return std::nullopt;
+        return {};
     }
-    std::string key(at(0).view());
+    const Key key = at(0);
     first_ = (first_ + 1) % kCapacity;
     --count_;
     return key;

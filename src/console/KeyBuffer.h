@@ -6,10 +6,9 @@
 // whatever arrives, the buffer's memory stays the same. Every front end keeps its keys in one.
 
 #include <array>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
+#include <cstddef>
+
+#include "console/Key.h"
 
 namespace zendrak {
 
@@ -17,10 +16,10 @@ class KeyBuffer {
   public:
     static constexpr std::size_t kCapacity = 15; // keys waiting at most
 
-    // Adds a key of one or two bytes, or drops it (or the key it displaces) when 15 wait.
-    void push(std::string_view key);
-    // The oldest key, or nothing when none waits.
-    std::optional<std::string> pop();
+    // Adds a key, or drops it (or the key it displaces) when 15 wait. No key adds nothing.
+    void push(Key key);
+    // The oldest key, or no key when none waits.
+    Key pop();
     void clear() { count_ = 0; }
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
@@ -28,12 +27,7 @@ class KeyBuffer {
     bool takeDropped();
 
   private:
-    struct Key {
-        std::array<char, 2> bytes{};
-        std::uint8_t length = 0; // 1 or 2
-        std::string_view view() const { return {bytes.data(), length}; }
-    };
-    static bool neverLost(std::string_view key);
+    static bool neverLost(Key key);
     Key& at(std::size_t i) { return keys_[(first_ + i) % kCapacity]; }
 
     std::array<Key, kCapacity> keys_{};

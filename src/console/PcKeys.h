@@ -4,19 +4,20 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+
+#include "console/Key.h"
 
 namespace zendrak {
-
-// A key without a character: 0, then its scan code.
-inline std::string extended(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
 
 // The scan codes of one key with each modifier: plain (and Shift where the PC gives the same
 // code), Shift, Ctrl, Alt. 0: the PC keyboard has no code for it, the key is dropped.
 struct KeyCodes {
     int plain, shift, ctrl, alt;
+    constexpr Key key() const { return Key::extended(plain); } // the key with no modifier
+    // The code with the modifiers held: Ctrl wins over Alt over Shift.
+    constexpr int with(bool withShift, bool withCtrl, bool withAlt) const {
+        return withCtrl ? ctrl : withAlt ? alt : withShift ? shift : plain;
+    }
 };
 
 constexpr KeyCodes kF1{59, 84, 94, 104}, kF2{60, 85, 95, 105}, kF3{61, 86, 96, 106},

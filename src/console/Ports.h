@@ -3,8 +3,8 @@
 // monotonic clock to them; tests wire scripted keys, a recording display and a fake clock.
 
 #include <cstdint>
-#include <optional>
-#include <string>
+
+#include "console/Key.h"
 
 namespace zendrak {
 
@@ -21,15 +21,14 @@ class Clock {
     virtual void sleepUntil(Nanos deadline) = 0;
 };
 
-// One key is one or two bytes: a character code, or 0 and a scan code.
 class KeySource {
   public:
     virtual ~KeySource() = default;
-    // The next key if one is waiting; never waits.
-    virtual std::optional<std::string> nextKey() = 0;
+    // The next key if one is waiting, else no key; never waits.
+    virtual Key nextKey() = 0;
     // Blocks until a key is there and returns it. This is what every "poll until a key" loop
     // of the game does, without spending a core while the player thinks.
-    virtual std::string waitKey() = 0;
+    virtual Key waitKey() = 0;
     // Drops every key pressed and not yet read.
     virtual void dropWaiting() = 0;
     // Whether a key was dropped by a full keyboard buffer (a KeyBuffer) since the last call;

@@ -39,21 +39,21 @@ Prompt promptOf(const Screen& screen) {
     return Prompt::kAnyKey;
 }
 
-std::string startKeyAt(Prompt prompt) {
+Key startKeyAt(Prompt prompt) {
     switch (prompt) {
     case Prompt::kPlay:
         return {};
     case Prompt::kSpeed:
-        return "i";
+        return Key::character('i');
     case Prompt::kLine:
-        return "\r";
+        return kEnterKey;
     case Prompt::kContinue:
-        return "c";
+        return Key::character('c');
     case Prompt::kAnyKey:
     case Prompt::kPause:
         break;
     }
-    return " ";
+    return kSpaceKey;
 }
 
 } // namespace zendrak

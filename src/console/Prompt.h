@@ -2,8 +2,7 @@
 // What the game waits for, read from the words of the screen it waits on, so that a front end
 // without a keyboard (a touch screen, a gamepad) can offer the keys that answer it.
 
-#include <string>
-
+#include "console/Key.h"
 #include "console/Screen.h"
 
 namespace zendrak {
@@ -22,6 +21,6 @@ Prompt promptOf(const Screen& screen);
 
 // The key a gamepad's Start gives at a prompt: any key, C after a lost gun, I (a present-day
 // machine's speed) at the speed screen, Enter at the name; none in play.
-std::string startKeyAt(Prompt prompt);
+Key startKeyAt(Prompt prompt);
 
 } // namespace zendrak

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kShownToken = 40; // characters of a bad token an error shows
 constexpr std::size_t kLineWidth = 72;  // a recording's lines break before this column
-constexpr std::uint8_t kEsc = 27;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t';
@@ -150,13 +149,6 @@ std::variant<ReplayStep, std::string> runToken(std::string_view token) {
 
 } // namespace
 
-std::string ReplayStep::key() const {
-    if (extended) {
-        return std::string{'\0', static_cast<char>(code)};
-    }
-    return std::string(1, static_cast<char>(code));
-}
-
 std::uint64_t Replay::reads() const {
     std::uint64_t n = 0;
     for (const ReplayStep& step : steps) {
@@ -260,12 +252,20 @@ void ReplayWriter::flushIdle() {
     }
 }
 
-void ReplayWriter::key(std::string_view key) {
+void ReplayWriter::key(Key key) {
+    if (key.none()) {
+        noKey();
+        return;
+    }
     flushIdle();
-    if (key.size() == 2 && key[0] == '\0') {
-        token("0:" + std::to_string(static_cast<unsigned char>(key[1])));
-    } else if (key.size() == 1 && key[0] != '\0') {
-        token(std::to_string(static_cast<unsigned char>(key[0])));
+    if (key.isExtended() && key.code() == 0) {
+        // Ctrl+Break has no token of its own: it is written as Ctrl+C, which every wait and
+        // the line take as it.
+        token("3");
+    } else if (key.isExtended()) {
+        token("0:" + std::to_string(key.code()));
+    } else {
+        token(std::to_string(key.code()));
     }
 }
 
@@ -315,8 +315,8 @@ void ReplayTap::restart() {
 }
 
 void ReplayTap::lookAtPlayer() {
-    while (const std::optional<std::string> key = keys_.nextKey()) {
-        if (mode_ == Mode::demo || (key->size() == 1 && (*key)[0] == kEsc)) {
+    while (const Key key = keys_.nextKey()) {
+        if (mode_ == Mode::demo || key == kEscKey) {
             throw ProgramEnd{0, {}};
         }
     }
@@ -330,7 +330,7 @@ void ReplayTap::outOfStep(const ReplayStep& step) {
                                   "') is out of step: the game waits for a key there"}};
 }
 
-std::optional<std::string> ReplayTap::replace(KeyRead read) {
+std::optional<Key> ReplayTap::replace(KeyRead read) {
     if (read != KeyRead::poll) {
         flush(); // everything up to a wait is on disk while the player thinks
     }
@@ -360,19 +360,15 @@ std::optional<std::string> ReplayTap::replace(KeyRead read) {
         idleUsed_ = 0;
         ++next_;
     }
-    return std::string();
+    return Key();
 }
 
-void ReplayTap::read(std::string_view key, KeyRead read) {
+void ReplayTap::read(Key key, KeyRead read) {
     ++reads_;
     if (sink_ == nullptr) {
         return;
     }
-    if (key.empty()) {
-        writer_.noKey();
-    } else {
-        writer_.key(key);
-    }
+    writer_.key(key);
     if (read == KeyRead::poll && clock_.now() - lastFlush_ >= kFlushEvery) {
         flush();
     }

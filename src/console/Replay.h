@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/Key.h"
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
 
@@ -33,8 +34,8 @@ struct ReplayStep {
     bool extended = false;  // the key is 0 and then code
 
     bool isKey() const { return idle == 0; }
-    // The key as the console reads it: one byte, or 0 and the scan code.
-    std::string key() const;
+    // The key as the console reads it.
+    Key key() const { return extended ? Key::extended(code) : Key::character(code); }
 };
 
 // The score and level the game stood at when the recording ended.
@@ -71,9 +72,9 @@ std::string printableToken(std::string_view token);
 // piece taken ends a valid replay.
 class ReplayWriter {
   public:
-    ReplayWriter();                 // starts with the first line
-    void key(std::string_view key); // a key read: one byte, or 0 and a scan code
-    void noKey() { ++idle_; }       // a read that found none
+    ReplayWriter();           // starts with the first line
+    void key(Key key);        // a key read (none: a read that found none)
+    void noKey() { ++idle_; } // a read that found none
     void comment(std::string_view text);
     void end(std::int64_t score, std::int64_t level);
     std::string take();
@@ -95,11 +96,11 @@ enum class KeyRead { poll, wait, line };
 class KeyTap {
   public:
     virtual ~KeyTap() = default;
-    // Before the read, once the screen is shown: the key to use instead of the player's (""
-    // for a poll that finds none), or nothing to read the player's keys.
-    virtual std::optional<std::string> replace(KeyRead read) = 0;
+    // Before the read, once the screen is shown: the key to use instead of the player's (no
+    // key for a poll that finds none), or nothing to read the player's keys.
+    virtual std::optional<Key> replace(KeyRead read) = 0;
     // After it: the key the game read, whoever gave it.
-    virtual void read(std::string_view key, KeyRead read) = 0;
+    virtual void read(Key key, KeyRead read) = 0;
     // Where the game stands ("level 3"), for a recording's comments.
     virtual void note(std::string_view text) = 0;
 };
@@ -135,8 +136,8 @@ class ReplayTap : public KeyTap {
     ReplayTap(Mode mode, const Replay* replay, std::string name, KeySource& keys, Clock& clock,
               ReplaySink* sink);
 
-    std::optional<std::string> replace(KeyRead read) override;
-    void read(std::string_view key, KeyRead read) override;
+    std::optional<Key> replace(KeyRead read) override;
+    void read(Key key, KeyRead read) override;
     void note(std::string_view text) override;
 
     // The recording's trailer and last flush.

@@ -1,7 +1,6 @@
 #include "console/Screen.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace zendrak {
 
@@ -33,19 +32,13 @@ void Screen::clear() {
     col_ = 1;
     for (int row = 1; row <= kRows; ++row) {
         changed(row);
-        setRowBlinks(row, blink_ ? kCols : 0);
     }
-    stale_ = 0;
 }
 
 void Screen::scrollUp() {
     std::copy(cells_.begin() + kCols, cells_.begin() + kScrollBottom * kCols, cells_.begin());
     std::fill(cells_.begin() + (kScrollBottom - 1) * kCols, cells_.begin() + kScrollBottom * kCols,
               blankCell());
-    std::copy(blinking_.begin() + 1, blinking_.begin() + kScrollBottom, blinking_.begin());
-    setRowBlinks(kScrollBottom, blink_ ? kCols : 0);
-    const std::uint32_t scrolling = (1u << kScrollBottom) - 1;
-    stale_ = (stale_ & ~scrolling) | ((stale_ >> 1) & (scrolling >> 1));
     for (int row = 1; row <= kScrollBottom; ++row) {
         changed(row);
     }
@@ -67,12 +60,7 @@ void Screen::putChar(std::uint8_t code) {
     if (col_ > kCols) {
         lineEnd();
     }
-    Cell& cell = cells_[index(row_, col_)];
-    if (cell.blink != blink_) {
-        auto& count = blinking_[rowIndex(row_)];
-        count = static_cast<std::uint8_t>(blink_ ? count + 1 : count - 1);
-    }
-    cell = Cell{code, fg_, bg_, blink_};
+    cells_[index(row_, col_)] = Cell{code, fg_, bg_, blink_};
     ++cellsWritten_;
     changed(row_);
     ++col_;
@@ -89,29 +77,6 @@ void Screen::putText(std::string_view text) {
     for (const char c : text) {
         putChar(static_cast<std::uint8_t>(c));
     }
-}
-
-void Screen::recount(int row) const {
-    const auto begin = cells_.begin() + index(row, 1);
-    setRowBlinks(row, static_cast<int>(std::count_if(begin, begin + kCols,
-                                                     [](const Cell& c) { return c.blink; })));
-    stale_ &= ~(1u << (row - 1));
-}
-
-bool Screen::rowBlinks(int row) const {
-    if (stale_ & (1u << (row - 1))) {
-        recount(row);
-    }
-    return blinking_[rowIndex(row)] != 0;
-}
-
-bool Screen::anyBlinking() const {
-    for (int row = 1; stale_ != 0 && row <= kRows; ++row) {
-        if (stale_ & (1u << (row - 1))) {
-            recount(row);
-        }
-    }
-    return std::any_of(blinking_.begin(), blinking_.end(), [](std::uint8_t n) { return n != 0; });
 }
 
 void Screen::follow(const Screen& other) {
@@ -135,8 +100,6 @@ void Screen::follow(const Screen& other) {
     scrolls_ = other.scrolls_;
     cellsWritten_ = other.cellsWritten_;
     version_ = other.version_;
-    blinking_ = other.blinking_;
-    stale_ = other.stale_;
 }
 
 } // namespace zendrak

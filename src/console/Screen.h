@@ -30,7 +30,6 @@ class Screen {
     // For a write right away: the row counts as changed from here on.
     Cell& cell(int row, int col) {
         changed(row);
-        stale_ |= 1u << (row - 1);
         return cells_[index(row, col)];
     }
 
@@ -71,8 +70,6 @@ class Screen {
     // between a screen and its copy. version() moves with any change of the cells or the cursor.
     std::uint64_t version() const { return version_; }
     std::uint64_t rowVersion(int row) const { return rowVersions_[rowIndex(row)]; }
-    bool rowBlinks(int row) const;
-    bool anyBlinking() const;
 
     // Becomes a copy of other, copying only the rows whose stamps differ.
     void follow(const Screen& other);
@@ -84,10 +81,6 @@ class Screen {
     static std::size_t rowIndex(int row) { return static_cast<std::size_t>(row - 1); }
     void scrollUp();
     void changed(int row) { rowVersions_[rowIndex(row)] = version_ = ++gStamps; }
-    void recount(int row) const;
-    void setRowBlinks(int row, int count) const {
-        blinking_[rowIndex(row)] = static_cast<std::uint8_t>(count);
-    }
 
     // The screens change on the game's one thread.
     static inline std::uint64_t gStamps = 0;
@@ -103,8 +96,6 @@ class Screen {
     std::uint64_t cellsWritten_ = 0;
     std::uint64_t version_ = 0;
     std::array<std::uint64_t, kRows> rowVersions_{};
-    mutable std::array<std::uint8_t, kRows> blinking_{}; // blinking cells of each row, 0..80
-    mutable std::uint32_t stale_ = 0; // rows whose blinking count must be made again
 };
 
 } // namespace zendrak

@@ -1,3 +1,4 @@
+#include <array>
 #include <memory>
 #include <string>
 
@@ -75,13 +76,16 @@ void drawFrame(Console& con) {
     con.putText(rule);
 }
 
+// All five places in one write: a game cut short while it seeds leaves no table, which the
+// next game seeds, or the whole one, never a short table that would stay short.
 void seed(ChampsFile& file) {
+    std::array<ChampionRecord, kSeedPlaces> table;
     for (int k = 1; k <= kSeedPlaces; ++k) {
-        ChampionRecord record;
+        ChampionRecord& record = table[static_cast<std::size_t>(k - 1)];
         record.setName(kSeedName);
         record.setScore(numberText(kSeedBase - kSeedStep * k));
-        file.write(k, record);
     }
+    file.writeTable(table);
 }
 
 } // namespace

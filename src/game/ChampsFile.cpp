@@ -102,6 +102,25 @@ void MemoryChampsFile::write(int place, const ChampionRecord& record) {
     std::copy(record.bytes.begin(), record.bytes.end(), bytes_.begin() + static_cast<long>(offset));
 }
 
+std::size_t packTable(std::span<const ChampionRecord> records, TableBytes& out) {
+    const std::size_t count = std::min(records.size(), static_cast<std::size_t>(kPlaces));
+    for (std::size_t k = 0; k < count; ++k) {
+        std::copy(records[k].bytes.begin(), records[k].bytes.end(),
+                  out.begin() + static_cast<long>(k * kRecordSize));
+    }
+    return count * kRecordSize;
+}
+
+void MemoryChampsFile::writeTable(std::span<const ChampionRecord> records) {
+    ++writes;
+    TableBytes table{};
+    const std::size_t size = packTable(records, table);
+    if (bytes_.size() < size) {
+        bytes_.resize(size, '\0');
+    }
+    std::copy(table.begin(), table.begin() + static_cast<long>(size), bytes_.begin());
+}
+
 std::string champsFailureMessage(int error) {
     switch (error) {
     case ENOENT:

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ class ChampsFile {
     // Writes the place, growing the file when it lies past the end. The bytes have reached the
     // file system when this returns.
     virtual void write(int place, const ChampionRecord& record) = 0;
+    // Writes places 1 to records.size() (at most 20) in one piece, then as write does: a new
+    // table, which a cut (a kill, a power cut, a full disk) leaves either not written or whole.
+    virtual void writeTable(std::span<const ChampionRecord> records) = 0;
     // An advisory lock on the file, so that two games in one directory take turns while one
     // reads, compares and writes an entry. Shared for reading the table to show it.
     virtual void lock(bool exclusive) = 0;
@@ -68,6 +72,7 @@ class MemoryChampsFile : public ChampsFile {
     std::int64_t length() override { return static_cast<std::int64_t>(bytes_.size()); }
     ChampionRecord read(int place) override;
     void write(int place, const ChampionRecord& record) override;
+    void writeTable(std::span<const ChampionRecord> records) override; // counts as one write
     void lock(bool) override {}
     void unlock() override {}
 
@@ -78,6 +83,11 @@ class MemoryChampsFile : public ChampsFile {
   private:
     std::string bytes_;
 };
+
+// Places 1 to records.size() one after the other, as they lie in the file (at most 20 of
+// them); returns how many bytes that is.
+using TableBytes = std::array<char, kRecordSize * kPlaces>;
+std::size_t packTable(std::span<const ChampionRecord> records, TableBytes& out);
 
 // The message of the failure report for an errno value of a file operation.
 std::string champsFailureMessage(int error);

@@ -103,17 +103,14 @@ void Game::askSpeed() {
     con_.moveCursor(24, 25);
     con_.putText("If you're not sure, guess.");
     for (;;) {
-        const std::string key = con_.waitKey();
-        if (key == "\x1b") {
+        const Key key = con_.waitKey();
+        if (key == kEscKey) {
             quitProgram(true);
         }
         const SpeedRow* chosen = nullptr;
-        if (key.size() == 1) {
-            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-            for (const SpeedRow& row : kSpeeds) {
-                if (row.key == upper) {
-                    chosen = &row;
-                }
+        for (const SpeedRow& row : kSpeeds) {
+            if (key.isLetter(row.key)) {
+                chosen = &row;
             }
         }
         if (chosen != nullptr) {

@@ -103,7 +103,7 @@ class Game {
     void removePods();
     void removeMissile();
     // tick/: the steps of a tick, in their order
-    std::optional<TickResult> dispatchKey(const std::string& key); // a result ends the tick
+    std::optional<TickResult> dispatchKey(Key key); // a result ends the tick
     void moveGun();
     void countRefugeTicks();
     void restoreRefugeNetDot();

@@ -1,5 +1,4 @@
 #include <array>
-#include <cctype>
 #include <limits>
 #include <string>
 
@@ -37,11 +36,11 @@ constexpr std::array<Rank, 5> kRanks{{
 // C goes on, Esc ends the program with the screen cleared; every other key is thrown away.
 void Game::waitForC() {
     for (;;) {
-        const std::string key = con_.waitKey();
-        if (key == "\x1b") {
+        const Key key = con_.waitKey();
+        if (key == kEscKey) {
             quitProgram(true);
         }
-        if (key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'C') {
+        if (key.isLetter('C')) {
             return;
         }
     }

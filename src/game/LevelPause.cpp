@@ -1,7 +1,7 @@
-#include <string>
 #include <string_view>
 
 #include "console/Console.h"
+#include "console/PcKeys.h"
 #include "game/Game.h"
 #include "game/Playfield.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // As wide as the message line.
 constexpr std::string_view kPrompt = "Any key           <S>core           F1=Help";
-constexpr char kHelpKey = 59; // F1 is 0 then 59; ";" alone is 59 too
+constexpr int kHelpCode = kF1.plain; // F1's scan code, which is also the code of ";"
 
 } // namespace
 
@@ -20,16 +20,16 @@ constexpr char kHelpKey = 59; // F1 is 0 then 59; ";" alone is 59 too
 void Game::levelPause() {
     con_.setColor(kStandingColour);
     putMessage(kPrompt);
-    const std::string key = con_.waitKey();
-    if (key == "\x1b") {
+    const Key key = con_.waitKey();
+    if (key == kEscKey) {
         quitProgram(false);
     }
-    if (key.size() == 1 && (key[0] == 'S' || key[0] == 's')) {
+    if (key.isLetter('S')) {
         runChampions();
         restartSetUp_ = true;
         return;
     }
-    if (!key.empty() && key.back() == kHelpKey) {
+    if (key.code() == kHelpCode) {
         showHelpPages();
         restartSetUp_ = true;
         return;

@@ -1,8 +1,7 @@
-#include <cctype>
 #include <optional>
-#include <string>
 
 #include "console/Console.h"
+#include "console/PcKeys.h"
 #include "game/Game.h"
 #include "game/Playfield.h"
 
@@ -20,15 +19,10 @@ constexpr double kIdlePenalty = 1000;
 constexpr Integer kShieldLife = 500;
 constexpr Integer kShieldLightTicks = 405;
 
-// Key codes: the second byte of an extended key, or the character itself.
+// Key codes: the scan code of an extended key, or the character itself.
 constexpr Integer kFireCode = 32; // space, or Alt+D
-constexpr Integer kRightCode = 77;
-constexpr Integer kLeftCode = 75;
-constexpr Integer kDownCode = 80;
-
-char upper(const std::string& key) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-}
+constexpr Integer kRightCode = kRight.plain;
+constexpr Integer kLeftCode = kLeft.plain;
 
 } // namespace
 
@@ -36,8 +30,8 @@ char upper(const std::string& key) {
 // before the gun moves, the shot leaves from where the gun stood when the tick began, and the
 // missiles come last, so they see the gun and the shield where this tick put them.
 TickResult Game::runTick() {
-    const std::string key = con_.pollKey();
-    if (key == "\x1b") {
+    const Key key = con_.pollKey();
+    if (key == kEscKey) {
         quitProgram(true);
     }
     state.tickStartCol = state.gunCol;
@@ -65,13 +59,13 @@ TickResult Game::runTick() {
 
 // Only a space or an extended key goes on to the fire step; any other single character (or
 // none) goes straight to the move, and B ends the tick at once.
-std::optional<TickResult> Game::dispatchKey(const std::string& key) {
+std::optional<TickResult> Game::dispatchKey(Key key) {
     GameState& s = state;
-    const bool extended = key.size() >= 2;
-    if (key == " ") {
+    const bool extended = key.isExtended();
+    if (key == kSpaceKey) {
         s.scanChar = kFireCode;
     } else if (extended) {
-        s.scanChar = static_cast<unsigned char>(key.back());
+        s.scanChar = key.code();
         if (s.scanChar == kRightCode) {
             s.gunStep = s.gunSpeed;
         }
@@ -79,11 +73,11 @@ std::optional<TickResult> Game::dispatchKey(const std::string& key) {
             s.gunStep = static_cast<Integer>(-s.gunSpeed);
         }
     } else {
-        if (key.size() == 1 && upper(key) == 'B') {
+        if (key.isLetter('B')) {
             dropStealthBomb();
             return TickResult::nextTick;
         }
-        if (key.size() == 1 && upper(key) == 'S') {
+        if (key.isLetter('S')) {
             raiseShield();
         }
         return std::nullopt;
@@ -98,7 +92,7 @@ std::optional<TickResult> Game::dispatchKey(const std::string& key) {
             return TickResult::nextLevel;
         }
     }
-    if (extended && static_cast<unsigned char>(key.back()) == kDownCode) {
+    if (key == kDown.key()) {
         s.gunStep = 0;
     }
     if (s.gunStep != 0) {

@@ -141,27 +141,37 @@ ChampionRecord DiskChampsFile::read(int place) {
 }
 
 void DiskChampsFile::write(int place, const ChampionRecord& record) {
+    put(recordOffset(place), record.bytes.data(), kRecordSize);
+}
+
+void DiskChampsFile::writeTable(std::span<const ChampionRecord> records) {
+    TableBytes table{};
+    const std::size_t size = packTable(records, table);
+    put(0, table.data(), size);
+}
+
+void DiskChampsFile::put(off_t offset, const char* bytes, std::size_t count) {
     if (readOnly_) {
         failWith(EACCES);
     }
     const std::int64_t before = length();
-    std::size_t put = 0;
-    while (put < kRecordSize) {
-        const ssize_t n = ::pwrite(fd_, record.bytes.data() + put, kRecordSize - put,
-                                   recordOffset(place) + static_cast<off_t>(put));
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pwrite(fd_, bytes + done, count - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            // A record not written in full: what of it reached the file goes again, so that
-            // the file ends where it did, on the last whole record.
+            // Not written in full: what of it reached the file goes again, so that the file
+            // ends where it did, on the last whole record.
             const int error = n < 0 ? errno : ENOSPC;
-            if (put > 0 && length() > before) {
+            if (done > 0 && length() > before) {
                 [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(before));
             }
             failWith(error);
         }
-        put += static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     // The entry is on the disk before the game goes on: a power cut after "Replaced" keeps it,
     // and a disk that fails on the way says so here, not never.

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 #include "game/ChampsFile.h"
 
 namespace zendrak {
@@ -22,11 +24,14 @@ class DiskChampsFile : public ChampsFile {
     std::int64_t length() override;
     ChampionRecord read(int place) override;
     void write(int place, const ChampionRecord& record) override;
+    void writeTable(std::span<const ChampionRecord> records) override;
     void lock(bool exclusive) override;
     void unlock() override;
 
   private:
     void close();
+    // Writes the bytes at offset, cut back off the file when they do not all go, then syncs.
+    void put(off_t offset, const char* bytes, std::size_t count);
     [[noreturn]] void failWith(int error) const;
 
     std::string path_;

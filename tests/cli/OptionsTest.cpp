@@ -143,6 +143,34 @@ TEST(Options, MistakesFailWithOneLineNamingTheWord) {
     }
 }
 
+// A word that holds control codes is named with each of them written out as \xNN, so that the
+// error line cannot move the player's cursor, change colours or end the line early; letters of
+// other scripts (UTF-8) stay as they are. The C1 controls count, as bytes and in UTF-8.
+TEST(Options, AWordsControlCodesAreWrittenOutInTheErrorLine) {
+    struct Case {
+        const char* word;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"--\x1b[31mred", R"(unrecognized option '--\x1b[31mred')"},
+        {"--a\nb\rc\td", R"(unrecognized option '--a\x0ab\x0dc\x09d')"},
+        {"--del\x7f", R"(unrecognized option '--del\x7f')"},
+        {"--\x9b"
+         "2J",
+         R"(unrecognized option '--\x9b2J')"},
+        {"--\xc2\x9b"
+         "2J",
+         R"(unrecognized option '--\xc2\x9b2J')"},
+        {"--caf\xc3\xa9", "unrecognized option '--caf\xc3\xa9'"},
+        {"w\x1b]0;title\x07", R"(extra operand 'w\x1b]0;title\x07')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(parse({c.word}).error, c.error);
+    }
+    EXPECT_EQ(parse({"--colour", "\x1b"}).error, R"(unknown colour mode '\x1b' (use 16 or 24bit))");
+}
+
 TEST(Options, ColourFromTheEnvironmentGivesWayToTheOption) {
     struct Case {
         const char* env;

@@ -5,26 +5,27 @@
 #include <functional>
 
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
 
 TEST(PollKey, ReturnsEachKeyOnceInOrderAndShowsTheScreen) {
     Headless h;
-    EXPECT_EQ(h.console.pollKey(), "");
-    h.keys.push(std::string("\0M", 2));
-    h.keys.push("a");
-    EXPECT_EQ(h.console.pollKey(), std::string("\0M", 2));
-    EXPECT_EQ(h.console.pollKey(), "a");
-    EXPECT_EQ(h.console.pollKey(), "");
+    EXPECT_EQ(h.console.pollKey(), Key());
+    h.keys.push(kRight);
+    h.keys.push('a');
+    EXPECT_EQ(h.console.pollKey(), kRight);
+    EXPECT_EQ(h.console.pollKey(), Key::character('a'));
+    EXPECT_EQ(h.console.pollKey(), Key());
     EXPECT_EQ(h.display.frames, 4) << "every poll shows the screen first";
 }
 
 TEST(WaitKey, ShowsTheScreenThenBlocksInsteadOfPolling) {
     Headless h;
     h.keys.idle(1000);
-    h.keys.push("k");
-    EXPECT_EQ(h.console.waitKey(), "k");
+    h.keys.push('k');
+    EXPECT_EQ(h.console.waitKey(), Key::character('k'));
     EXPECT_EQ(h.keys.polls, 0) << "a wait must not spin on the key source";
     EXPECT_EQ(h.display.frames, 1);
 }
@@ -60,8 +61,8 @@ TEST(Failure, ArgumentsOutOfRangeEndWithIllegalFunctionCall) {
         Headless h;
         h.console.moveCursor(10, 30);
         h.console.putText("x");
-        h.keys.push("early"); // pressed before the report: must not dismiss it
-        h.keys.pushAfterDrop("k");
+        h.keys.push('e'); // pressed before the report: must not dismiss it
+        h.keys.pushAfterDrop('k');
         const ProgramEnd end = endOf(h, action);
         EXPECT_EQ(end.status, 1) << "a failure is not a success";
         EXPECT_EQ(end.message, "Illegal function call");
@@ -88,7 +89,7 @@ TEST(Failure, EdgesOfTheRangesAreAccepted) {
 
 TEST(Failure, ReportStartsOnANewLineOnlyWhenNeeded) {
     Headless h;
-    h.keys.pushAfterDrop("k");
+    h.keys.pushAfterDrop('k');
     const ProgramEnd end = endOf(h, [](Console& c) {
         c.moveCursor(4, 1);
         c.moveCursor(40, 1);

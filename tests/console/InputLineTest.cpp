@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -16,7 +17,7 @@ struct Typed {
 std::string answerFor(Headless& h, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         h.keys.type(line);
-        h.keys.push("\r");
+        h.keys.push('\r');
     }
     h.console.moveCursor(10, 25);
     return h.console.inputLine("Enter your name ");
@@ -63,7 +64,7 @@ TEST(InputLine, PromptEchoAndLineEnd) {
     h.console.setColor(15, 1);
     h.console.moveCursor(24, 25);
     h.keys.type("Ann");
-    h.keys.push("\r");
+    h.keys.push('\r');
     EXPECT_EQ(h.console.inputLine("Enter your name "), "Ann");
     const Screen& s = h.console.screen();
     // The line end after Enter on row 24 moves rows 1..24 up once.
@@ -80,10 +81,10 @@ TEST(InputLine, CursorShowsOnlyWhileTheLineIsEdited) {
         const Console* con = nullptr;
         std::vector<bool> seen;
         std::string keys = "ab\r";
-        std::optional<std::string> nextKey() override { return waitKey(); }
-        std::string waitKey() override {
+        Key nextKey() override { return waitKey(); }
+        Key waitKey() override {
             seen.push_back(con->screen().cursorVisible());
-            std::string k(1, keys.front());
+            const Key k = Key::character(keys.front());
             keys.erase(0, 1);
             return k;
         }
@@ -103,10 +104,12 @@ TEST(InputLine, CursorShowsOnlyWhileTheLineIsEdited) {
 
 TEST(InputLine, EditingKeys) {
     Headless h;
-    const std::string left("\0K", 2), right("\0M", 2), home("\0G", 2), end("\0O", 2), del("\0S", 2);
+    // Scan codes: Left 75, Right 77, Home 71, End 79, Delete 83.
+    const Key left = Key::extended(75), right = Key::extended(77), home = Key::extended(71),
+              end = Key::extended(79), del = Key::extended(83);
     h.keys.type("ace");
     h.keys.push(left);
-    h.keys.push("\b"); // "ae"
+    h.keys.push('\b'); // "ae"
     h.keys.push(home);
     h.keys.push(del); // "e"
     h.keys.type("b"); // "be"
@@ -116,16 +119,16 @@ TEST(InputLine, EditingKeys) {
     h.keys.push(left);
     h.keys.push(right);
     h.keys.type("a"); // "besat"
-    h.keys.push("\r");
+    h.keys.push('\r');
     h.console.moveCursor(3, 1);
     EXPECT_EQ(h.console.inputLine(""), "besat");
     EXPECT_EQ(textAt(h.console.screen(), 3, 1, 9), "? besat  ") << dump(h.console.screen());
 
     Headless esc;
     esc.keys.type("wrong");
-    esc.keys.push("\x1b");
+    esc.keys.push(kEsc);
     esc.keys.type("ok");
-    esc.keys.push("\r");
+    esc.keys.push('\r');
     esc.console.moveCursor(3, 1);
     EXPECT_EQ(esc.console.inputLine(""), "ok");
     EXPECT_EQ(textAt(esc.console.screen(), 3, 1, 9), "? ok     ")
@@ -135,7 +138,7 @@ TEST(InputLine, EditingKeys) {
 TEST(InputLine, TheTwoHundredFiftySixthCharacterIsRefusedWithABeep) {
     Headless h;
     h.keys.type(std::string(256, 'n'));
-    h.keys.push("\r");
+    h.keys.push('\r');
     h.console.moveCursor(1, 1);
     const std::string answer = h.console.inputLine("");
     EXPECT_EQ(answer, std::string(255, 'n'));
@@ -149,8 +152,8 @@ TEST(InputLine, LongLineOnRow24ScrollsAndKeepsItsStart) {
     Headless h;
     h.console.moveCursor(24, 25);
     h.keys.type(std::string(60, 'k'));
-    h.keys.push("\b");
-    h.keys.push("\r");
+    h.keys.push('\b');
+    h.keys.push('\r');
     EXPECT_EQ(h.console.inputLine("Enter your name "), std::string(59, 'k'));
     const Screen& s = h.console.screen();
     // The echo wrapped once and Enter's line end scrolled again. Each echo after the wrap
@@ -168,9 +171,9 @@ TEST(InputLine, LineOnRow25WrapsOntoRow24AndScrollsOnlyWhenItWraps) {
     }
     h.console.moveCursor(25, 1);
     h.keys.type(std::string(85, 'k'));
-    h.keys.push("\b");
-    h.keys.push("\b");
-    h.keys.push("\r");
+    h.keys.push('\b');
+    h.keys.push('\b');
+    h.keys.push('\r');
     EXPECT_EQ(h.console.inputLine("Q"), std::string(83, 'k'));
     const Screen& s = h.console.screen();
     // One scroll for the wrap, one for the line end after Enter; row 25 never moves.
@@ -190,7 +193,7 @@ TEST(InputLine, PromptThatFillsItsRowEndsTheLineWithOneMove) {
         Headless h;
         h.console.moveCursor(10, 63);
         h.keys.type(typed);
-        h.keys.push("\r");
+        h.keys.push('\r');
         EXPECT_EQ(h.console.inputLine(std::string(16, 'p')), typed);
         const Screen& s = h.console.screen();
         EXPECT_EQ(textAt(s, 10, 77, 4), "pp? ") << dump(s);
@@ -201,12 +204,13 @@ TEST(InputLine, PromptThatFillsItsRowEndsTheLineWithOneMove) {
 }
 
 TEST(InputLine, CtrlCEndsTheProgramWithBreak) {
-    for (const std::string& brk : {std::string("\x03"), std::string("\0\0", 2)}) {
+    // Ctrl+C is code 3, Ctrl+Break scan code 0.
+    for (const Key brk : {Key::character(3), Key::extended(0)}) {
         Headless h;
         h.keys.type("ab");
         h.keys.push(brk);
         h.keys.type("waiting");
-        h.keys.pushAfterDrop("x");
+        h.keys.pushAfterDrop('x');
         h.console.moveCursor(5, 1);
         try {
             h.console.inputLine("Name ");

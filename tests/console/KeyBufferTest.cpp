@@ -5,24 +5,27 @@
 
 #include "console/KeyBuffer.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
 
-const std::string kEsc = "\x1b";
-const std::string kCtrlC = "\x03";
-const std::string kBreak("\0\0", 2);
+const Key kCtrlC = Key::character(3);
+const Key kBreak = Key::extended(0);
 
-// Every key waiting, oldest first, as a readable list.
+// Every key waiting, oldest first, as a readable list: a character as itself or <code>, an
+// extended key as <0> and its scan code.
 std::string drain(KeyBuffer& buffer) {
     std::string out;
-    while (auto key = buffer.pop()) {
-        for (const char c : *key) {
-            if (c >= 32 && c < 127) {
-                out.push_back(c);
-            } else {
-                out.append("<").append(std::to_string(int(c))).append(">");
-            }
+    while (const Key key = buffer.pop()) {
+        if (key.isExtended()) {
+            out.append("<0>");
+        }
+        const int c = key.code();
+        if (c >= 32 && c < 127) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.append("<").append(std::to_string(c)).append(">");
         }
         out += ' ';
     }
@@ -32,7 +35,7 @@ std::string drain(KeyBuffer& buffer) {
 TEST(KeyBuffer, SixteenKeysBeforeAPollKeepTheFirstFifteen) {
     KeyBuffer buffer;
     for (const char c : std::string("abcdefghijklmnop")) {
-        buffer.push(std::string(1, c));
+        buffer.push(Key::character(c));
     }
     EXPECT_EQ(buffer.size(), 15u);
     EXPECT_TRUE(buffer.takeDropped());
@@ -43,11 +46,11 @@ TEST(KeyBuffer, SixteenKeysBeforeAPollKeepTheFirstFifteen) {
 TEST(KeyBuffer, EscAndTheBreakKeysAreKeptWhenItIsFull) {
     KeyBuffer buffer;
     for (const char c : std::string("abcdefghijklmnopqrstuvwxyz")) {
-        buffer.push(std::string(1, c));
+        buffer.push(Key::character(c));
     }
     buffer.push(kEsc);
     buffer.push(kCtrlC);
-    buffer.push("z");
+    buffer.push(Key::character('z'));
     buffer.push(kBreak);
     EXPECT_EQ(buffer.size(), 15u);
     // Each took the place of the newest key that may be lost, and they stay in their order.
@@ -66,48 +69,47 @@ TEST(KeyBuffer, EscAndTheBreakKeysAreKeptWhenItIsFull) {
 TEST(KeyBuffer, KeysComeOutWholeAndInOrderAcrossTheRing) {
     KeyBuffer buffer;
     for (int i = 0; i < 10; ++i) {
-        buffer.push(std::string(1, static_cast<char>('a' + i)));
+        buffer.push(Key::character(static_cast<char>('a' + i)));
     }
     for (int i = 0; i < 7; ++i) {
         buffer.pop();
     }
-    buffer.push(std::string("\0M", 2));
+    buffer.push(kRight);
     for (int i = 0; i < 11; ++i) {
-        buffer.push(std::string(1, static_cast<char>('A' + i)));
+        buffer.push(Key::character(static_cast<char>('A' + i)));
     }
     EXPECT_FALSE(buffer.takeDropped());
     EXPECT_EQ(drain(buffer), "h i j <0>M A B C D E F G H I J K ");
-    EXPECT_FALSE(buffer.pop().has_value());
-    buffer.push("");
-    buffer.push("abc");
-    EXPECT_TRUE(buffer.empty()) << "no key of the game has 0 or 3 bytes";
+    EXPECT_TRUE(buffer.pop().none());
+    buffer.push(Key());
+    EXPECT_TRUE(buffer.empty()) << "no key is no key pressed";
 }
 
 // A key source with the keyboard's buffer, as every front end has one.
 class BufferedKeys : public KeySource {
   public:
-    std::optional<std::string> nextKey() override { return buffer.pop(); }
+    Key nextKey() override { return buffer.pop(); }
     // Keys in `later` are typed one by one once the buffer has run empty.
-    std::string waitKey() override {
+    Key waitKey() override {
         if (buffer.empty() && !later.empty()) {
             buffer.push(later.front());
             later.pop_front();
         }
-        auto key = buffer.pop();
+        const Key key = buffer.pop();
         if (!key) {
             throw ScriptExhausted{};
         }
-        return *key;
+        return key;
     }
     void dropWaiting() override { buffer.clear(); }
     bool takeDropped() override { return buffer.takeDropped(); }
     void type(std::string_view text) {
         for (const char c : text) {
-            buffer.push(std::string(1, c));
+            buffer.push(Key::character(c));
         }
     }
     KeyBuffer buffer;
-    std::deque<std::string> later;
+    std::deque<Key> later;
 };
 
 struct Buffered {
@@ -121,7 +123,7 @@ struct Buffered {
 TEST(KeyBuffer, ADroppedKeyBeepsWithoutHoldingTheGame) {
     Buffered b;
     b.keys.type(std::string(300, 'k')); // a paste
-    EXPECT_EQ(b.console.pollKey(), "k");
+    EXPECT_EQ(b.console.pollKey(), Key::character('k'));
     ASSERT_EQ(b.speaker.tones.size(), 1u) << "one beep for the keys dropped";
     EXPECT_EQ(b.clock.sleeps, 0) << "the beep must not make the game wait";
     const Nanos beepEnd = b.speaker.tones[0].end;
@@ -129,7 +131,7 @@ TEST(KeyBuffer, ADroppedKeyBeepsWithoutHoldingTheGame) {
 
     // More keys refused while it sounds add no sound.
     int polled = 1;
-    while (!b.console.pollKey().empty()) {
+    while (b.console.pollKey()) {
         ++polled;
     }
     EXPECT_EQ(polled, 15);
@@ -159,7 +161,7 @@ TEST(KeyBuffer, ADroppedKeyWaitsForNoToneOfTheGame) {
 TEST(KeyBuffer, APasteIntoTheNameLineCostsAtMostTheBuffer) {
     Buffered b;
     b.keys.type(std::string(300, 'n'));
-    b.keys.later.push_back("\r");
+    b.keys.later.push_back(Key::character('\r'));
     EXPECT_EQ(b.console.inputLine(""), std::string(15, 'n'));
     EXPECT_EQ(b.speaker.tones.size(), 1u);
     b.keys.type(std::string(300, 'n'));

@@ -20,8 +20,8 @@ TEST(ReplayFormat, ReadsKeysExtendedKeysRunsCommentsAndTheEndLine) {
                                     "# after the end, only comments\n");
     ASSERT_TRUE(std::holds_alternative<Replay>(parsed));
     const Replay& replay = std::get<Replay>(parsed);
-    const std::string keys[] = {
-        "x", "\x1b", "\r", "\x03", std::string("\0M", 2), std::string("\0;", 2)};
+    const Key keys[] = {Key::character('x'), kEscKey,           kEnterKey,
+                        kCtrlCKey,           Key::extended(77), Key::extended(59)};
     ASSERT_EQ(replay.steps.size(), 8u);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(replay.steps[i].key(), keys[i]) << i;
@@ -30,7 +30,7 @@ TEST(ReplayFormat, ReadsKeysExtendedKeysRunsCommentsAndTheEndLine) {
     EXPECT_EQ(replay.steps[4].line, 4u);
     EXPECT_FALSE(replay.steps[6].isKey());
     EXPECT_EQ(replay.steps[6].idle, 12u);
-    EXPECT_EQ(replay.steps[7].key(), "\xff");
+    EXPECT_EQ(replay.steps[7].key(), Key::character(255));
     EXPECT_EQ(replay.reads(), 7u + 12u);
     ASSERT_TRUE(replay.end.has_value());
     EXPECT_EQ(replay.end->score, -1250);
@@ -97,22 +97,23 @@ TEST(ReplayFormat, TheWriterWritesWhatTheReaderReadsBack) {
     for (int i = 0; i < 3; ++i) {
         writer.noKey();
     }
-    writer.key("x");
-    writer.key(std::string("\0K", 2));
+    writer.key(Key::character('x'));
+    writer.key(Key::extended(75));
     std::string text = writer.take();
     writer.noKey(); // a run cut by a flush goes on as a second run
     text += writer.take();
-    writer.noKey();
-    writer.key("\x1b");
+    writer.key(Key()); // no key, as noKey
+    writer.key(kEscKey);
+    writer.key(kCtrlBreakKey); // no token of its own: as Ctrl+C
     writer.end(-50, 2);
     text += writer.take();
-    EXPECT_EQ(text, "zendrak replay 1\n# speed E, name ?\?t?\n-3 120 0:75 -1 -1 27\nend -50 2\n");
+    EXPECT_EQ(text, "zendrak replay 1\n# speed E, name ?\?t?\n-3 120 0:75 -1 -1 27 3\nend -50 2\n");
 }
 
 TEST(ReplayFormat, ARecordingsLinesStayShort) {
     ReplayWriter writer;
     for (int i = 0; i < 1000; ++i) {
-        writer.key(std::string("\0M", 2));
+        writer.key(Key::extended(77));
     }
     const std::string text = writer.take();
     std::size_t start = 0;

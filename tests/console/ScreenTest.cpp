@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "console/ShownScreen.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
@@ -142,6 +143,29 @@ TEST_F(ScreenTest, CellCharReadsBackCodesAndZeroAsSpace) {
     EXPECT_EQ(screen().cell(4, 11).code, 0) << "the cell itself keeps the 0";
 }
 
+// A display redraws the rows whose stamps moved, so a read that moved one would make it redo
+// rows that never changed: the game reads row 22 every tick, and a stealth bomb reads 1,659
+// cells.
+TEST_F(ScreenTest, AReadLeavesEveryStampAsItWas) {
+    con.moveCursor(22, 1);
+    con.putText("row 22");
+    const std::uint64_t version = screen().version();
+    std::array<std::uint64_t, kRows> rows{};
+    for (int row = 1; row <= kRows; ++row) {
+        rows[static_cast<std::size_t>(row - 1)] = screen().rowVersion(row);
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 1; col <= kCols; ++col) {
+            con.cellChar(row, col);
+        }
+    }
+    EXPECT_EQ(screen().version(), version);
+    for (int row = 1; row <= kRows; ++row) {
+        EXPECT_EQ(screen().rowVersion(row), rows[static_cast<std::size_t>(row - 1)])
+            << "row " << row;
+    }
+}
+
 TEST_F(ScreenTest, PutSpacesWrapsWithoutFitRule) {
     con.moveCursor(6, 70);
     con.putText("x");
@@ -226,29 +250,39 @@ TEST(ScreenChanges, RowStampsMoveWithTheRowsWritten) {
     }
 }
 
-TEST(ScreenChanges, BlinkingCellsAreCountedThroughEveryKindOfWrite) {
+// A display's copy knows which of its rows blink, through every kind of write to the screen it
+// follows.
+TEST(ScreenChanges, AShownCopyKnowsItsBlinkingRowsThroughEveryKindOfWrite) {
     Screen screen;
-    EXPECT_FALSE(screen.anyBlinking());
+    ShownScreen shown;
+    shown.follow(screen);
+    EXPECT_FALSE(shown.anyBlinking());
     screen.setForeground(16 + 4);
     screen.moveCursor(24, 80);
     screen.putChar('!'); // blinking, on the last row that scrolls
-    EXPECT_TRUE(screen.rowBlinks(24));
-    EXPECT_TRUE(screen.anyBlinking());
+    shown.follow(screen);
+    EXPECT_TRUE(shown.rowBlinks(24));
+    EXPECT_TRUE(shown.anyBlinking());
     screen.setForeground(7);
     screen.lineEnd(); // row 24 moves up to 23
-    EXPECT_TRUE(screen.rowBlinks(23));
-    EXPECT_FALSE(screen.rowBlinks(24));
+    shown.follow(screen);
+    EXPECT_TRUE(shown.rowBlinks(23));
+    EXPECT_FALSE(shown.rowBlinks(24));
     screen.moveCursor(23, 80);
     screen.putChar(' '); // written over in a steady colour
-    EXPECT_FALSE(screen.anyBlinking());
+    shown.follow(screen);
+    EXPECT_FALSE(shown.anyBlinking());
     screen.cell(25, 5).blink = true;
-    EXPECT_TRUE(screen.rowBlinks(25));
+    shown.follow(screen);
+    EXPECT_TRUE(shown.rowBlinks(25));
     screen.setForeground(16 + 2);
     screen.clear(); // the whole screen in a blinking colour
-    EXPECT_TRUE(screen.rowBlinks(1));
+    shown.follow(screen);
+    EXPECT_TRUE(shown.rowBlinks(1));
     screen.setForeground(2);
     screen.clear();
-    EXPECT_FALSE(screen.anyBlinking());
+    shown.follow(screen);
+    EXPECT_FALSE(shown.anyBlinking());
 }
 
 TEST(ScreenChanges, AFollowerBecomesACopy) {
@@ -267,7 +301,6 @@ TEST(ScreenChanges, AFollowerBecomesACopy) {
         for (int col = 1; col <= kCols; ++col) {
             ASSERT_EQ(copy.cell(row, col), a.cell(row, col)) << row << ", " << col;
         }
-        EXPECT_EQ(copy.rowBlinks(row), a.rowBlinks(row));
     }
     EXPECT_EQ(copy.cursorRow(), 7);
     EXPECT_EQ(copy.cursorCol(), 14);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The champions file on a faulty machine, with the real binary: under a file-size limit of 20
-bytes S at the level pause reports "Disk full" (not killed by SIGXFSZ), leaves only whole records
+bytes S at the level pause reports "Disk full" (not killed by SIGXFSZ), leaves no part of a table
 and gives the terminal back; a --champs file in a read-only folder reports "Permission denied";
 a folder with no inode left reports "Too many files". Each time the screen keeps the game's own
 words, the program ends with status 1, and stderr names the file and its folder. The mounts
@@ -63,7 +63,8 @@ def file_size_limit(binary):
         report_ends_the_game(game, "Disk full", f"CHAMPS in {here}: Disk full")
         with open(os.path.join(game.dir, "CHAMPS"), "rb") as f:
             stored = f.read()
-        check(stored == b"Vaxel   1006821", game, f"CHAMPS is not one whole record: {stored!r}")
+        # The seeded table goes in one write: cut short, it leaves no table, not a part of one.
+        check(stored == b"", game, f"CHAMPS holds a part of a table: {stored!r}")
 
 
 def on_a_tmpfs(binary, name, options, prepare, message):

@@ -3,7 +3,9 @@ speed screen, the name prompt with its blinking cursor, the first level's playfi
 cell against the rasteriser's own picture, the gun moved by an arrow key, and closing the
 window, which ends the program at once with status 0 and leaves CHAMPS as it was."""
 
+import concurrent.futures
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -12,6 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_harness as wh  # noqa: E402
 
+BLACK = (0x00, 0x00, 0x00)
 BLUE = (0x00, 0x00, 0xAA)
 YELLOW = (0xFF, 0xFF, 0x55)
 WHITE = (0xFF, 0xFF, 0xFF)
@@ -52,6 +55,10 @@ def at_speed_screen(shot):
 
 def at_name_prompt(shot):
     return WHITE in cells(shot, 20, 24, 40) and WHITE in cells(shot, 24, 25, 40)
+
+
+# A new table: places 1 to 5, "Vaxel" padded to 7 and the score 1008540 - 1719 k padded to 8.
+SEED = b"".join(b"Vaxel  " + f" {1008540 - 1719 * k}".ljust(8).encode() for k in range(1, 6))
 
 
 def underline(shot, row, col):
@@ -201,8 +208,66 @@ def test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller():
         game.wait_for(any_key_at_the_bottom, "Any key on the 4:3 picture's last row")
 
 
+def test_ending_signals_as_champs_is_first_written_leave_the_whole_table():
+    # The four signals, each the moment the file appears at the first S, in windows side by
+    # side: the program ends with 128 + N, once the table it was seeding is whole.
+    def run(sig):
+        with wh.WindowGame(binary) as game:
+            path = os.path.join(game.dir, "CHAMPS")
+            start_to_name_prompt(game)
+            game.type("Ace")
+            game.key("Return")
+            game.wait_for(lambda s: s.pixel(10, 10) != BLUE, "the playfield at its pause")
+            game.key("s")
+            deadline = time.monotonic() + 10
+            while not os.path.exists(path) and time.monotonic() < deadline:
+                pass  # the signal goes at once, while the table is being written
+            check(os.path.exists(path), f"{sig.name}: no CHAMPS after S")
+            game.proc.send_signal(sig)
+            status = game.wait_exit(timeout=5)
+            with open(path, "rb") as f:
+                stored = f.read()
+            return sig, status, stored
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(run, [signal.SIGTERM, signal.SIGHUP, signal.SIGINT,
+                                      signal.SIGQUIT]))
+    for sig, status, stored in results:
+        check(status == 128 + sig, f"{sig.name}: ended with {status}, wanted {128 + sig}")
+        check(stored == SEED, f"{sig.name}: CHAMPS holds {len(stored)} bytes: {stored!r}")
+
+
+def test_a_window_made_40000_pixels_square_lives_and_draws():
+    def root_shot(game):
+        xwd = subprocess.run(["xwd", "-silent", "-root"], capture_output=True, env=game.env)
+        check(xwd.returncode == 0, f"xwd -root: {xwd.stderr.decode(errors='replace')}")
+        return wh.read_xwd(xwd.stdout)
+
+    with wh.WindowGame(binary) as game:
+        game.wait_for(at_opening_notice, "the opening notice")
+        geometry = dict(line.split("=", 1) for line in game.xdotool(
+            "getwindowgeometry", "--shell", game.window).split())
+        x, y = int(geometry["X"]), int(geometry["Y"])
+        # Sized from outside, as no window manager stops it: the window comes back to a size
+        # it can hold and draws there, its picture centred far below the screen's first rows,
+        # so the part on the screen turns to the black border.
+        game.xdotool("windowsize", game.window, "40000", "40000")
+        deadline = time.monotonic() + 20
+        while root_shot(game).pixel(x + 100, y + 100) != BLACK:
+            check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}): "
+                  f"{game.errors()}")
+            check(time.monotonic() < deadline, "the large window was not drawn")
+        check(game.proc.poll() is None, f"the game ended: {game.errors()}")
+        # Back to its size, the game goes on: a key leads to the speed screen.
+        game.xdotool("windowsize", game.window, "1440", "800")
+        game.key("space")
+        game.wait_for(at_speed_screen, "the speed screen after the large window")
+
+
 if __name__ == "__main__":
     wh.run_tests([test_start_screens_playfield_and_gun,
                   test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole,
                   test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game,
-                  test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller])
+                  test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller,
+                  test_ending_signals_as_champs_is_first_written_leave_the_whole_table,
+                  test_a_window_made_40000_pixels_square_lives_and_draws])

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "ChampsFixture.h"
@@ -32,7 +34,7 @@ class Champions : public ::testing::Test {
         game.state.score = score;
         game.state.playerName = name;
         game.state.recordOnly = 0;
-        h.keys.push("x");
+        h.keys.push('x');
         game.runChampions();
     }
     const Screen& screen() { return h.console.screen(); }
@@ -251,7 +253,7 @@ TEST_F(Champions, ReadOnlyTableIsShownAndFailsAtItsFirstWrite) {
     const std::string report = inChild([&] {
         std::string out = failureOf([&] { display(0); });
         out += "|" + textAt(screen(), 4, 25, 5);
-        h.keys.pushAfterDrop("x");
+        h.keys.pushAfterDrop('x');
         out += "|" + failureOf([&] { display(500); });
         out += "|" + textAt(screen(), 23, 1, 18) + "|" + textAt(screen(), 24, 1, 31);
         return out;
@@ -334,7 +336,7 @@ TEST_F(Champions, FileFailuresNameWhatWentWrong) {
             DiskChampsFile there(at);
             Headless child;
             Game childGame(child.console, there);
-            child.keys.pushAfterDrop("x");
+            child.keys.pushAfterDrop('x');
             const std::string said = failureOf([&] { childGame.runChampions(); });
             return said + (shows(child.console.screen(), c.message) ? "" : "|not on the screen");
         });
@@ -384,7 +386,7 @@ TEST(ChampsFolders, MadeOnFirstUseForTheOwnerAlone) {
     Headless h;
     Game game(h.console, file);
     EXPECT_FALSE(std::filesystem::exists(data + "/zendrak"));
-    h.keys.push("x");
+    h.keys.push('x');
     game.state.recordOnly = 0;
     game.runChampions();
     EXPECT_EQ(std::filesystem::file_size(at), 5 * kRecordSize);
@@ -403,15 +405,16 @@ TEST(ChampsFolders, MadeOnFirstUseForTheOwnerAlone) {
         DiskChampsFile there(locked + "/zendrak/CHAMPS", true);
         Headless child;
         Game childGame(child.console, there);
-        child.keys.pushAfterDrop("x");
+        child.keys.pushAfterDrop('x');
         return failureOf([&] { childGame.runChampions(); });
     });
     EXPECT_EQ(report, "CHAMPS in " + locked + "/zendrak: Permission denied");
 }
 
-// Under a file-size limit of 20 bytes the seeding writes place 1 whole and place 2 only in part:
-// the part goes again, the report says "Disk full", and the game is not killed by the limit.
-TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
+// Under a file-size limit of 20 bytes the seeded table goes only in part: the part goes again,
+// leaving no table rather than a short one, the report says "Disk full", and the game is not
+// killed by the limit.
+TEST_F(Champions, AFileSizeLimitLeavesNoPartOfTheSeededTable) {
     const std::string report = inChild([&] {
         const rlimit limit{20, 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -419,11 +422,59 @@ TEST_F(Champions, AFileSizeLimitLeavesOnlyWholeRecords) {
         DiskChampsFile there(path);
         Headless child;
         Game childGame(child.console, there);
-        child.keys.pushAfterDrop("x");
+        child.keys.pushAfterDrop('x');
         return failureOf([&] { childGame.runChampions(); });
     });
     EXPECT_EQ(report, "CHAMPS in " + dir.path() + ": Disk full");
-    EXPECT_EQ(bytes(), place("Vaxel", " 1006821"));
+    EXPECT_EQ(bytes(), "");
+}
+
+// A game killed while it seeds a new table, at moments spread over the seeding: the file is
+// missing, holds no table (empty: the next game seeds it) or holds the whole seeded table,
+// never a part of it. The moments run from the start of the child to past the time a whole
+// seeding takes, measured first.
+TEST_F(Champions, AKillWhileSeedingLeavesNoTableOrTheWholeOne) {
+    const auto seedOnce = [&] {
+        DiskChampsFile there(path);
+        Headless child;
+        Game childGame(child.console, there);
+        childGame.state.recordOnly = 1; // no score: the table is only seeded
+        childGame.runChampions();
+    };
+    const auto runChild = [&]() -> pid_t {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            seedOnce();
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(runChild(), &status, 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(bytes(), seededTable());
+    const long span = std::max<long>(
+        50, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 3 / 2);
+
+    std::mt19937 random(20261225);
+    int cut = 0;
+    for (int run = 0; run < 50; ++run) {
+        ::unlink(path.c_str());
+        const pid_t pid = runChild();
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, span)(random)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        cut += WIFSIGNALED(status) ? 1 : 0;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            continue; // killed before the file was made
+        }
+        const std::string stored = bytes();
+        EXPECT_TRUE(stored.empty() || stored == seededTable())
+            << "run " << run << ": " << stored.size() << " bytes";
+    }
+    EXPECT_GT(cut, 0) << "no kill landed before the seeding was done";
 }
 
 // A tmpfs with no inode left: the file cannot be made, which is "Too many files", not a full
@@ -447,7 +498,7 @@ TEST_F(Champions, NoNewFileInTheFolderIsTooManyFiles) {
             DiskChampsFile there(path);
             Headless child;
             Game childGame(child.console, there);
-            child.keys.pushAfterDrop("x");
+            child.keys.pushAfterDrop('x');
             return failureOf([&] { childGame.runChampions(); });
         },
         true);
@@ -480,6 +531,9 @@ TEST_F(Champions, TwoGamesAtOnceNeverLoseAnEntry) {
             }
             inner_.write(k, r);
             ++writes;
+        }
+        void writeTable(std::span<const ChampionRecord> table) override {
+            inner_.writeTable(table); // a new table: nothing was read from it to lose
         }
         void lock(bool exclusive) override { inner_.lock(exclusive); }
         void unlock() override { inner_.unlock(); }

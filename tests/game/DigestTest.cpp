@@ -70,19 +70,25 @@ class RandomPlayer : public KeySource {
   public:
     RandomPlayer(Digest& d, Clock& clock, unsigned seed) : d_(d), clock_(clock), random_(seed) {}
 
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         note();
         if (pick(10) != 0) {
-            return std::nullopt;
+            return {};
         }
-        static const std::string kPlay[] = {extended(75), extended(77), extended(80), " ",
-                                            " ",          "s",          "b",          "x"};
+        // Left, Right, Down (scan codes 75, 77, 80), the space bar twice, S, B, X.
+        static constexpr Key kPlay[] = {
+            Key::extended(75),   Key::extended(77),   Key::extended(80),   Key::character(' '),
+            Key::character(' '), Key::character('s'), Key::character('b'), Key::character('x')};
         return kPlay[pick(8)];
     }
-    std::string waitKey() override {
+    Key waitKey() override {
         note();
-        static const std::string kWait[] = {" ", "\r", "c",          "C",          "s", "a", "i",
-                                            "z", "\b", extended(59), extended(75), "q", "n", "1"};
+        // F1 is scan code 59, Left 75.
+        static constexpr Key kWait[] = {
+            Key::character(' '),  Key::character('\r'), Key::character('c'), Key::character('C'),
+            Key::character('s'),  Key::character('a'),  Key::character('i'), Key::character('z'),
+            Key::character('\b'), Key::extended(59),    Key::extended(75),   Key::character('q'),
+            Key::character('n'),  Key::character('1')};
         return kWait[pick(14)];
     }
     void dropWaiting() override { d_.add(0xd509); }

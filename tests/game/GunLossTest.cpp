@@ -56,7 +56,7 @@ TEST_F(GunLoss, SpareLossPausesForCThenPutsTheGunInTheRefuge) {
         SCOPED_TRACE(c.spares);
         game.state.gunsLost = c.lostBefore;
         speaker.tones.clear();
-        keys.push("c");
+        keys.push('c');
         game.loseGun();
 
         EXPECT_EQ(textAt(duringPause(), 3, 20, 43), "Hit!  Press <C> to continue                ")
@@ -89,12 +89,12 @@ TEST_F(GunLoss, SpareLossPausesForCThenPutsTheGunInTheRefuge) {
 }
 
 TEST_F(GunLoss, OnlyCGoesOnAndEscEndsTheProgramOnACleanScreen) {
-    keys.push("\r");
+    keys.push('\r');
     keys.push(kRight);
-    keys.push(std::string("\0.", 2)); // Alt+C
-    keys.push("x");
-    keys.push("C");
-    keys.push("after");
+    keys.push(Key::extended(46)); // Alt+C
+    keys.push('x');
+    keys.push('C');
+    keys.push('a');
     game.loseGun();
     EXPECT_EQ(keys.left(), 1u); // everything up to C was taken and thrown away
     EXPECT_EQ(game.state.gunCol, 80);
@@ -115,7 +115,7 @@ TEST_F(GunLoss, OnlyCGoesOnAndEscEndsTheProgramOnACleanScreen) {
 
 TEST_F(GunLoss, CruiseMissileShowsOverTheGunDuringThePauseAndGoesAfter) {
     game.state.cruiseHoming = 1;
-    keys.push("c");
+    keys.push('c');
     game.loseGun();
     EXPECT_EQ(duringPause().cell(22, kGunCol).code, '-') << dump(duringPause());
     EXPECT_EQ(duringPause().cell(22, kGunCol).fg, 4);
@@ -149,7 +149,7 @@ TEST_F(GunLoss, FourthLossShowsTheHighestRankReached) {
         over.state.gunsLost = 3;
         over.state.gunCol = kGunCol;
         over.state.score = c.score;
-        h.keys.push("c");
+        h.keys.push('c');
         over.loseGun();
         EXPECT_EQ(textAt(h.console.screen(), 3, 20, 39), c.row3) << dump(h.console.screen());
         EXPECT_EQ(h.console.screen().cell(3, 20).fg, 7);
@@ -181,8 +181,8 @@ TEST_F(GunLoss, FourthLossEndsTheGameRecordsTheScoreAndResetsTheGame) {
     // The gun is drawn again where it was hit, whatever the strike left in its cell.
     con.moveCursor(23, kGunCol);
     con.putText("-");
-    keys.push("x");
-    keys.push("c");
+    keys.push('x');
+    keys.push('c');
     game.loseGun();
 
     // While it waits for C, the playfield and the rank stand; nothing of the table is drawn.

@@ -33,9 +33,9 @@ class LevelPause : public ::testing::Test, protected HeadlessGame {
 };
 
 TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {
-    const std::string keysThatStart[] = {" ", "\r", "x", kRight, kF2};
-    for (const std::string& key : keysThatStart) {
-        SCOPED_TRACE(static_cast<int>(key.back()));
+    const Key keysThatStart[] = {kSpace, Key::character('\r'), Key::character('x'), kRight, kF2};
+    for (const Key key : keysThatStart) {
+        SCOPED_TRACE(static_cast<int>(key.code()));
         con.setColor(7);
         con.moveCursor(3, 19);
         con.putText("[");
@@ -70,18 +70,25 @@ TEST_F(LevelPause, EscEndsTheProgramWithThePlayfieldLeftAsItIs) {
 TEST_F(LevelPause, HelpAndChampionsComeBackToTheSetUp) {
     const struct {
         const char* what;
-        std::vector<std::string> script; // keys up to the one that starts play
+        std::vector<Key> script; // keys up to the one that starts play
         std::size_t pauses;
         std::size_t champsOpens;
     } cases[] = {
-        {"F1", {kF1, "a", "b", " "}, 2, 0},
-        {"semicolon", {";", "a", "b", " "}, 2, 0},
-        {"S, s and F1", {"S", "a", "s", "a", kF1, "a", "b", "\r"}, 4, 2},
+        {"F1", {kF1, Key::character('a'), Key::character('b'), kSpace}, 2, 0},
+        {"semicolon",
+         {Key::character(';'), Key::character('a'), Key::character('b'), kSpace},
+         2,
+         0},
+        {"S, s and F1",
+         {Key::character('S'), Key::character('a'), Key::character('s'), Key::character('a'), kF1,
+          Key::character('a'), Key::character('b'), Key::character('\r')},
+         4,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         display.shown.clear();
-        for (const std::string& key : c.script) {
+        for (const Key key : c.script) {
             keys.push(key);
         }
         game.startLevel();
@@ -104,14 +111,14 @@ TEST_F(LevelPause, HelpAndChampionsComeBackToTheSetUp) {
 TEST_F(LevelPause, ScoreCarriedInIsEnteredEachTimeTheTableIsShown) {
     game.state.savedScore = 7500;
     game.state.score = 7500;
-    for (const char* key : {"s", "k", "S", "k", " "}) {
+    for (const char key : {'s', 'k', 'S', 'k', ' '}) {
         keys.push(key);
     }
     game.startLevel();
     game.setUpLevel();
     EXPECT_EQ(champs.bytes().size(), 90u);
     EXPECT_EQ(champs.bytes().substr(75), std::string("Ace    ") + " 7500   ");
-    EXPECT_EQ(champs.writes, 7); // the seed, then place 6 twice
+    EXPECT_EQ(champs.writes, 3); // the seed in one write, then place 6 twice
     bool tableShown = false;
     for (const Screen& s : display.shown) {
         tableShown = tableShown || textAt(s, 1, 35, 10) == "Champs Row";
@@ -121,7 +128,7 @@ TEST_F(LevelPause, ScoreCarriedInIsEnteredEachTimeTheTableIsShown) {
 
 // Each pass of the set-up seeds the six missiles anew: two random numbers each.
 TEST_F(LevelPause, EveryVisitSeedsTheMissilesAgain) {
-    for (const char* key : {"S", "k", ";", "a", "b", " "}) {
+    for (const char key : {'S', 'k', ';', 'a', 'b', ' '}) {
         keys.push(key);
     }
     game.startLevel();

@@ -19,24 +19,25 @@ class Level : public GameFixture {
     // The level loop's start: level-start values, set-up and pause (a key starts play),
     // tones in the background and the standing colour.
     void startLevel() {
-        h.keys.push("x");
+        h.keys.push('x');
         game.startLevel();
         game.setUpLevel();
         h.console.setSoundBackground();
         h.console.setColor(4, 0);
     }
     // One tick with the given key, or none.
-    TickResult tick(const std::string& key) {
-        if (key.empty()) {
+    TickResult tick(Key key = {}) {
+        if (key.none()) {
             h.keys.idle(1);
         } else {
             h.keys.push(key);
         }
         return game.runTick();
     }
-    std::string keyForStep(int step) const {
+    TickResult tick(char c) { return tick(Key::character(c)); }
+    Key keyForStep(int step) const {
         if (step == s.gunStep) {
-            return "";
+            return {};
         }
         return step > 0 ? kRight : (step < 0 ? kLeft : kDown);
     }
@@ -55,14 +56,14 @@ class Level : public GameFixture {
     // The player: shoots a missile that stands on row 21 over the gun (the beam starts on
     // that row, so no net is in the way), otherwise walks to the missile that will reach
     // row 21 soonest among those it can still get under in time.
-    std::string chooseKey() const {
+    Key chooseKey() const {
         int target = 0;
         for (int i = 1; i <= s.missileCount; ++i) {
             const auto slot = static_cast<std::size_t>(i);
             const int row = s.missileRow[slot];
             const int col = s.missileCol[slot];
             if (row == 21 && col == s.gunCol) {
-                return " ";
+                return kSpace;
             }
             if (row < 5 || row > 21 || std::abs(col - s.gunCol) > 21 - row) {
                 continue;
@@ -95,8 +96,8 @@ TEST_F(Level, AScriptedPlayerClearsLevelOneAndTheNextStartsFromTheNewScore) {
     int ticks = 0;
     double scoreBeforeLastShot = 0;
     for (; ticks < 20000 && result == TickResult::nextTick; ++ticks) {
-        const std::string key = chooseKey();
-        if (key == " " && s.missileCount == 1) {
+        const Key key = chooseKey();
+        if (key == kSpace && s.missileCount == 1) {
             scoreBeforeLastShot = s.score;
         }
         result = tick(key);
@@ -128,12 +129,12 @@ TEST_F(Level, ShieldsUsedUpInOneLevelStayUsedUpInTheNext) {
     s.stealthBombs = 3;
     startLevel();
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(tick("S"), TickResult::nextTick);
+        ASSERT_EQ(tick('S'), TickResult::nextTick);
     }
     ASSERT_EQ(s.shieldUses, 3);
     s.level = 2; // as the last missile of level 1 leaves it
     startLevel();
-    ASSERT_EQ(tick("S"), TickResult::nextTick);
+    ASSERT_EQ(tick('S'), TickResult::nextTick);
     EXPECT_EQ(s.shieldUp, 0);
     EXPECT_EQ(textAt(h.console.screen(), 3, 46, 15), "Shields drained") << dump(h.console.screen());
     EXPECT_NE(h.console.screen().cell(22, s.gunCol).code, 240);
@@ -159,7 +160,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     // Wait in the refuge, where no missile falls, until the cruise missile is about to come.
     ASSERT_EQ(tick(kRight), TickResult::nextTick);
     while (s.cruiseTimer < 780) {
-        ASSERT_EQ(tick(""), TickResult::nextTick);
+        ASSERT_EQ(tick(), TickResult::nextTick);
     }
     ASSERT_EQ(s.gunCol, 80);
     // Then stand in a column the missiles have cut clear below row 17, so the beam can reach
@@ -175,10 +176,10 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     }
     ASSERT_NE(lane, 0) << dump(screen);
     ASSERT_EQ(tick(kLeft), TickResult::nextTick);
-    ASSERT_EQ(tick("S"), TickResult::nextTick);
+    ASSERT_EQ(tick('S'), TickResult::nextTick);
     ASSERT_EQ(s.shieldUp, 1);
     while (s.gunCol != lane) {
-        ASSERT_EQ(tick(""), TickResult::nextTick);
+        ASSERT_EQ(tick(), TickResult::nextTick);
     }
     ASSERT_EQ(tick(kDown), TickResult::nextTick);
     ASSERT_EQ(s.gunCol, lane);
@@ -188,7 +189,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     while (s.cruiseHoming == 0 && ticks++ < 200) {
         const Integer colBefore = s.cruiseCol;
         const GameState before = s;
-        ASSERT_EQ(tick(""), TickResult::nextTick);
+        ASSERT_EQ(tick(), TickResult::nextTick);
         if (s.cruiseHoming == 1) {
             EXPECT_EQ(colBefore - 1, lane) << "the dive starts over the gun";
             EXPECT_EQ(s.cruiseTimer, 0);
@@ -205,7 +206,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
     for (int t = 0; t < 10 && !shot && s.cruiseRow < 23; ++t) {
         if (screen.cell(s.cruiseRow, lane).code == '-' && s.cruiseRow <= 21) {
             const Integer rowAtShot = s.cruiseRow;
-            ASSERT_EQ(tick(" "), TickResult::nextTick);
+            ASSERT_EQ(tick(' '), TickResult::nextTick);
             EXPECT_EQ(s.cruiseHoming, 0);
             EXPECT_EQ(s.cruiseRow, rowAtShot) << "the dive ends where it stands";
             EXPECT_EQ(s.gunsLost, 0);
@@ -213,7 +214,7 @@ TEST_F(Level, AtLevelFiveTheCruiseMissileDivesOnTheGunAndIsShotOutOfItsDive) {
             break;
         }
         const GameState before = s;
-        ASSERT_EQ(tick(""), TickResult::nextTick);
+        ASSERT_EQ(tick(), TickResult::nextTick);
         EXPECT_EQ(s.cruiseRow, before.cruiseRow + drawnMissiles(before, s));
     }
     EXPECT_TRUE(shot) << dump(screen);

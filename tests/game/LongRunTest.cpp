@@ -22,25 +22,32 @@ class RandomPlayer : public KeySource {
     explicit RandomPlayer(unsigned seed) : rng_(seed) {}
     void newTick() { fresh_ = true; }
 
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         if (!fresh_) {
-            return std::string("c");
+            return Key::character('c');
         }
         fresh_ = false;
-        const std::string key = pick();
-        if (key.empty()) {
-            return std::nullopt;
-        }
-        return key;
+        return pick();
     }
-    std::string waitKey() override { return "c"; }
+    Key waitKey() override { return Key::character('c'); }
     void dropWaiting() override {}
 
   private:
-    std::string pick() {
-        static const std::vector<std::pair<int, std::string>> keys = {
-            {40, ""}, {14, " "}, {8, kLeft}, {8, kRight}, {6, kDown}, {1, "S"}, {1, "s"},
-            {1, "B"}, {1, "b"},  {1, "x"},   {1, kF2},    {1, kAltD}, {1, ";"},
+    Key pick() {
+        static const std::vector<std::pair<int, Key>> keys = {
+            {40, Key()},
+            {14, kSpace},
+            {8, kLeft},
+            {8, kRight},
+            {6, kDown},
+            {1, Key::character('S')},
+            {1, Key::character('s')},
+            {1, Key::character('B')},
+            {1, Key::character('b')},
+            {1, Key::character('x')},
+            {1, kF2},
+            {1, kAltD},
+            {1, Key::character(';')},
         };
         int total = 0;
         for (const auto& k : keys) {

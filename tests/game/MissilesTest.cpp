@@ -164,7 +164,7 @@ TEST_F(Missiles, ShieldTurnsThemBack) {
 
 TEST_F(Missiles, OnTheGunCostsAGun) {
     place({{22, 40}, {10, 5}});
-    h.keys.push("c"); // goes on after the Hit! message
+    h.keys.push('c'); // goes on after the Hit! message
     EXPECT_FALSE(move());
     EXPECT_EQ(s.gunsLost, 1);
     EXPECT_EQ(s.missileRow[1], 22) << "stands above the gun's row and falls on next tick";
@@ -176,8 +176,8 @@ TEST_F(Missiles, FourthGunEndsTheGameAtOnce) {
     place({{22, 40}, {10, 5}});
     s.gunsLost = 3;
     s.tickStartCol = 40;
-    h.keys.push("c");
-    h.keys.push("c");
+    h.keys.push('c');
+    h.keys.push('c');
     EXPECT_EQ(game.runTick(), TickResult::newGame);
     EXPECT_EQ(s.gameOver, 1);
     EXPECT_EQ(s.missileRow[2], 10) << "the rest of the tick's missiles do not move";
@@ -336,7 +336,7 @@ TEST_F(Dive, ReachesTheGunThroughTheShieldAndInTheRefuge) {
         s.tickStartCol = col;
         put(22, col, "-");
         place({{10, 5}});
-        h.keys.push("c");
+        h.keys.push('c');
         EXPECT_FALSE(move());
         EXPECT_EQ(s.gunsLost, 1);
         EXPECT_EQ(s.cruiseRow, 17);
@@ -352,8 +352,8 @@ TEST_F(Dive, TakingTheLastGunEndsTheGameAtOnce) {
     s.cruiseRow = 22;
     s.cruiseTimer = 0;
     place({{10, 5}, {12, 6}});
-    h.keys.push("c");
-    h.keys.push("c");
+    h.keys.push('c');
+    h.keys.push('c');
     EXPECT_TRUE(move());
     EXPECT_EQ(s.gameOver, 1);
     EXPECT_EQ(s.cruiseHoming, 0);

@@ -278,9 +278,9 @@ TEST_F(Playfield, SetUpRunsAgainFromItsResetAfterTheChampions) {
     s.level = 1;
     s.stealthBombs = 3;
     game.startLevel();
-    h.keys.push("S"); // the champions table at the pause
-    h.keys.push("x"); // a key to leave the table
-    h.keys.push("x"); // the key that starts play
+    h.keys.push('S'); // the champions table at the pause
+    h.keys.push('x'); // a key to leave the table
+    h.keys.push('x'); // the key that starts play
     game.setUpLevel();
     const std::vector<float> r = randomStream(24);
     for (std::size_t i = 1; i <= 6; ++i) {

@@ -49,18 +49,20 @@ class HashingDisplay : public Display {
 class RandomKeys : public KeySource {
   public:
     RandomKeys(unsigned seed, long limit) : random_(seed), limit_(limit) {}
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         count();
         if (random_() % 8 != 0) {
-            return std::nullopt;
+            return Key();
         }
-        const std::string play[] = {extended(75), extended(77), extended(80), " ", "s", "b", "q"};
+        const Key play[] = {Key::extended(75),   Key::extended(77),   Key::extended(80),  kSpaceKey,
+                            Key::character('s'), Key::character('b'), Key::character('q')};
         return play[random_() % 7];
     }
-    std::string waitKey() override {
+    Key waitKey() override {
         count();
-        const std::string wait[] = {" ", "\r", "c",          "s",         "e",
-                                    "x", "\b", extended(59), extended(77)};
+        const Key wait[] = {kSpaceKey,           kEnterKey,           Key::character('c'),
+                            Key::character('s'), Key::character('e'), Key::character('x'),
+                            kBackspaceKey,       Key::extended(59),   Key::extended(77)};
         return wait[random_() % 9];
     }
     void dropWaiting() override {}
@@ -80,26 +82,26 @@ class RandomKeys : public KeySource {
 // player's keys give the next of pressed and then none; the player's waits give waited.
 class PlayerKeys : public KeySource {
   public:
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         ++polls;
         if (pressed.empty() || (between_ = !between_)) {
-            return std::nullopt;
+            return Key();
         }
-        std::string key = pressed.front();
+        const Key key = pressed.front();
         pressed.erase(pressed.begin());
         return key;
     }
-    std::string waitKey() override {
+    Key waitKey() override {
         if (waited.empty()) {
             throw Stop{};
         }
         ++waits;
-        std::string key = waited.front();
+        const Key key = waited.front();
         waited.erase(waited.begin());
         return key;
     }
     void dropWaiting() override {}
-    std::vector<std::string> pressed, waited;
+    std::vector<Key> pressed, waited;
     int polls = 0, waits = 0;
 
   private:
@@ -167,7 +169,7 @@ TEST(ReplayGame, ARandomGameReplaysToTheSameScreenAtEveryReadAndTheSameTones) {
 TEST(ReplayGame, AGameEndedBeforeItsFirstLevelIsRecordedAsAReplay) {
     HeadlessGame g;
     PlayerKeys player;
-    player.waited = {" ", "\x1b"}; // Esc at the speed screen
+    player.waited = {kSpaceKey, kEscKey}; // Esc at the speed screen
     Console con(player, g.display, g.speaker, g.clock);
     TextSink sink;
     ReplayTap tap(ReplayTap::Mode::record, nullptr, "r.zr", player, g.clock, &sink);
@@ -200,9 +202,10 @@ struct FromReplay {
 
 TEST(ReplayGame, WhereTheKeysRunOutThePlayerTakesOverAtTheLevelPause) {
     FromReplay r(kToThePause, ReplayTap::Mode::watch);
-    r.player.pressed = {"x", "q", std::string("\0M", 2), "\r"}; // ignored while the replay runs
-    r.player.waited = {"s"};                                    // the pause: the champions table
-    EXPECT_THROW(r.game.runProgram(), Stop);                    // at the table's "Any key"
+    // Ignored while the replay runs; at the pause, the champions table.
+    r.player.pressed = {Key::character('x'), Key::character('q'), Key::extended(77), kEnterKey};
+    r.player.waited = {Key::character('s')};
+    EXPECT_THROW(r.game.runProgram(), Stop); // at the table's "Any key"
     EXPECT_EQ(r.game.state.playerName, "Ann");
     EXPECT_EQ(r.game.state.cpuMhz, 12);
     EXPECT_EQ(r.player.waits, 1);
@@ -216,12 +219,12 @@ TEST(ReplayGame, WhereTheKeysRunOutThePlayerTakesOverAtTheLevelPause) {
 TEST(ReplayGame, ThePlayersEscEndsAReplayAndADemoEndsAtAnyKey) {
     struct Case {
         ReplayTap::Mode mode;
-        std::vector<std::string> pressed;
+        std::vector<Key> pressed;
         std::uint64_t readsBeforeTheEnd;
     };
     const Case cases[] = {
-        {ReplayTap::Mode::watch, {"x", "y", "\x1b"}, 2},
-        {ReplayTap::Mode::demo, {"x"}, 0},
+        {ReplayTap::Mode::watch, {Key::character('x'), Key::character('y'), kEscKey}, 2},
+        {ReplayTap::Mode::demo, {Key::character('x')}, 0},
     };
     for (const Case& c : cases) {
         FromReplay r(kToThePause, c.mode);

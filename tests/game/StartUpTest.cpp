@@ -114,9 +114,11 @@ TEST_F(StartUp, SpeedScreen) {
 }
 
 TEST_F(StartUp, WrongKeysOnTheSpeedScreenBuzzAndChangeNothing) {
-    h.keys.push("x");
-    const std::vector<std::string> wrong = {"j", "J", "5", "\r", std::string("\0H", 2), " "};
-    for (const std::string& k : wrong) {
+    h.keys.push('x');
+    // Up is scan code 72.
+    const std::vector<Key> wrong = {Key::character('j'),  Key::character('J'), Key::character('5'),
+                                    Key::character('\r'), Key::extended(72),   kSpace};
+    for (const Key k : wrong) {
         h.keys.push(k);
     }
     run();
@@ -145,8 +147,8 @@ TEST_F(StartUp, EveryLetterInEitherCaseChoosesItsRow) {
         Headless fresh;
         MemoryChampsFile table;
         Game g(fresh.console, table);
-        fresh.keys.push("x");
-        fresh.keys.push(std::string(1, c.key));
+        fresh.keys.push('x');
+        fresh.keys.push(c.key);
         EXPECT_THROW(g.runProgram(), ScriptExhausted);
         EXPECT_EQ(g.state.cpuMhz, c.mhz);
         EXPECT_EQ(g.state.delayCount, c.delay);
@@ -157,8 +159,8 @@ TEST_F(StartUp, EveryLetterInEitherCaseChoosesItsRow) {
 }
 
 TEST_F(StartUp, ChoiceSweepsThenAsksTheNameOnTheGuessLine) {
-    h.keys.push("x");
-    h.keys.push("c");
+    h.keys.push('x');
+    h.keys.push('c');
     run();
     const std::vector<int> f = frequencies(522);
     ASSERT_EQ(f.size(), 122u) << "the short sweep: 61 pairs";
@@ -174,7 +176,7 @@ TEST_F(StartUp, ChoiceSweepsThenAsksTheNameOnTheGuessLine) {
 }
 
 TEST_F(StartUp, EscOnTheSpeedScreenClearsToBlueAndEndsWithStatusZero) {
-    h.keys.push("x");
+    h.keys.push('x');
     h.keys.push(kEsc);
     const ProgramEnd end = run();
     EXPECT_EQ(end.status, 0);
@@ -191,10 +193,10 @@ TEST_F(StartUp, NameIsCutToTenCharacters) {
         Headless fresh;
         MemoryChampsFile table;
         Game g(fresh.console, table);
-        fresh.keys.push("x");
-        fresh.keys.push("c");
+        fresh.keys.push('x');
+        fresh.keys.push('c');
         fresh.keys.type(typed);
-        fresh.keys.push("\r");
+        fresh.keys.push('\r');
         try {
             g.runProgram();
         } catch (const ScriptExhausted&) {
@@ -205,11 +207,11 @@ TEST_F(StartUp, NameIsCutToTenCharacters) {
 }
 
 TEST_F(StartUp, FirstLevelStartsFromTheStartValues) {
-    h.keys.push("x");
-    h.keys.push("c");
+    h.keys.push('x');
+    h.keys.push('c');
     h.keys.type("Ann");
-    h.keys.push("\r");
-    h.keys.push(" "); // starts play at the level pause
+    h.keys.push('\r');
+    h.keys.push(' '); // starts play at the level pause
     h.keys.push(kEsc);
     const ProgramEnd end = run();
     EXPECT_EQ(end.status, 0) << "Esc in play ends the program";

@@ -31,13 +31,14 @@ class TickFixture : public GameFixture {
         }
     }
 
-    // One tick with this key; an empty key is a tick on which no key is pressed.
-    TickResult tick(const std::string& key = {}) {
-        if (!key.empty()) {
+    // One tick with this key; no key is a tick on which no key is pressed.
+    TickResult tick(Key key = {}) {
+        if (key) {
             h.keys.push(key);
         }
         return game.runTick();
     }
+    TickResult tick(char c) { return tick(Key::character(c)); }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) {
             tick();

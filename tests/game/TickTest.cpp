@@ -64,7 +64,7 @@ TEST_F(Tick, GunAgainstTheEdges) {
 }
 
 TEST_F(Tick, StealthBombKeyEndsTheTickBeforeAnythingMoves) {
-    for (const char* key : {"B", "b"}) {
+    for (const char key : {'B', 'b'}) {
         SCOPED_TRACE(key);
         s.stealthBombs = 0; // nothing to drop: the key still ends the tick
         s.gunCol = 40;
@@ -149,21 +149,21 @@ TEST_F(Tick, IdlePenaltyEveryFiveHundredTicksWithItsLight) {
 TEST_F(Tick, WhichKeysResetTheIdleCount) {
     struct Case {
         const char* name;
-        std::string key;
+        Key key;
         Integer stepBefore;
         Integer idleAfter; // from 10
     };
     const Case cases[] = {
-        {"space standing still", " ", 0, 11},
-        {"space on the move", " ", 1, 0},
+        {"space standing still", kSpace, 0, 11},
+        {"space on the move", kSpace, 1, 0},
         {"Alt+D fires on the move", kAltD, -1, 0},
         {"an arrow", kRight, 0, 0},
         {"Down on the move", kDown, 1, 11},
         {"another extended key on the move", kF2, 1, 0},
         {"another extended key standing still", kF2, 0, 11},
-        {"a letter on the move", "x", 1, 10},
-        {"S on the move", "S", 1, 10},
-        {"no key standing still", "", 0, 11},
+        {"a letter on the move", Key::character('x'), 1, 10},
+        {"S on the move", Key::character('S'), 1, 10},
+        {"no key standing still", Key(), 0, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +178,7 @@ TEST_F(Tick, WhichKeysResetTheIdleCount) {
 TEST_F(Tick, ScanCharKeepsTheLastKeyHandled) {
     tick(kF2);
     EXPECT_EQ(s.scanChar, 60);
-    tick("x");
+    tick('x');
     EXPECT_EQ(s.scanChar, 60) << "a single character is not handled";
     tick(kDown);
     EXPECT_EQ(s.scanChar, 80);
@@ -188,10 +188,10 @@ TEST_F(Tick, ClearedLevelEndsTheTickAfterTheShot) {
     s.gunCol = 40;
     s.gunStep = 1;
     s.levelCleared = 1; // as a shot at the last missile leaves it
-    EXPECT_EQ(tick("x"), TickResult::nextTick) << "only the fire step looks at it";
+    EXPECT_EQ(tick('x'), TickResult::nextTick) << "only the fire step looks at it";
     EXPECT_EQ(s.levelCleared, 1);
     const Integer col = s.gunCol;
-    EXPECT_EQ(tick(" "), TickResult::nextLevel);
+    EXPECT_EQ(tick(' '), TickResult::nextLevel);
     EXPECT_EQ(s.levelCleared, 0);
     EXPECT_EQ(s.gunCol, col) << "the gun does not move in that tick";
 }

@@ -17,6 +17,7 @@
 #include "game/Game.h"
 #include "platform/DiskChampsFile.h"
 #include "support/Headless.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
@@ -31,7 +32,7 @@ class Player : public KeySource {
         state_ = &state;
     }
 
-    std::optional<std::string> nextKey() override {
+    Key nextKey() override {
         if (++ticks > kMaxTicks) {
             throw std::runtime_error("the game did not end");
         }
@@ -42,7 +43,7 @@ class Player : public KeySource {
             const int code = screen.cell(row, s.gunCol).code;
             if (code != ' ' && code != 250 && code != 157 && code != 0 && code != 179) {
                 ++shots;
-                return " ";
+                return kSpace;
             }
         }
         int target = 0;
@@ -58,20 +59,20 @@ class Player : public KeySource {
         // for it.
         if (s.score < kEnoughPoints && target == s.gunCol && lowest >= 8 && ticks % 2 == 0) {
             ++shots;
-            return " ";
+            return kSpace;
         }
         const int step = target == 0 ? 0 : (target > s.gunCol) - (target < s.gunCol);
         if (step == s.gunStep) {
-            return std::nullopt;
+            return {};
         }
-        return std::string(1, '\0') + (step > 0 ? 'M' : step < 0 ? 'K' : 'P');
+        return step > 0 ? kRight : step < 0 ? kLeft : kDown;
     }
 
-    std::string waitKey() override {
+    Key waitKey() override {
         const Screen& screen = con_->screen();
         if (textAt(screen, 1, 35, 10) == "Champs Row") {
             table = screen;
-            return " ";
+            return kSpace;
         }
         const std::string row3 = textAt(screen, 3, 20, 43);
         if (row3.rfind("Any key           <S>core", 0) == 0) {
@@ -81,19 +82,19 @@ class Player : public KeySource {
                 if (table) {
                     throw NextGame{};
                 }
-                return "s";
+                return Key::character('s');
             }
-            return " ";
+            return kSpace;
         }
         if (row3.rfind("Hit!  Press <C> to continue", 0) == 0) {
             ++spareLosses;
-            return "c";
+            return Key::character('c');
         }
         if (row3.find("<C>ont") != std::string::npos) {
             ++gamesOver;
             finalScore = state_->score;
             rankLine = row3;
-            return "c";
+            return Key::character('c');
         }
         throw std::runtime_error("unexpected wait:" + dump(con_->screen()));
     }

@@ -8,17 +8,17 @@ namespace zendrak::test {
 
 void ScriptedKeys::type(std::string_view text) {
     for (const char c : text) {
-        push(std::string(1, c));
+        push(c);
     }
 }
 
-std::optional<std::string> ScriptedKeys::nextKey() {
+Key ScriptedKeys::nextKey() {
     ++polls;
     if (entries_.empty()) {
         if (++emptyPolls_ > emptyPollLimit) {
             throw ScriptExhausted{};
         }
-        return std::nullopt;
+        return {};
     }
     emptyPolls_ = 0;
     Entry& front = entries_.front();
@@ -26,14 +26,14 @@ std::optional<std::string> ScriptedKeys::nextKey() {
         if (--front.idle == 0) {
             entries_.pop_front();
         }
-        return std::nullopt;
+        return {};
     }
-    std::string key = std::move(front.key);
+    const Key key = front.key;
     entries_.pop_front();
     return key;
 }
 
-std::string ScriptedKeys::waitKey() {
+Key ScriptedKeys::waitKey() {
     ++waits;
     while (!entries_.empty() && entries_.front().idle > 0) {
         entries_.pop_front();
@@ -41,7 +41,7 @@ std::string ScriptedKeys::waitKey() {
     if (entries_.empty()) {
         throw ScriptExhausted{};
     }
-    std::string key = std::move(entries_.front().key);
+    const Key key = entries_.front().key;
     entries_.pop_front();
     return key;
 }

@@ -33,16 +33,17 @@ struct ScriptExhausted {};
 // that find no key, so a script can say on which tick each key arrives (a tick polls once).
 class ScriptedKeys : public KeySource {
   public:
-    void push(std::string key) { entries_.push_back({std::move(key), 0, false}); }
+    void push(Key key) { entries_.push_back({key, 0, false}); }
+    void push(char c) { push(Key::character(c)); }
     // Each character of text as one key.
     void type(std::string_view text);
     // n polls that find no key.
     void idle(int n) { entries_.push_back({{}, n, false}); }
     // A key pressed after the console drops the waiting keys (for the failure report).
-    void pushAfterDrop(std::string key) { entries_.push_back({std::move(key), 0, true}); }
+    void pushAfterDrop(char c) { entries_.push_back({Key::character(c), 0, true}); }
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
 
     std::size_t left() const { return entries_.size(); }
@@ -55,7 +56,7 @@ class ScriptedKeys : public KeySource {
 
   private:
     struct Entry {
-        std::string key;
+        Key key;
         int idle;
         bool afterDrop;
     };

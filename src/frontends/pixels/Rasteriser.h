@@ -38,7 +38,7 @@ Nanos nextPhaseFlip(Nanos at);
 Nanos nextBlinkFlip(Nanos at);
 
 // Whether the picture of this screen changes with the cursor phase (with the blink phase:
-// Screen::anyBlinking, which keeps its count as cells are written).
+// ShownScreen::anyBlinking, which a display keeps for its copy of the screen).
 bool cursorShown(const Screen& screen);
 
 // A rectangle of pixels; empty when width or height is 0.

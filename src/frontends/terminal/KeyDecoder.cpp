@@ -93,21 +93,12 @@ std::optional<KeyCodes> letterKey(char final) {
 // xterm's modifier parameter m = 1 + Shift + 2 Alt + 4 Ctrl. Ctrl wins over Alt over Shift.
 int withModifier(const KeyCodes& key, int m) {
     const int bits = m > 1 ? m - 1 : 0;
-    if (bits & 4) {
-        return key.ctrl;
-    }
-    if (bits & 2) {
-        return key.alt;
-    }
-    if (bits & 1) {
-        return key.shift;
-    }
-    return key.plain;
+    return key.with((bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0);
 }
 
-void emitScan(std::vector<std::string>& out, int scan) {
+void emitScan(std::vector<Key>& out, int scan) {
     if (scan != 0) {
-        out.push_back(extended(scan));
+        out.push_back(Key::extended(scan));
     }
 }
 
@@ -132,7 +123,7 @@ bool isParameter(char c) {
 
 } // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
     held_.append(bytes);
     const std::string_view all(held_);
     std::size_t at = 0;
@@ -146,10 +137,10 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& out) {
     held_.erase(0, at);
 }
 
-void KeyDecoder::flush(std::vector<std::string>& out) {
+void KeyDecoder::flush(std::vector<Key>& out) {
     if (!inString_ && !held_.empty() && held_[0] == kEsc) {
         if (held_.size() == 1) {
-            out.push_back("\x1b");
+            out.push_back(kEscKey);
         } else if (held_.size() == 2) {
             // ESC O, ESC P and ESC X would open a sequence or a string; nothing followed, so it
             // was Alt with the letter.
@@ -161,7 +152,7 @@ void KeyDecoder::flush(std::vector<std::string>& out) {
     skipping_ = false;
 }
 
-std::size_t KeyDecoder::step(std::string_view in, std::vector<std::string>& out) {
+std::size_t KeyDecoder::step(std::string_view in, std::vector<Key>& out) {
     if (inString_) {
         return string(in, out);
     }
@@ -188,25 +179,25 @@ std::size_t KeyDecoder::step(std::string_view in, std::vector<std::string>& out)
         break;
     case '\r':
         afterCr_ = true;
-        out.push_back("\r");
+        out.push_back(kEnterKey);
         break;
     case '\n':
         if (!wasCr) {
-            out.push_back("\r");
+            out.push_back(kEnterKey);
         }
         break;
     case 127:
     case 8:
-        out.push_back("\b");
+        out.push_back(kBackspaceKey);
         break;
     default:
-        out.push_back(std::string(1, static_cast<char>(c)));
+        out.push_back(Key::character(c));
     }
     return 1;
 }
 
 // Swallows a terminal's string a byte at a time, so that it is never held whole.
-std::size_t KeyDecoder::string(std::string_view in, std::vector<std::string>& out) {
+std::size_t KeyDecoder::string(std::string_view in, std::vector<Key>& out) {
     if (in[0] == kBel) {
         inString_ = false;
         return 1;
@@ -227,7 +218,7 @@ std::size_t KeyDecoder::string(std::string_view in, std::vector<std::string>& ou
 
 // ESC and the bytes after it. Only an ESC with nothing after it is the Esc key, and that is for
 // flush to say: here every ESC has company, so it is Alt with a key, or a sequence, or a string.
-std::size_t KeyDecoder::escape(std::string_view in, std::vector<std::string>& out) {
+std::size_t KeyDecoder::escape(std::string_view in, std::vector<Key>& out) {
     if (in.size() < 2) {
         return 0;
     }
@@ -263,7 +254,7 @@ std::size_t KeyDecoder::escape(std::string_view in, std::vector<std::string>& ou
 }
 
 // ESC [ ... and ESC O ...; alt when an ESC came before them.
-std::size_t KeyDecoder::sequence(std::string_view in, bool alt, std::vector<std::string>& out) {
+std::size_t KeyDecoder::sequence(std::string_view in, bool alt, std::vector<Key>& out) {
     const char second = in[1];
     // Linux console F1..F5: ESC [ [ A..E
     if (second == '[' && in.size() >= 3 && in[2] == '[') {
@@ -342,44 +333,14 @@ std::size_t KeyDecoder::sequence(std::string_view in, bool alt, std::vector<std:
     return i + 1;
 }
 
-std::size_t KeyDecoder::utf8(std::string_view in, std::vector<std::string>& out) {
-    const auto lead = static_cast<unsigned char>(in[0]);
-    std::size_t length = 0;
-    char32_t ch = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        ch = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        ch = lead & 0x07;
-    } else {
-        return 1; // a stray continuation byte or a byte no UTF-8 text holds: dropped
+// Only the glyphs of codes 128..255 become keys here: the bytes below 128 are read above.
+std::size_t KeyDecoder::utf8(std::string_view in, std::vector<Key>& out) {
+    char32_t ch = kNoCharacter;
+    const std::size_t used = readUtf8(in, ch);
+    if (const int code = used > 0 ? typedCode(ch) : 0) {
+        out.push_back(Key::character(code));
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= in.size()) {
-            return 0;
-        }
-        const auto b = static_cast<unsigned char>(in[i]);
-        if ((b & 0xC0) != 0x80) {
-            return i; // broken: drop what came and read this byte afresh
-        }
-        ch = (ch << 6) | (b & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters.
-    const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-    if (overlong || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
-        return length;
-    }
-    // Only the glyphs of codes 128..255 become keys: a typed ☺ or ♥ must not read as the
-    // control key whose code it shares (code 3 would be Ctrl+C).
-    const int code = codeOfGlyph(ch);
-    if (code >= 128) {
-        out.push_back(std::string(1, static_cast<char>(code)));
-    }
-    return length;
+    return used;
 }
 
 } // namespace zendrak

@@ -1,11 +1,13 @@
 #pragma once
-// Turns the bytes a terminal sends into the game's keys: a character as its one byte, or 0 and
-// the PC scan code for a key without a character. Knows the xterm, rxvt and Linux console forms
+// Turns the bytes a terminal sends into the game's keys: a character of code page 437, or the
+// PC scan code of a key without a character. Knows the xterm, rxvt and Linux console forms
 // alike, whatever TERM says. Pure: bytes in, keys out; the caller owns reading and the clock.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/Key.h"
 
 namespace zendrak {
 
@@ -16,11 +18,11 @@ class KeyDecoder {
   public:
     // Decodes what it can of bytes, appending keys to out. A sequence cut off at the end of
     // the bytes waits for the next call (or for flush).
-    void feed(std::string_view bytes, std::vector<std::string>& out);
+    void feed(std::string_view bytes, std::vector<Key>& out);
     // No byte came within the Esc timeout: a lone Esc is the Esc key, Esc and a letter that
     // also opens a sequence (O, P, X) is Alt with that letter, and anything else unfinished
     // (a sequence, a terminal's string) is dropped.
-    void flush(std::vector<std::string>& out);
+    void flush(std::vector<Key>& out);
     // Whether bytes wait for more (the caller then flushes after kEscTimeoutMs of quiet).
     bool pending() const { return !held_.empty() || inString_; }
     void reset() {
@@ -33,11 +35,11 @@ class KeyDecoder {
   private:
     // Decodes one key or swallows one sequence at the start of in; returns the bytes used, or
     // 0 when in starts with an unfinished sequence.
-    std::size_t step(std::string_view in, std::vector<std::string>& out);
-    std::size_t escape(std::string_view in, std::vector<std::string>& out);
-    std::size_t sequence(std::string_view in, bool alt, std::vector<std::string>& out);
-    std::size_t string(std::string_view in, std::vector<std::string>& out);
-    std::size_t utf8(std::string_view in, std::vector<std::string>& out);
+    std::size_t step(std::string_view in, std::vector<Key>& out);
+    std::size_t escape(std::string_view in, std::vector<Key>& out);
+    std::size_t sequence(std::string_view in, bool alt, std::vector<Key>& out);
+    std::size_t string(std::string_view in, std::vector<Key>& out);
+    std::size_t utf8(std::string_view in, std::vector<Key>& out);
 
     std::string held_;             // bytes of an unfinished sequence, at most one
     bool afterCr_ = false;         // a line feed right after a carriage return is one Enter

@@ -120,8 +120,7 @@ Renderer::Renderer(bool ascii, ColourMode colours) : colours_(colours) {
 }
 
 bool Renderer::behind(const Screen& screen, bool blinkOn) const {
-    return !known_ || screen.version() != drawnVersion_ ||
-           (blinkOn != drawnBlinkOn_ && screen.anyBlinking());
+    return !known_ || screen.version() != drawnVersion_ || (blinkOn != drawnBlinkOn_ && blinks());
 }
 
 void Renderer::moveTo(std::string& out, int row, int col) {
@@ -221,8 +220,11 @@ void Renderer::put(std::string& out, Shown& have, const Shown& want) {
 }
 
 void Renderer::drawRow(std::string& out, const Screen& screen, int row, bool blinkOn) {
+    ++rowsScanned_;
+    bool blinking = false;
     for (int col = 1; col <= kCols; ++col) {
         const Cell& cell = screen.cell(row, col);
+        blinking = blinking || cell.blink;
         Shown want{cell.code, cell.fg, cell.bg};
         if ((cell.blink && !blinkOn) || want.code == 0) {
             want.code = 32;
@@ -237,6 +239,8 @@ void Renderer::drawRow(std::string& out, const Screen& screen, int row, bool bli
         // where it is on); its column is not worth guessing.
         col_ = col == kCols ? 0 : col + 1;
     }
+    const std::uint32_t bit = 1u << (row - 1);
+    blinkingRows_ = blinking ? blinkingRows_ | bit : blinkingRows_ & ~bit;
 }
 
 void Renderer::frame(const Screen& screen, bool blinkOn, std::string& out) {
@@ -258,7 +262,8 @@ void Renderer::frame(const Screen& screen, bool blinkOn, std::string& out) {
     const std::size_t start = out.size();
     for (int row = 1; row <= kRows; ++row) {
         auto& drawn = drawnRows_[static_cast<std::size_t>(row - 1)];
-        if (all || drawn != screen.rowVersion(row) || (turned && screen.rowBlinks(row))) {
+        const std::uint32_t bit = 1u << (row - 1);
+        if (all || drawn != screen.rowVersion(row) || (turned && (blinkingRows_ & bit) != 0)) {
             drawRow(out, screen, row, blinkOn);
             drawn = screen.rowVersion(row);
         }

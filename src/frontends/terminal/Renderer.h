@@ -38,8 +38,11 @@ class Renderer {
     // draws every cell.
     void invalidate() { known_ = false; }
 
-    // Whether any cell of the screen blinks, so a waiting terminal knows to wake.
-    static bool anyBlinking(const Screen& screen) { return screen.anyBlinking(); }
+    // Whether the last frame drew blinking cells, so the phase's turn changes its picture.
+    bool blinks() const { return blinkingRows_ != 0; }
+
+    // Rows whose cells a frame looked at since the renderer was made: its work, in rows.
+    std::uint64_t rowsScanned() const { return rowsScanned_; }
 
   private:
     struct Shown {
@@ -73,6 +76,8 @@ class Renderer {
     int row_ = 0, col_ = 0; // where the terminal's cursor stands; 0: unknown
     int fg_ = -1, bg_ = -1; // the terminal's current colours; -1: unknown
     bool cursorShown_ = false;
+    std::uint64_t rowsScanned_ = 0;  // rows, since the renderer was made
+    std::uint32_t blinkingRows_ = 0; // bit row - 1: the row was drawn with blinking cells
 };
 
 } // namespace zendrak

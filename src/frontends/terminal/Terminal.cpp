@@ -20,66 +20,42 @@ namespace zendrak {
 
 namespace {
 
-// Main screen back, autowrap on, plain colours, cursor shown: what the handlers may write.
+// Main screen back, autowrap on, plain colours, cursor shown.
 constexpr char kRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 constexpr Nanos kMs = 1'000'000;
 
-// What the signal handlers see. They only set these flags, wake the wait through the pipe, or
-// (on a crash) write kRestore and put the saved settings back.
-volatile std::sig_atomic_t gEndSignal = 0;
+// A fatal signal's bytes: CAN first, which cuts short an escape sequence the frame being
+// written may have left open.
+constexpr char kFatalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// What the terminal's own handlers see: they only set these flags and wake the wait. The
+// ending and fatal signals are the platform's (platform/Signals.h).
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gContinued = 0;
-volatile std::sig_atomic_t gRaw = 0;
-int gWake[2] = {-1, -1};
-int gIn = -1, gOut = -1;
-termios gSaved{};
 
-void wake() {
-    const int saved = errno;
-    if (gWake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
-    }
-    errno = saved;
-}
-
-void onEnd(int sig) {
-    gEndSignal = sig;
-    wake();
-}
 void onResize(int) {
     gResized = 1;
-    wake();
+    EndingSignals::wake();
 }
 void onStop(int) {
     gStop = 1;
-    wake();
+    EndingSignals::wake();
 }
 void onContinue(int) {
     gContinued = 1;
-    wake();
-}
-void onCrash(int sig) {
-    if (gRaw) {
-        [[maybe_unused]] const ssize_t n = ::write(gOut, kRestore, sizeof kRestore - 1);
-        tcsetattr(gIn, TCSAFLUSH, &gSaved);
-    }
-    // SA_RESETHAND put the default action back: the signal ends the process as it would have.
-    raise(sig);
+    EndingSignals::wake();
 }
 
 struct Handler {
     int sig;
     void (*handler)(int);
-    bool crash; // once only, then the default action
 };
 constexpr Handler kHandlers[] = {
-    {SIGTERM, onEnd, false},      {SIGHUP, onEnd, false},      {SIGINT, onEnd, false},
-    {SIGQUIT, onEnd, false},      {SIGWINCH, onResize, false}, {SIGTSTP, onStop, false},
-    {SIGCONT, onContinue, false}, {SIGSEGV, onCrash, true},    {SIGABRT, onCrash, true},
-    {SIGBUS, onCrash, true},      {SIGFPE, onCrash, true},
+    {SIGWINCH, onResize},
+    {SIGTSTP, onStop},
+    {SIGCONT, onContinue},
 };
 struct sigaction gPrevious[std::size(kHandlers)];
 
@@ -87,14 +63,8 @@ void install(const Handler& h, struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = h.handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = h.crash ? SA_RESETHAND : 0; // no SA_RESTART: a signal wakes the poll
+    action.sa_flags = 0; // no SA_RESTART: a signal wakes the poll
     sigaction(h.sig, &action, previous);
-}
-
-void drainWake() {
-    char buffer[64];
-    while (::read(gWake[0], buffer, sizeof buffer) > 0) {
-    }
 }
 
 } // namespace
@@ -124,13 +94,6 @@ Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos fra
         throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
                                  std::strerror(errno));
     }
-    if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::runtime_error("cannot make the wake-up pipe");
-    }
-    gSaved = saved_;
-    gIn = in_;
-    gOut = out_;
-    gEndSignal = 0;
     gResized = 0;
     gStop = 0;
     gContinued = 0;
@@ -146,9 +109,6 @@ Terminal::~Terminal() {
     for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
         sigaction(kHandlers[i].sig, &gPrevious[i], nullptr);
     }
-    ::close(gWake[0]);
-    ::close(gWake[1]);
-    gWake[0] = gWake[1] = -1;
 }
 
 void Terminal::enterRaw() {
@@ -161,7 +121,7 @@ void Terminal::enterRaw() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSAFLUSH, &raw);
     raw_ = true;
-    gRaw = 1;
+    FatalSignals::prepare(in_, saved_, out_, kFatalRestore, sizeof kFatalRestore - 1);
     write(kEnter);
     renderer_.invalidate();
 }
@@ -170,7 +130,7 @@ void Terminal::restore() {
     if (!raw_) {
         return;
     }
-    gRaw = 0;
+    FatalSignals::clear();
     raw_ = false;
     write(kRestore);
     // Keys typed and not read go nowhere, not to the shell.
@@ -209,7 +169,7 @@ void Terminal::paint(Nanos t) {
     }
     blinkOn_ = blinkPhase(t);
     frame_.clear();
-    renderer_.frame(last_, blinkOn_, frame_);
+    renderer_.frame(last_.screen(), blinkOn_, frame_);
     if (!frame_.empty()) {
         write(frame_);
     }
@@ -225,9 +185,9 @@ void Terminal::paintIfDue() {
     }
 }
 
-void Terminal::keep(std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        if (key == "\x1a") {
+void Terminal::keep(std::vector<Key>& keys) {
+    for (const Key key : keys) {
+        if (key == Key::character(26)) {
             suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
         } else {
             keys_.push(key);
@@ -253,13 +213,13 @@ void Terminal::readAvailable(int waitMs) {
     // terminal that never stops sending cannot hold the game here.
     constexpr int kMostReads = 16;
     for (int reads = 0; reads < kMostReads; ++reads) {
-        pollfd fds[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+        pollfd fds[2] = {{in_, POLLIN, 0}, {EndingSignals::wakeFd(), POLLIN, 0}};
         const int ready = poll(fds, 2, reads == 0 ? waitMs : 0);
         if (ready <= 0) {
             return; // timed out, or a signal: the caller attends to it
         }
         if (fds[1].revents != 0) {
-            drainWake();
+            EndingSignals::drainWake();
         }
         if (fds[0].revents == 0) {
             return;
@@ -282,9 +242,7 @@ void Terminal::readAvailable(int waitMs) {
 
 void Terminal::attend() {
     for (;;) {
-        if (gEndSignal != 0) {
-            const int sig = gEndSignal;
-            gEndSignal = 0;
+        if (const int sig = EndingSignals::take(); sig != 0) {
             throw ProgramEnd{128 + sig, {}};
         }
         if (gStop != 0) {
@@ -354,7 +312,7 @@ void Terminal::pauseWhileSmall() {
     }
     write(notice);
     // Wait for a resize (or a signal); keys typed meanwhile are decoded and kept for later.
-    while (gResized == 0 && gEndSignal == 0 && gStop == 0 && gContinued == 0) {
+    while (gResized == 0 && !EndingSignals::pending() && gStop == 0 && gContinued == 0) {
         readAvailable(-1);
     }
     renderer_.invalidate();
@@ -366,34 +324,32 @@ void Terminal::show(const Screen& screen) {
     haveFrame_ = true;
     blinking_ = last_.anyBlinking();
     const Nanos t = monotonicNow();
-    if (renderer_.behind(last_, blinkPhase(t)) && pacer_.offer(t)) {
+    if (renderer_.behind(last_.screen(), blinkPhase(t)) && pacer_.offer(t)) {
         paint(t);
     }
 }
 
 void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
+    // The clock is the system's monotonic one, the time line of the frames and the blink.
     for (;;) {
-        const Nanos from = clock.now();
-        if (from >= deadline) {
+        const Nanos t = clock.now();
+        if (t >= deadline) {
             paintIfDue();
             return;
         }
-        // The clock may be the sound card's: its time line is not ours, only its lengths are.
-        const Nanos t = monotonicNow();
-        const Nanos wake = t + (deadline - from);
-        Nanos stop = haveFrame_ ? pacer_.stopFor(wake) : wake;
+        Nanos stop = haveFrame_ ? pacer_.stopFor(deadline) : deadline;
         if (blinking_ && haveFrame_) {
             stop = std::min(stop, nextBlinkFlip(t));
         }
-        clock.sleepUntil(from + (stop - t));
+        clock.sleepUntil(stop);
         paintIfDue();
-        if (stop == wake) {
+        if (stop == deadline) {
             return;
         }
     }
 }
 
-std::optional<std::string> Terminal::nextKey() {
+Key Terminal::nextKey() {
     attend();
     readAvailable(0);
     if (decoder_.pending() && monotonicNow() - lastByte_ >= kEscTimeoutMs * kMs) {
@@ -404,10 +360,10 @@ std::optional<std::string> Terminal::nextKey() {
     return keys_.pop();
 }
 
-std::string Terminal::waitKey() {
+Key Terminal::waitKey() {
     for (;;) {
-        if (auto key = nextKey()) {
-            return *key;
+        if (const Key key = nextKey()) {
+            return key;
         }
         // Sleep until a byte, a signal, the Esc timeout or the next blink phase.
         const Nanos t = monotonicNow();

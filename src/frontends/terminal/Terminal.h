@@ -5,10 +5,12 @@
 // was found.
 //
 // Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at the next key read, wait or
-// frame with ProgramEnd{128 + signal}. Ctrl+Z (a key in raw mode) and SIGTSTP suspend with the
-// terminal restored; on resume raw mode comes back with a full redraw. A window smaller than
-// 80 x 25 pauses the game inside the terminal with a notice, and keys typed meanwhile wait in
-// order. End of input or a read error on the terminal ends the program with status 1.
+// frame with ProgramEnd{128 + signal}; every other signal that ends a process gives the
+// terminal back first and then ends it as that signal (platform/Signals.h). Ctrl+Z (a key in raw
+// mode) and SIGTSTP suspend with the terminal restored; on resume raw mode comes back with a full
+// redraw. A window smaller than 80 x 25 pauses the game inside the terminal with a notice, and keys
+// typed meanwhile wait in order. End of input or a read error on the terminal ends the program with
+// status 1.
 
 #include <optional>
 #include <string>
@@ -18,9 +20,11 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/Renderer.h"
+#include "platform/Signals.h"
 #include "platform/SystemClock.h"
 
 namespace zendrak {
@@ -29,8 +33,12 @@ namespace zendrak {
 // terminal that is not gets ASCII stand-ins for the glyphs.
 bool localeIsUtf8();
 
+class PacedClock;
+
 class Terminal : public KeySource, public Display {
   public:
+    using Paced = PacedClock; // the game's clock with this terminal's frames in its waits
+
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
@@ -41,8 +49,8 @@ class Terminal : public KeySource, public Display {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
     // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
@@ -61,7 +69,7 @@ class Terminal : public KeySource, public Display {
     void readAvailable(int waitMs); // waits up to waitMs (-1: for ever) for input or a signal
     void decode(const char* bytes, std::size_t count);
     // Puts the keys into the key buffer (Ctrl+Z asks for a suspend instead) and empties keys.
-    void keep(std::vector<std::string>& keys);
+    void keep(std::vector<Key>& keys);
     void suspend();
     void measure();
     void pauseWhileSmall();
@@ -74,6 +82,8 @@ class Terminal : public KeySource, public Display {
 
     int in_, out_;
     termios saved_{};
+    EndingSignals ending_; // before raw mode, so that it is there until the terminal is back
+    FatalSignals fatal_;
     bool raw_ = false;
     KeyDecoder decoder_;
     Renderer renderer_;
@@ -81,7 +91,7 @@ class Terminal : public KeySource, public Display {
     std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
     KeyBuffer keys_;
     Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
-    Screen last_;        // what the game last showed, for pacing, blink, resize and resume
+    ShownScreen last_;   // what the game last showed, for pacing, blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;
@@ -89,14 +99,14 @@ class Terminal : public KeySource, public Display {
     bool small_ = false;
     bool outputDead_ = false;
 
-    std::vector<std::string> decoded_; // the keys of one piece of input, reused
-    bool suspendAsked_ = false;        // Ctrl+Z typed
+    std::vector<Key> decoded_;  // the keys of one piece of input, reused
+    bool suspendAsked_ = false; // Ctrl+Z typed
 };
 
 // The console's clock with the terminal's frames in its sleeps: what the game waits on.
 class PacedClock : public Clock {
   public:
-    PacedClock(Clock& inner, Terminal& terminal) : inner_(inner), terminal_(terminal) {}
+    PacedClock(Terminal& terminal, Clock& inner) : inner_(inner), terminal_(terminal) {}
     Nanos now() override { return inner_.now(); }
     void sleepUntil(Nanos deadline) override { terminal_.sleepUntil(inner_, deadline); }
 

@@ -1,11 +1,10 @@
 #pragma once
-// A browser's key press as the bytes an xterm sends for it, so that the terminal's own decoder
-// turns it into the game's key: a character code, or 0 and the PC scan code. One decoder for
-// every front end gives the page exactly the terminal's keys.
+// A browser's key press as the game's key: a character of code page 437, or the PC scan code
+// of a key without a character, the same key the terminal and the window give for it.
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "console/Key.h"
 
 namespace zendrak::web {
 
@@ -14,8 +13,8 @@ namespace zendrak::web {
 enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8 };
 
 struct PageKey {
-    std::vector<std::string> keys; // the game's keys; none for a key its keyboard lacks
-    bool claimed = false;          // the game uses this key: the browser must not act on it
+    Key key;              // the game's key; none for a key its keyboard lacks
+    bool claimed = false; // the game uses this key: the browser must not act on it
 };
 
 // key: the event's `key` value ("a", "é", "ArrowLeft", "F1", "Escape", ...).

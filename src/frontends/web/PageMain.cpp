@@ -100,9 +100,9 @@ extern "C" {
 // A key press: key is the event's `key` value, modifiers the bits of KeyMap.h. Answers 1 when
 // the game uses the key, so the page keeps the browser from acting on it.
 EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
-    PageKey mapped = mapKey(key, modifiers);
+    const PageKey mapped = mapKey(key, modifiers);
     if (current != nullptr) {
-        current->keys.press(mapped.keys);
+        current->keys.press(mapped.key);
     }
     return mapped.claimed ? 1 : 0;
 }
@@ -166,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
 // Ends the demo at its next key read, as a key of the player does.
 EMSCRIPTEN_KEEPALIVE void zendrak_stop_demo() {
     if (demo != nullptr) {
-        demo->keys.press(mapKey("Escape", 0).keys);
+        demo->keys.press(kEscKey);
     }
 }
 

@@ -60,8 +60,8 @@ void PageClock::waitForKey(Nanos until) {
 }
 
 void PageDisplay::show(const Screen& screen) {
-    last_ = &screen;
-    blinking_ = screen.anyBlinking();
+    shown_.follow(screen);
+    last_ = &shown_.screen();
     draw();
 }
 
@@ -75,7 +75,7 @@ Nanos PageDisplay::nextChange() const {
     if (last_ != nullptr && cursorShown(*last_)) {
         return nextPhaseFlip(pageNow());
     }
-    return blinking_ ? nextBlinkFlip(pageNow()) : -1;
+    return shown_.anyBlinking() ? nextBlinkFlip(pageNow()) : -1;
 }
 
 void PageDisplay::draw() {
@@ -92,13 +92,7 @@ void PageKeys::prompt(Prompt now) {
     }
 }
 
-void PageKeys::press(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        keys_.push(key);
-    }
-}
-
-std::optional<std::string> PageKeys::nextKey() {
+Key PageKeys::nextKey() {
     prompt(Prompt::kPlay);
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
@@ -106,7 +100,7 @@ std::optional<std::string> PageKeys::nextKey() {
     return keys_.pop();
 }
 
-std::string PageKeys::waitKey() {
+Key PageKeys::waitKey() {
     if (keys_.empty() && display_.shown() != nullptr) {
         prompt(promptOf(*display_.shown()));
     }
@@ -114,7 +108,7 @@ std::string PageKeys::waitKey() {
         clock_.waitForKey(display_.nextChange());
         display_.refresh();
     }
-    return *keys_.pop();
+    return keys_.pop();
 }
 
 void PageKeys::dropWaiting() {

@@ -11,6 +11,7 @@
 #include "console/Ports.h"
 #include "console/Prompt.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/pixels/Rasteriser.h"
 
 namespace zendrak::web {
@@ -50,8 +51,8 @@ class PageDisplay : public Display {
     void draw();
 
     Rasteriser rasteriser_;
-    const Screen* last_ = nullptr; // the console's screen, once it has been shown
-    bool blinking_ = false;        // the last screen has blinking cells
+    ShownScreen shown_;            // what the game last showed
+    const Screen* last_ = nullptr; // shown_'s screen, once the game has shown one
 };
 
 // The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
@@ -60,12 +61,12 @@ class PageKeys : public KeySource {
   public:
     PageKeys(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
 
-    // Keys the page's keyboard handler took, in the order pressed; those a full buffer drops
-    // beep.
-    void press(const std::vector<std::string>& keys);
+    // A key the page's keyboard handler took (no key adds nothing); one a full buffer drops
+    // beeps.
+    void press(Key key) { keys_.push(key); }
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
 

@@ -63,6 +63,13 @@ void StorageChampsFile::write(int place, const ChampionRecord& record) {
     check(storageWrite(recordOffset(place), bytes, static_cast<int>(kRecordSize)));
 }
 
+void StorageChampsFile::writeTable(std::span<const ChampionRecord> records) {
+    TableBytes table{};
+    const std::size_t size = packTable(records, table);
+    check(storageWrite(0, reinterpret_cast<const std::uint8_t*>(table.data()),
+                       static_cast<int>(size)));
+}
+
 void StorageChampsFile::lock(bool exclusive) {
     check(storageLock(exclusive ? 1 : 0));
 }

@@ -13,6 +13,7 @@ class StorageChampsFile : public ChampsFile {
     std::int64_t length() override;
     ChampionRecord read(int place) override;
     void write(int place, const ChampionRecord& record) override;
+    void writeTable(std::span<const ChampionRecord> records) override; // one stored text
     void lock(bool exclusive) override;
     void unlock() override;
 };

@@ -32,9 +32,11 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(IsGameController)                                                                            \
     X(MapRGB)                                                                                      \
     X(PollEvent)                                                                                   \
+    X(PushEvent)                                                                                   \
     X(Quit)                                                                                        \
     X(SetHint)                                                                                     \
     X(SetWindowFullscreen)                                                                         \
+    X(SetWindowMaximumSize)                                                                        \
     X(SetWindowMinimumSize)                                                                        \
     X(SetWindowSize)                                                                               \
     X(SoftStretchLinear)                                                                           \

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
 #include "console/Prompt.h"
 #include "frontends/window/Layout.h"
@@ -22,6 +23,15 @@ constexpr Nanos kMs = 1'000'000;
 constexpr Nanos kLongWait = 20 * kMs;
 constexpr Nanos kFinalStretch = 10 * kMs;
 
+// The largest window side, in pixels: twice an 8K display's height, and a window surface of
+// 256 MiB at most. Past 32767 SDL's and the X server's sizes no longer hold; a window made
+// larger from outside (no window manager keeps to the hint) is sized back to this.
+constexpr int kMostSide = 8192;
+
+// SDL's texts, of which a NULL is an empty one.
+std::string textOf(const char* text) {
+    return text != nullptr ? text : "";
+}
 // A stick counts as pushed past half way.
 constexpr int kStickPushed = 16384;
 
@@ -31,9 +41,9 @@ constexpr int kQuestionRow = 12;
 constexpr int kQuestionColour = 15;    // bright white
 constexpr int kQuestionBackground = 4; // red
 
-const std::string kLeftKey("\0K", 2);
-const std::string kRightKey("\0M", 2);
-const std::string kDownKey("\0P", 2);
+constexpr Key kLeftKey = kLeft.key();
+constexpr Key kRightKey = kRight.key();
+constexpr Key kDownKey = kDown.key();
 
 int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
@@ -65,12 +75,12 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
         sdl_->SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(named ? std::string("cannot open a window: ") + sdl_->GetError()
+        throw std::runtime_error(named ? "cannot open a window: " + textOf(sdl_->GetError())
                                        : noDisplay());
     }
     // With no display SDL falls back to drawing nowhere; that is no window for a player,
     // unless someone asked for it by name.
-    const std::string driver = sdl_->GetCurrentVideoDriver();
+    const std::string driver = textOf(sdl_->GetCurrentVideoDriver());
     if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
         sdl_->Quit();
         throw std::runtime_error(noDisplay());
@@ -101,7 +111,7 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
                                                        Rasteriser::kPitch, SDL_PIXELFORMAT_RGBA32);
     }
     if (source_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
-        const std::string error = sdl_->GetError();
+        const std::string error = textOf(sdl_->GetError());
         close();
         throw std::runtime_error("cannot open a window: " + error);
     }
@@ -110,11 +120,21 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
         refresh_ = 1'000'000'000 / mode.refresh_rate;
     }
     sdl_->SetWindowMinimumSize(window_, kImageWidth / 4, pictureHeight / 4);
+    sdl_->SetWindowMaximumSize(window_, kMostSide, kMostSide);
     // Without game controllers (no joystick support here) the keyboard plays alone; the pads
     // there already come as plug-in events too.
     sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
     lastPresent_ = now() - refresh_;
+    // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
+    // progress is done: an event wakes the wait, and the next attend ends the program.
+    ending_.emplace();
+    const SdlFunctions* functions = sdl_;
+    ending_->notifyOnThread([functions] {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        functions->PushEvent(&wake);
+    });
 }
 
 Window::~Window() {
@@ -122,6 +142,7 @@ Window::~Window() {
 }
 
 void Window::close() {
+    ending_.reset(); // no event is pushed once SDL is gone
     for (SDL_GameController* pad : pads_) {
         sdl_->GameControllerClose(pad);
     }
@@ -147,11 +168,14 @@ void Window::show(const Screen& screen) {
         writeQuestion();
     }
     haveFrame_ = true;
-    animated_ = cursorShown(screen) || screen.anyBlinking();
+    animated_ = cursorShown(screen) || last_.anyBlinking();
     attend();
 }
 
 void Window::attend() {
+    if (const int sig = EndingSignals::take(); sig != 0) {
+        throw ProgramEnd{128 + sig, {}};
+    }
     SDL_Event event;
     while (sdl_->PollEvent(&event) != 0) {
         handle(event);
@@ -177,7 +201,7 @@ int Window::msUntilDue() const {
         due = msUntil(t, lastPresent_ + refresh_);
     }
     if (haveFrame_ && animated_) {
-        const Nanos flip = cursorShown(last_) ? nextPhaseFlip(t) : nextBlinkFlip(t);
+        const Nanos flip = cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t);
         const int ms = msUntil(t, flip);
         due = due < 0 ? ms : std::min(due, ms);
     }
@@ -213,7 +237,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         fed_.clear();
         mapper_.feed(event, fed_);
-        for (const std::string& key : fed_) {
+        for (const Key key : fed_) {
             keys_.push(key);
         }
         break;
@@ -249,7 +273,7 @@ void Window::handle(const SDL_Event& event) {
 void Window::padButton(int button) {
     if (asking_) {
         if (button == SDL_CONTROLLER_BUTTON_A) {
-            keys_.push("\x1b");
+            keys_.push(kEscKey);
         }
         if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B ||
             button == SDL_CONTROLLER_BUTTON_BACK) {
@@ -268,20 +292,17 @@ void Window::padButton(int button) {
         keys_.push(kDownKey);
         break;
     case SDL_CONTROLLER_BUTTON_A:
-        keys_.push(" ");
+        keys_.push(kSpaceKey);
         break;
     case SDL_CONTROLLER_BUTTON_X:
-        keys_.push("s");
+        keys_.push(Key::character('s'));
         break;
     case SDL_CONTROLLER_BUTTON_Y:
-        keys_.push("b");
+        keys_.push(Key::character('b'));
         break;
     case SDL_CONTROLLER_BUTTON_START:
         if (waiting_ && haveFrame_) {
-            const std::string key = startKeyAt(promptOf(last_));
-            if (!key.empty()) {
-                keys_.push(key);
-            }
+            keys_.push(startKeyAt(promptOf(last_.screen()))); // no key in play
         }
         break;
     case SDL_CONTROLLER_BUTTON_BACK:
@@ -320,7 +341,7 @@ void Window::ask(bool asking) {
 }
 
 void Window::writeQuestion() {
-    question_.follow(last_);
+    question_.follow(last_.screen());
     question_.moveCursor(kQuestionRow, (kCols - static_cast<int>(kQuestion.size())) / 2 + 1);
     question_.setForeground(kQuestionColour);
     question_.setBackground(kQuestionBackground);
@@ -331,7 +352,7 @@ void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    const PixelRect changed = raster_.draw(asking_ ? question_ : last_, phasesAt(now()));
+    const PixelRect changed = raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now()));
     if (changed.empty()) {
         return;
     }
@@ -358,6 +379,13 @@ void Window::present() {
     const Nanos t = now();
     if (t - lastPresent_ < refresh_) {
         return; // held back to the display's refresh; msUntilDue says when
+    }
+    int width = 0, height = 0;
+    sdl_->GetWindowSize(window_, &width, &height);
+    if (width > kMostSide || height > kMostSide) {
+        // Its surface would not hold: back to the largest size, and drawn once it is there.
+        sdl_->SetWindowSize(window_, std::min(width, kMostSide), std::min(height, kMostSide));
+        return;
     }
     SDL_Surface* out = sdl_->GetWindowSurface(window_);
     if (out == nullptr) {
@@ -425,17 +453,17 @@ void Window::toggleFullScreen() {
     wholeWindow_ = true;
 }
 
-std::optional<std::string> Window::nextKey() {
+Key Window::nextKey() {
     attend();
     return keys_.pop();
 }
 
-std::string Window::waitKey() {
+Key Window::waitKey() {
     waiting_ = true;
     for (;;) {
-        if (auto key = nextKey()) {
+        if (const Key key = nextKey()) {
             waiting_ = false;
-            return *key;
+            return key;
         }
         waitEvents(msUntilDue());
     }

@@ -5,7 +5,8 @@
 // waits for events without spinning: at a prompt where nothing blinks it does not wake at all.
 //
 // Closing the window ends the program with status 0, at the next key read, show or wait on
-// the clock (ProgramEnd{0}); Alt+Enter toggles full screen.
+// the clock (ProgramEnd{0}); SIGTERM, SIGHUP, SIGINT and SIGQUIT end it there with status
+// 128 + signal. Alt+Enter toggles full screen.
 //
 // A gamepad (SDL's game controllers, plugged in before or while the game runs) plays too: the
 // D-pad or the left stick left and right move the gun and down stops it; A fires, X shields,
@@ -20,8 +21,10 @@
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 #include "frontends/pixels/Rasteriser.h"
 #include "frontends/window/WindowKeys.h"
+#include "platform/Signals.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -40,16 +43,20 @@ struct WindowOptions {
     bool fullScreen = false; // start in full screen
 };
 
+class WindowClock;
+
 class Window : public KeySource, public Display {
   public:
+    using Paced = WindowClock; // the game's clock with this window's events in its waits
+
     // Opens the window; throws std::runtime_error when there is no display to open it on.
     explicit Window(WindowOptions options);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    std::optional<std::string> nextKey() override;
-    std::string waitKey() override;
+    Key nextKey() override;
+    Key waitKey() override;
     void dropWaiting() override;
     bool takeDropped() override { return keys_.takeDropped(); }
     void show(const Screen& screen) override;
@@ -85,8 +92,8 @@ class Window : public KeySource, public Display {
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
     WindowKeys mapper_;
     KeyBuffer keys_;                         // the 15 keys pressed and not yet read
-    std::vector<std::string> fed_;           // keys of one event, reused
-    Screen last_;                            // what the game last showed
+    std::vector<Key> fed_;                   // keys of one event, reused
+    ShownScreen last_;                       // what the game last showed
     bool waiting_ = false;                   // the game waits for a key (waitKey)
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
     int stickX_ = 0;                         // the left stick: -1 left, 0 centre, 1 right
@@ -101,6 +108,7 @@ class Window : public KeySource, public Display {
     Nanos refresh_ = 16'666'667;                 // the display's frame time
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
     Nanos start_;                                // the monotonic clock when the window opened
+    std::optional<EndingSignals> ending_;
 };
 
 // The game's clock, with the window kept alive while the game waits on it: a close, a key or

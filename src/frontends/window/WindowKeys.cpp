@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "console/Cp437.h"
 #include "console/PcKeys.h"
-#include "frontends/terminal/KeyDecoder.h"
 
 namespace zendrak {
 
@@ -86,9 +86,9 @@ int altKeyScan(SDL_Keycode sym) {
     return 0;
 }
 
-// The key a press gives, empty for none (its character comes as text, or the game's keyboard
-// has no code for it).
-std::string keyOfPress(const SDL_Keysym& key) {
+// The key a press gives, or no key (its character comes as text, or the game's keyboard has no
+// code for it).
+Key keyOfPress(const SDL_Keysym& key) {
     const SDL_Keycode sym = key.sym;
     const Uint16 mod = key.mod;
     const bool shift = (mod & KMOD_SHIFT) != 0;
@@ -99,24 +99,24 @@ std::string keyOfPress(const SDL_Keysym& key) {
     const bool leftAlt = (mod & KMOD_LALT) != 0;
 
     if (const KeyCodes* k = cursorKey(sym, mod)) {
-        return extended(ctrl ? k->ctrl : alt ? k->alt : k->plain);
+        return Key::extended(ctrl ? k->ctrl : alt ? k->alt : k->plain);
     }
     if (const int f = functionKey(sym, shift, ctrl, alt)) {
-        return extended(f);
+        return Key::extended(f);
     }
     switch (sym) {
     case SDLK_ESCAPE:
-        return "\x1b";
+        return kEscKey;
     case SDLK_RETURN:
     case SDLK_RETURN2:
     case SDLK_KP_ENTER:
-        return "\r";
+        return kEnterKey;
     case SDLK_BACKSPACE:
-        return "\b";
+        return kBackspaceKey;
     case SDLK_TAB:
-        return shift ? extended(15) : "\t";
+        return shift ? Key::extended(15) : Key::character('\t');
     case SDLK_PAUSE:
-        return ctrl ? extended(0) : ""; // Ctrl+Break
+        return ctrl ? kCtrlBreakKey : Key();
     default:
         break;
     }
@@ -128,33 +128,33 @@ std::string keyOfPress(const SDL_Keysym& key) {
             const int code = static_cast<int>(sym - SDLK_a) + 1;
             switch (code) {
             case 8:
-                return "\b";
+                return kBackspaceKey;
             case 10:
             case 13:
-                return "\r";
+                return kEnterKey;
             case 26:
-                return "";
+                return {};
             default:
-                return std::string(1, static_cast<char>(code));
+                return Key::character(code);
             }
         }
         switch (sym) {
         case SDLK_LEFTBRACKET:
-            return "\x1b";
+            return kEscKey;
         case SDLK_BACKSLASH:
-            return "\x1c";
+            return Key::character(0x1c);
         case SDLK_RIGHTBRACKET:
-            return "\x1d";
+            return Key::character(0x1d);
         default:
-            return "";
+            return {};
         }
     }
     if (leftAlt) {
         if (const int scan = altKeyScan(sym)) {
-            return extended(scan);
+            return Key::extended(scan);
         }
     }
-    return "";
+    return {};
 }
 
 } // namespace
@@ -164,29 +164,33 @@ bool WindowKeys::togglesFullScreen(const SDL_KeyboardEvent& key) {
            (key.keysym.mod & KMOD_ALT) != 0 && (key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT)) == 0;
 }
 
-void WindowKeys::feed(const SDL_Event& event, std::vector<std::string>& out) {
+void WindowKeys::feed(const SDL_Event& event, std::vector<Key>& out) {
     if (event.type == SDL_KEYDOWN) {
-        std::string key = keyOfPress(event.key.keysym);
-        pressGaveKey_ = !key.empty() && (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
-        if (!key.empty()) {
-            out.push_back(std::move(key));
+        const Key key = keyOfPress(event.key.keysym);
+        pressGaveKey_ = key && (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+        if (key) {
+            out.push_back(key);
         }
     } else if (event.type == SDL_TEXTINPUT) {
         if (pressGaveKey_) {
             pressGaveKey_ = false;
             return;
         }
-        // The terminal's own decoding: printable ASCII as its byte, other characters as the
-        // code whose glyph they are when that is 128..255, anything else dropped.
-        KeyDecoder decoder;
-        const std::size_t length = strnlen(event.text.text, sizeof event.text.text);
-        std::vector<std::string> keys;
-        decoder.feed(std::string_view(event.text.text, length), keys);
-        for (std::string& key : keys) {
-            const auto c = static_cast<unsigned char>(key[0]);
-            if (key.size() == 1 && (c >= 32 && c != 127)) {
-                out.push_back(std::move(key));
+        // Printable ASCII as its code, other characters as the code whose glyph they are when
+        // that is 128..255, anything else dropped.
+        const std::string_view text(event.text.text,
+                                    strnlen(event.text.text, sizeof event.text.text));
+        std::size_t at = 0;
+        while (at < text.size()) {
+            char32_t ch = kNoCharacter;
+            const std::size_t used = readUtf8(text.substr(at), ch);
+            if (used == 0) {
+                break; // SDL sends whole characters: a cut one is dropped
             }
+            if (const int code = typedCode(ch)) {
+                out.push_back(Key::character(code));
+            }
+            at += used;
         }
     }
 }

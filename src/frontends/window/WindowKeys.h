@@ -1,9 +1,10 @@
 #pragma once
-// SDL's key and text events as the game's keys: the same one or two bytes the terminal's key
-// decoder gives for the same key (a character as its byte, or 0 and the PC scan code).
+// SDL's key and text events as the game's keys: the same key the terminal's key decoder gives
+// for the same key pressed (a character of code page 437, or the PC scan code).
 
-#include <string>
 #include <vector>
+
+#include "console/Key.h"
 
 #include <SDL_events.h>
 
@@ -15,7 +16,7 @@ class WindowKeys {
     // Backspace, Ctrl and Alt with a letter) come from key presses; characters come from text
     // input, so the player's keyboard layout decides them. Text that a press of Alt or Ctrl
     // with a letter also produced is dropped: the press already gave its key.
-    void feed(const SDL_Event& event, std::vector<std::string>& out);
+    void feed(const SDL_Event& event, std::vector<Key>& out);
 
     // Whether a key press toggles full screen (Alt+Enter) instead of reaching the game.
     static bool togglesFullScreen(const SDL_KeyboardEvent& key);

@@ -4,35 +4,26 @@
 #include <vector>
 
 #include "frontends/terminal/KeyDecoder.h"
+#include "support/KeyCases.h"
+#include "support/Keys.h"
 
 namespace zendrak {
 namespace {
 
-std::string ext(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
+Key ext(int scan) {
+    return Key::extended(scan);
 }
 
-// Keys as a readable list: "a", "0,59", "27".
-std::string show(const std::vector<std::string>& keys) {
-    std::string out;
-    for (const std::string& key : keys) {
-        if (!out.empty()) {
-            out += ' ';
-        }
-        if (key.size() == 2 && key[0] == '\0') {
-            out += "0," + std::to_string(static_cast<unsigned char>(key[1]));
-        } else {
-            for (const char c : key) {
-                out += std::to_string(static_cast<unsigned char>(c));
-            }
-        }
-    }
-    return out;
+using test::Expected;
+using test::show;
+
+std::string show(const std::vector<Expected>& expected) {
+    return show(test::keysOf(expected));
 }
 
-std::vector<std::string> decode(const std::string& bytes) {
+std::vector<Key> decode(const std::string& bytes) {
     KeyDecoder decoder;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     decoder.feed(bytes, keys);
     decoder.flush(keys);
     return keys;
@@ -41,13 +32,26 @@ std::vector<std::string> decode(const std::string& bytes) {
 struct Case {
     const char* what;
     std::string bytes;
-    std::vector<std::string> keys;
+    std::vector<Expected> keys;
 };
 
 void expectKeys(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+    }
+}
+
+// The keys every front end must give alike, from the bytes an xterm sends for them.
+TEST(KeyDecoder, TheSharedKeyTable) {
+    for (const test::KeyCase& c : test::kKeyCases) {
+        if (c.xterm == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        const std::vector<Key> expected =
+            c.expected.none() ? std::vector<Key>{} : std::vector<Key>{c.expected};
+        EXPECT_EQ(show(decode(c.xterm)), show(expected));
     }
 }
 
@@ -168,7 +172,7 @@ TEST(KeyDecoder, EscWithCompanyIsNeverEsc) {
     for (std::size_t step = 1; step <= 4; ++step) {
         SCOPED_TRACE("reads of " + std::to_string(step));
         KeyDecoder decoder;
-        std::vector<std::string> keys;
+        std::vector<Key> keys;
         for (std::size_t at = 0; at < reply.size(); at += step) {
             decoder.feed(reply.substr(at, step), keys);
         }
@@ -180,7 +184,7 @@ TEST(KeyDecoder, EscWithCompanyIsNeverEsc) {
 // The Esc timeout ends a string that never got its end; what comes after it is keys again.
 TEST(KeyDecoder, AStringCutOffByTheTimeoutIsDropped) {
     KeyDecoder decoder;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     decoder.feed("\x1b]11;rgb:00", keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(decoder.pending()) << "the decoder must ask for the timeout";
@@ -199,7 +203,7 @@ TEST(KeyDecoder, OverlongStringsEndAtTheirBound) {
 
 TEST(KeyDecoder, AnOverlongSequenceIsDroppedWithoutHoldingKeysBack) {
     KeyDecoder decoder;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     const std::string run = "\x1b[" + std::string(200, '1') + "~q";
     for (std::size_t at = 0; at < run.size(); at += 10) {
         decoder.feed(run.substr(at, 10), keys);
@@ -213,7 +217,7 @@ TEST(KeyDecoder, AnOverlongSequenceIsDroppedWithoutHoldingKeysBack) {
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
     KeyDecoder decoder;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     decoder.feed("\x1b", keys);
     EXPECT_TRUE(keys.empty()) << "Esc must wait: an Alt key or a sequence may follow";
     EXPECT_TRUE(decoder.pending());
@@ -243,7 +247,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
         for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
             SCOPED_TRACE(whole + " cut at " + std::to_string(cut));
             KeyDecoder decoder;
-            std::vector<std::string> keys;
+            std::vector<Key> keys;
             decoder.feed(sequence.substr(0, cut), keys);
             EXPECT_TRUE(keys.empty());
             decoder.feed(sequence.substr(cut), keys);
@@ -253,7 +257,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     }
     // An unfinished sequence at the timeout is dropped, not delivered as characters.
     KeyDecoder decoder;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     decoder.feed("\x1b[1;", keys);
     decoder.flush(keys);
     decoder.feed("x", keys);
@@ -264,7 +268,7 @@ TEST(KeyDecoder, PasteBurstKeepsEveryKeyInOrder) {
     // A pasted name with a line end, arrows and UTF-8 mixed in, fed in reads of 7 bytes.
     const std::string burst = "Ann \xc3\xa9\x1b[C\x1b[D\r\nBob\x7f\x1bOQ";
     KeyDecoder decoder;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     for (std::size_t at = 0; at < burst.size(); at += 7) {
         decoder.feed(burst.substr(at, 7), keys);
     }

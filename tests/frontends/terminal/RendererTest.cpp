@@ -249,8 +249,10 @@ TEST_P(RendererIn, BlinkingCellsAlternateWithBlanks) {
         EXPECT_EQ(emulator.at(3, 20).bg, expected(1, GetParam())) << "blue";
         EXPECT_EQ(emulator.at(3, 25).glyph, U's');
     }
-    EXPECT_TRUE(Renderer::anyBlinking(screen));
-    EXPECT_FALSE(Renderer::anyBlinking(Screen{}));
+    EXPECT_TRUE(renderer.blinks());
+    Renderer steady;
+    steady.frame(Screen{}, true);
+    EXPECT_FALSE(steady.blinks());
 }
 
 TEST(Renderer, CursorShownOnlyWhileVisibleAndNeverPastColumn80) {

@@ -21,6 +21,7 @@
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Terminal.h"
 #include "platform/SystemClock.h"
+#include "support/Keys.h"
 
 namespace zendrak {
 namespace {
@@ -87,33 +88,33 @@ TEST_F(Pty, RawModeWhileOpenAndTheSettingsBackAfter) {
 
 TEST_F(Pty, KeysInOrderAndNothingWhenNoneWaits) {
     Terminal terminal(slave_, slave_, true);
-    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+    EXPECT_EQ(terminal.nextKey(), Key());
     type("a\x1b[Dz\r");
-    EXPECT_EQ(terminal.waitKey(), "a");
-    EXPECT_EQ(terminal.waitKey(), std::string("\0K", 2)); // Left: 0, 75
-    EXPECT_EQ(terminal.nextKey(), "z");
-    EXPECT_EQ(terminal.waitKey(), "\r");
-    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+    EXPECT_EQ(terminal.waitKey(), Key::character('a'));
+    EXPECT_EQ(terminal.waitKey(), Key::extended(75)); // Left
+    EXPECT_EQ(terminal.nextKey(), Key::character('z'));
+    EXPECT_EQ(terminal.waitKey(), Key::character('\r'));
+    EXPECT_EQ(terminal.nextKey(), Key());
 
     type("qwe\x1b[1");
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the bytes reach the pty
     terminal.dropWaiting();
-    EXPECT_EQ(terminal.nextKey(), std::nullopt) << "dropped keys came back";
+    EXPECT_EQ(terminal.nextKey(), Key()) << "dropped keys came back";
     type("~x");
-    EXPECT_EQ(terminal.waitKey(), "~") << "a half sequence survived the drop";
+    EXPECT_EQ(terminal.waitKey(), Key::character('~')) << "a half sequence survived the drop";
 }
 
 TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
     Terminal terminal(slave_, slave_, true);
     type("\x1b");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(terminal.waitKey(), "\x1b");
+    EXPECT_EQ(terminal.waitKey(), Key::character('\x1b'));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(kEscTimeoutMs - 5));
 
     type("\x1b"
          "d");
-    EXPECT_EQ(terminal.waitKey(), std::string("\0\x20", 2)) << "Alt+D";
+    EXPECT_EQ(terminal.waitKey(), Key::extended(32)) << "Alt+D";
 }
 
 TEST_F(Pty, AWaitingTerminalWakesToBlink) {
@@ -126,7 +127,7 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBlinkPhaseMs / 2));
         type("k");
     });
-    EXPECT_EQ(terminal.waitKey(), "k");
+    EXPECT_EQ(terminal.waitKey(), Key::character('k'));
     player.join();
     // A wait of one and a half phases holds at least one phase change, drawn at that cell.
     const std::string drawn = output();
@@ -156,32 +157,32 @@ TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
         type("\x1b");
     });
     int arrows = 0;
-    std::string key;
+    Key key;
     // The game reads a key a tick; a few ticks pass before the paste is all in.
-    while ((key = terminal.waitKey()) == std::string("\0M", 2)) {
+    while ((key = terminal.waitKey()) == test::kRight) {
         ++arrows;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     player.join();
-    EXPECT_EQ(key, "\x1b");
+    EXPECT_EQ(key, test::kEsc);
     EXPECT_LT(arrows, 100) << "the arrows of the paste were all kept";
     EXPECT_GE(arrows, 15);
     EXPECT_TRUE(terminal.takeDropped());
-    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+    EXPECT_EQ(terminal.nextKey(), Key());
 }
 
 // Bytes a terminal or a paste may send with an ESC in front: none of them is the Esc key.
 TEST_F(Pty, AltKeysAndTerminalStringsAreNoEsc) {
     Terminal terminal(slave_, slave_, true);
     type("\x1b \x1b\r\x1b!\x1b]11;rgb:1111/2222/3333\a\x1b]0;title\x1b\\\x1bPq\x1b\\k");
-    EXPECT_EQ(terminal.waitKey(), "k");
-    EXPECT_EQ(terminal.nextKey(), std::nullopt);
+    EXPECT_EQ(terminal.waitKey(), Key::character('k'));
+    EXPECT_EQ(terminal.nextKey(), Key());
 }
 
 TEST_F(Pty, CtrlCIsAnOrdinaryKey) {
     Terminal terminal(slave_, slave_, true);
     type("\x03");
-    EXPECT_EQ(terminal.waitKey(), "\x03");
+    EXPECT_EQ(terminal.waitKey(), Key::character('\x03'));
 }
 
 TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
@@ -246,7 +247,7 @@ TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         type("k");
     });
-    EXPECT_EQ(terminal.waitKey(), "k");
+    EXPECT_EQ(terminal.waitKey(), Key::character('k'));
     player.join();
     const std::string drawn = output();
     // The first change goes out at once, the rest within an interval of the frame before.
@@ -261,7 +262,7 @@ TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
     constexpr Nanos interval = 100'000'000;
     Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
     SystemClock clock;
-    PacedClock paced(clock, terminal);
+    PacedClock paced(terminal, clock);
     Screen screen;
     screen.putText("First");
     terminal.show(screen);

@@ -33,19 +33,19 @@ struct Snapshot {};
 
 class Script : public KeySource {
   public:
-    std::deque<std::string> keys;
-    std::optional<std::string> nextKey() override {
+    std::deque<Key> keys;
+    Key nextKey() override {
         if (keys.empty()) {
             // The game plays on without a key: once a few seconds of ticks have gone by the
             // screen is not a prompt's, and the run stops there.
             if (++idlePolls_ > kIdleLimit) {
                 throw Snapshot{};
             }
-            return std::nullopt;
+            return {};
         }
         return take();
     }
-    std::string waitKey() override {
+    Key waitKey() override {
         if (keys.empty()) {
             throw Snapshot{};
         }
@@ -55,8 +55,8 @@ class Script : public KeySource {
 
   private:
     static constexpr int kIdleLimit = 100;
-    std::string take() {
-        std::string key = keys.front();
+    Key take() {
+        const Key key = keys.front();
         keys.pop_front();
         return key;
     }
@@ -80,6 +80,9 @@ class FullChamps : public MemoryChampsFile {
     void write(int, const ChampionRecord&) override {
         throw ChampsFailure{champsFailureMessage(ENOSPC), {}};
     }
+    void writeTable(std::span<const ChampionRecord>) override {
+        throw ChampsFailure{champsFailureMessage(ENOSPC), {}};
+    }
 };
 
 // A table whose lock another game holds for longer than the game waits.
@@ -88,23 +91,20 @@ class LockedChamps : public MemoryChampsFile {
     void lock(bool) override { throw ChampsFailure{champsFailureMessage(EWOULDBLOCK), {}}; }
 };
 
-bool parseKey(const std::string& word, std::deque<std::string>& out) {
-    static const std::map<std::string, std::string> named = {
-        {"Esc", "\x1b"},
-        {"Enter", "\r"},
-        {"Left", std::string{'\0', 75}},
-        {"Right", std::string{'\0', 77}},
-        {"Down", std::string{'\0', 80}},
-        {"F1", std::string{'\0', 59}},
+bool parseKey(const std::string& word, std::deque<Key>& out) {
+    // Esc and Enter by their codes, the others by their scan codes on the PC's chart.
+    static const std::map<std::string, Key> named = {
+        {"Esc", Key::character(27)},  {"Enter", Key::character(13)}, {"Left", Key::extended(75)},
+        {"Right", Key::extended(77)}, {"Down", Key::extended(80)},   {"F1", Key::extended(59)},
     };
     if (word.rfind("text:", 0) == 0) {
         for (const char c : word.substr(5)) {
-            out.emplace_back(1, c);
+            out.push_back(Key::character(c));
         }
         return true;
     }
     if (word.rfind("code:", 0) == 0) {
-        out.emplace_back(1, static_cast<char>(std::stoi(word.substr(5))));
+        out.push_back(Key::character(std::stoi(word.substr(5))));
         return true;
     }
     if (const auto it = named.find(word); it != named.end()) {
@@ -112,7 +112,7 @@ bool parseKey(const std::string& word, std::deque<std::string>& out) {
         return true;
     }
     if (word.size() == 1) {
-        out.push_back(word);
+        out.push_back(Key::character(word[0]));
         return true;
     }
     return false;

@@ -1,23 +1,46 @@
-// The page's keys reach the game as the PC keyboard gives them: a character's code, or 0 and
-// the key's scan code (F1 59, Left 75, Ctrl+Left 115, Alt+Q 16, ...).
+// The page's keys reach the game as the PC keyboard gives them: a character's code, or the
+// key's scan code (F1 59, Left 75, Ctrl+Left 115, Alt+Q 16, ...).
 
 #include <gtest/gtest.h>
 
 #include "frontends/web/KeyMap.h"
+#include "support/KeyCases.h"
+#include "support/Keys.h"
 
 namespace zendrak::web {
 namespace {
 
-std::string scan(int code) {
-    return std::string{'\0', static_cast<char>(code)};
+Key scan(int code) {
+    return Key::extended(code);
 }
+
+// A key a case expects: an extended key, or a character written as its one byte; none for {}.
+struct Expected {
+    Expected() = default;
+    Expected(std::initializer_list<Key> k) : key(k.size() == 0 ? Key() : *k.begin()) {}
+    Expected(std::initializer_list<const char*> c) : key(Key::character((*c.begin())[0])) {}
+    Key key;
+};
 
 struct Case {
     const char* key;
     unsigned modifiers;
-    std::vector<std::string> expected;
+    Expected expected;
     bool claimed;
 };
+
+unsigned modifiersOf(unsigned held) {
+    return ((held & test::kHeldShift) ? kShift : 0u) | ((held & test::kHeldCtrl) ? kCtrl : 0u) |
+           ((held & test::kHeldAlt) ? kAlt : 0u);
+}
+
+// The keys every front end must give alike, from the browser's `key` values.
+TEST(PageKeys, TheSharedKeyTable) {
+    for (const test::KeyCase& c : test::kKeyCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mapKey(c.key, modifiersOf(c.held)).key, c.expected);
+    }
+}
 
 TEST(PageKeys, EachKeyGivesThePcKeyboardsCode) {
     const Case cases[] = {
@@ -78,7 +101,7 @@ TEST(PageKeys, EachKeyGivesThePcKeyboardsCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " with modifiers " + std::to_string(c.modifiers));
         const PageKey mapped = mapKey(c.key, c.modifiers);
-        EXPECT_EQ(mapped.keys, c.expected);
+        EXPECT_EQ(mapped.key, c.expected.key);
         EXPECT_EQ(mapped.claimed, c.claimed);
     }
 }

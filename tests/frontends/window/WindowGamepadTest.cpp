@@ -23,6 +23,12 @@ const std::string kLeft("\0K", 2);
 const std::string kRight("\0M", 2);
 const std::string kDown("\0P", 2);
 
+// A key as the PC reports it, for the checks below: its character, or 0 and its scan code.
+std::string bytesOf(Key key) {
+    return key.isExtended() ? std::string{'\0', static_cast<char>(key.code())}
+                            : std::string(1, static_cast<char>(key.code()));
+}
+
 // A screen with these words on row 3 (the message line), the cursor shown or not.
 Screen screenWith(const char* words, bool cursor = false) {
     Screen screen;
@@ -114,8 +120,8 @@ class WindowGamepad : public ::testing::Test {
     }
     std::string drain() {
         std::string keys;
-        while (auto key = window().nextKey()) {
-            keys += *key + "|";
+        while (const Key key = window().nextKey()) {
+            keys += bytesOf(key) + "|";
         }
         return keys;
     }
@@ -159,7 +165,7 @@ TEST_F(WindowGamepad, StartAnswersThePrompt) {
         SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
         SDL_JoystickUpdate();
         // waitKey handles the press that is waiting in SDL's queue.
-        EXPECT_EQ(window().waitKey(), c.key) << c.words;
+        EXPECT_EQ(bytesOf(window().waitKey()), c.key) << c.words;
         SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
         settle();
         EXPECT_EQ(drain(), "") << c.words;

@@ -12,11 +12,10 @@
 #include <SDL.h>
 
 #include "frontends/window/Window.h"
+#include "support/Keys.h"
 
 namespace zendrak::test {
 namespace {
-
-const std::string kRight("\0M", 2);
 
 void pushPress(SDL_Keycode sym) {
     SDL_Event e{};
@@ -55,13 +54,13 @@ TEST_F(OffscreenWindow, AFloodKeepsFifteenKeysAndTheEscBehindIt) {
     }
     pushPress(SDLK_ESCAPE);
     int arrows = 0;
-    std::optional<std::string> key;
+    Key key;
     while ((key = window().nextKey()) == kRight) {
         ++arrows;
     }
     EXPECT_EQ(arrows, 14);
-    EXPECT_EQ(key, std::optional<std::string>("\x1b"));
-    EXPECT_EQ(window().nextKey(), std::nullopt);
+    EXPECT_EQ(key, kEsc);
+    EXPECT_EQ(window().nextKey(), Key());
     EXPECT_TRUE(window().takeDropped());
     EXPECT_FALSE(window().takeDropped()) << "a drop is told once";
 }
@@ -74,8 +73,8 @@ TEST_F(OffscreenWindow, FifteenKeysFitAndDroppingWaitingKeysIsNoDrop) {
         pushText(text);
     }
     std::string typed;
-    while (auto key = window().nextKey()) {
-        typed += *key;
+    while (const Key key = window().nextKey()) {
+        typed += static_cast<char>(key.code());
     }
     EXPECT_EQ(typed, name);
     EXPECT_FALSE(window().takeDropped());
@@ -84,7 +83,7 @@ TEST_F(OffscreenWindow, FifteenKeysFitAndDroppingWaitingKeysIsNoDrop) {
         pushText("x");
     }
     window().dropWaiting();
-    EXPECT_EQ(window().nextKey(), std::nullopt);
+    EXPECT_EQ(window().nextKey(), Key());
     EXPECT_FALSE(window().takeDropped()) << "keys dropped on purpose made a beep";
 }
 
