@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Replays through the real binary in a terminal: a game recorded with --record and played back
-with --replay shows the same screen where its keys run out, and the player goes on from there;
+with --replay shows the same screen where its keys run out, and the player goes on from there; a
+game killed in play leaves a valid replay;
 the player's Esc ends a replay; the demo ends at any key; a bad file is said before the terminal
 is touched."""
 
@@ -8,8 +9,10 @@ import os
 import contextlib
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -72,6 +75,31 @@ def recorded_then_replayed(binary):
             harness.check_clean_end(game, status, 0)
 
 
+def a_killed_game_leaves_a_valid_replay(binary):
+    """Killed in play, with no chance to write its end line: what was played is on disk, every
+    second of it."""
+    with replay_file() as path:
+        with Game(binary, args=["--record", path]) as game:
+            harness.to_name_prompt(game, speed="i")
+            game.send_text("Kil")
+            game.send("Enter")
+            game.wait_for(PROMPT, row=3, col=20)
+            game.send("Space")
+            game.wait_gone(PROMPT)
+            started = time.monotonic()
+            game.wait_until(lambda: time.monotonic() - started > 2.5, "2.5 s of play", 5)
+            game.signal(signal.SIGKILL)
+            game.wait_exit()
+        done = subprocess.run([binary, "--verify", path], capture_output=True, text=True,
+                              timeout=30)
+        check(done.returncode == 0, None, f"--verify: {done.returncode} {done.stderr}")
+        words = done.stdout.split()
+        check(len(words) == 6 and words[0] == "score" and words[4] == "keys", None,
+              f"--verify said {done.stdout!r}")
+        # At speed I a tick takes about 35 ms: a second of play is some 28 reads or more.
+        check(int(words[5]) > 7 + 28, None, f"only {words[5]} reads on disk after 2.5 s of play")
+
+
 def esc_ends_a_replay_and_any_key_a_demo(binary):
     with replay_file("zendrak replay 1\n32 97 65 13 32\n-100000\n27\n") as path:
         for args, key in ((["--replay", path], "Escape"), (["--demo"], "x")):
@@ -102,6 +130,7 @@ def out_of_step_gives_the_terminal_back(binary):
 
 
 if __name__ == "__main__":
-    harness.run_tests(recorded_then_replayed, esc_ends_a_replay_and_any_key_a_demo,
+    harness.run_tests(recorded_then_replayed, a_killed_game_leaves_a_valid_replay,
+                      esc_ends_a_replay_and_any_key_a_demo,
                       a_bad_file_is_said_before_the_terminal_is_touched,
                       out_of_step_gives_the_terminal_back)
