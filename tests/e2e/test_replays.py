@@ -36,15 +36,20 @@ def replay_file(text=None):
         shutil.rmtree(keep, ignore_errors=True)
 
 
+def into_play(game, name):
+    """From the start to the first tick of level 1, at speed I (the slowest)."""
+    harness.to_name_prompt(game, speed="i")
+    game.send_text(name)
+    game.send("Enter")
+    game.wait_for(PROMPT, row=3, col=20)
+    game.send("Space")
+    game.wait_gone(PROMPT)
+
+
 def recorded_then_replayed(binary):
     with replay_file() as path:
         with Game(binary, args=["--record", path]) as game:
-            harness.to_name_prompt(game, speed="i")  # the slowest: the keys come before the hit
-            game.send_text("Rec")
-            game.send("Enter")
-            game.wait_for(PROMPT, row=3, col=20)
-            game.send("Space")
-            game.wait_gone(PROMPT)
+            into_play(game, "Rec")  # at the slowest speed the keys come before the hit
             # Each key read in play: the gun sets off, and stops a few columns on.
             game.send("Right")
             game.wait_until(lambda: not game.shows("^", row=23, col=40), "the gun moving", 5)
@@ -80,12 +85,7 @@ def a_killed_game_leaves_a_valid_replay(binary):
     second of it."""
     with replay_file() as path:
         with Game(binary, args=["--record", path]) as game:
-            harness.to_name_prompt(game, speed="i")
-            game.send_text("Kil")
-            game.send("Enter")
-            game.wait_for(PROMPT, row=3, col=20)
-            game.send("Space")
-            game.wait_gone(PROMPT)
+            into_play(game, "Kil")
             started = time.monotonic()
             game.wait_until(lambda: time.monotonic() - started > 2.5, "2.5 s of play", 5)
             game.signal(signal.SIGKILL)
