@@ -145,26 +145,39 @@ int Console::cellChar(int row, int col) {
 }
 
 Key Console::pollKey() {
-    payOwed();
-    // Play without pauses still shows its frames at the display's rate.
-    if (due_ - shownAt_ >= frameInterval_) {
-        showIfChanged();
-    }
-    const Key key = loop_.poll();
-    keyFrameOwed_ = static_cast<bool>(key);
-    if (loop_.takeDropped()) {
-        beep();
-    }
-    return key;
+    return readKey(KeyRead::poll);
 }
 
 Key Console::waitKey() {
+    return readKey(KeyRead::wait);
+}
+
+Key Console::readKey(KeyRead read) {
     payOwed();
-    showIfChanged();
-    const Key key = loop_.wait();
-    catchUp(loop_.now());
-    if (loop_.takeDropped()) {
-        beep();
+    // Play without pauses still shows its frames at the display's rate; a wait shows all.
+    if (read != KeyRead::poll || due_ - shownAt_ >= frameInterval_) {
+        showIfChanged();
+    }
+    std::optional<Key> replayed;
+    if (tap_ != nullptr) {
+        replayed = tap_->replace(read);
+    }
+    Key key;
+    if (replayed) {
+        key = *replayed;
+    } else {
+        key = read == KeyRead::poll ? loop_.poll() : loop_.wait();
+        if (loop_.takeDropped()) {
+            beep();
+        }
+    }
+    if (read == KeyRead::poll) {
+        keyFrameOwed_ = static_cast<bool>(key);
+    } else {
+        catchUp(loop_.now()); // the player's time at the prompt, or a replayed wait's hold
+    }
+    if (tap_ != nullptr) {
+        tap_->read(key, read);
     }
     return key;
 }
@@ -218,6 +231,13 @@ void Console::pause(Nanos duration) {
     catchUp(end);
 }
 
+void Console::restart() {
+    tones_.silence();
+    screen_ = Screen();
+    shownVersion_ = ~std::uint64_t{0}; // the new screen goes out whatever its version
+    randomState_ = kRandomStart;
+}
+
 void Console::endProgram() {
     payOwed();
     tones_.silence();
@@ -260,7 +280,7 @@ void Console::breakLine() {
 std::string Console::readLine() {
     LineInput line(screen_);
     for (;;) {
-        const Key key = waitKey();
+        const Key key = readKey(KeyRead::line);
         if (key == kEnterKey) {
             break;
         }

@@ -16,6 +16,7 @@
 #include "console/LineInput.h"
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
+#include "console/Replay.h"
 #include "console/Screen.h"
 #include "console/ToneQueue.h"
 
@@ -53,6 +54,14 @@ class Console {
     Key pollKey(); // no key when none is waiting
     Key waitKey(); // poll until a key, without spinning
     std::string inputLine(std::string_view prompt);
+    // A replay being played or recorded sees every key read (null: none).
+    void setKeyTap(KeyTap* tap) { tap_ = tap; }
+    // Where the game stands, for a recording's comments ("level 3").
+    void note(std::string_view text) {
+        if (tap_ != nullptr) {
+            tap_->note(text);
+        }
+    }
 
     // Tones: frequency 37..32767 Hz, duration 0..65535 clock ticks of 1/18.2 s
     void playTone(int frequency, double ticks);
@@ -67,6 +76,10 @@ class Console {
     // Frames a second at most while the game plays (a display's refresh rate), 1..240.
     void setFrameRate(int perSecond);
 
+    // The console as the program found it (the screen, the random sequence, silence): where a
+    // demo starts its game again.
+    void restart();
+
     [[noreturn]] void endProgram();
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
     // and the end of the program with status 1.
@@ -76,10 +89,15 @@ class Console {
     [[noreturn]] void fail(std::string_view message, std::string_view report);
 
     const Screen& screen() const { return screen_; }
+    // The player's keys as they come, past the key tap (a replay looks at them for Esc), and
+    // the game's clock, whose sleeps give the front end its turns.
+    KeySource& playerKeys() { return loop_; }
+    Clock& clock() { return loop_; }
     ToneQueue& tones() { return tones_; }
 
   private:
     std::string readLine();
+    Key readKey(KeyRead read); // the one path of every key read
     [[noreturn]] void breakLine();
     void beep();
     void show();
@@ -94,7 +112,9 @@ class Console {
     EventLoop loop_; // the keys, the waits and the game's clock
     Screen screen_;
     ToneQueue tones_;
-    std::uint32_t randomState_ = 327680;               // 24 bits
+    KeyTap* tap_ = nullptr;
+    static constexpr std::uint32_t kRandomStart = 327680;
+    std::uint32_t randomState_ = kRandomStart;         // 24 bits
     Nanos frameInterval_ = kSecond / kFramesPerSecond; // ns between two frame boundaries
     Nanos due_ = 0;            // the game's time line: the clock plus what is owed (ns)
     Nanos nextFrame_ = 0;      // the first frame boundary at or after due_ (ns)

@@ -10,8 +10,9 @@
 
 namespace zendrak {
 
-// The game's clock: its sleeps give the front end its turns.
-class EventLoop : public Clock {
+// The game's clock: its sleeps give the front end its turns. And the player's keys, for what
+// reads them past the console (a replay looking for Esc).
+class EventLoop : public Clock, public KeySource {
   public:
     EventLoop(FrontEnd& front, Clock& clock);
 
@@ -24,9 +25,12 @@ class EventLoop : public Clock {
     // The oldest key, waiting for events until one comes, without spinning.
     Key wait();
     // Drops every key pressed and not yet read, and input half read; no beep for them.
-    void dropWaiting();
+    void dropWaiting() override;
     // Whether a full buffer dropped a key since the last call.
-    bool takeDropped() { return keys_.takeDropped(); }
+    bool takeDropped() override { return keys_.takeDropped(); }
+
+    Key nextKey() override { return poll(); }
+    Key waitKey() override { return wait(); }
 
   private:
     FrontEnd& front_;

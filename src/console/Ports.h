@@ -37,6 +37,8 @@ class KeySource {
     virtual Key waitKey() = 0;
     // Drops every key pressed and not yet read.
     virtual void dropWaiting() = 0;
+    // Whether a full buffer dropped a key since the last call.
+    virtual bool takeDropped() { return false; }
 };
 
 class Display {
@@ -84,6 +86,19 @@ class Speaker {
     virtual void play(int frequency, Nanos start, Nanos end) = 0;
     // Stops the tone sounding now and drops every tone still to come.
     virtual void silence() = 0;
+};
+
+// A display and a speaker that do nothing, for a game played without either (--verify, the
+// scripted player that records the demo).
+class NoDisplay : public Display {
+  public:
+    void show(const Screen&) override {}
+};
+
+class NoSpeaker : public Speaker {
+  public:
+    void play(int, Nanos, Nanos) override {}
+    void silence() override {}
 };
 
 } // namespace zendrak
