@@ -198,7 +198,7 @@ int Window::msUntilDue() const {
     const Nanos t = now();
     int due = -1;
     if (presentDue()) {
-        due = msUntil(t, lastPresent_ + refresh_);
+        due = msUntil(t, lastPresent_ + holdBack());
     }
     if (haveFrame_ && animated_) {
         const Nanos flip = cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t);
@@ -377,8 +377,8 @@ void Window::present() {
         return;
     }
     const Nanos t = now();
-    if (t - lastPresent_ < refresh_) {
-        return; // held back to the display's refresh; msUntilDue says when
+    if (t - lastPresent_ < holdBack()) {
+        return; // held back; msUntilDue says when
     }
     int width = 0, height = 0;
     sdl_->GetWindowSize(window_, &width, &height);
