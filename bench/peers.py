@@ -31,8 +31,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+# A tmux server of this run's own, so that other tmux users on the machine neither disturb the
+# run nor are disturbed by it.
+TMUX = ["tmux", "-L", f"peers_{os.getpid()}"]
+
+
 def tmux(*args):
-    return subprocess.run(["tmux", *args], check=True, capture_output=True, text=True).stdout
+    return subprocess.run([*TMUX, *args], check=True, capture_output=True, text=True).stdout
 
 
 class Control:
@@ -41,7 +46,7 @@ class Control:
 
     def __init__(self, session):
         self.session = session
-        self.proc = subprocess.Popen(["tmux", "-C", "attach", "-t", session],
+        self.proc = subprocess.Popen([*TMUX, "-C", "attach", "-t", session],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                      bufsize=1)
         self.answer()  # to the attach itself
@@ -191,7 +196,7 @@ def measure(name, argv, start, press, rows, seconds):
         return {"cpu": 100 * (c1 - c0) / span, "wake": (s1 - s0) / span,
                 "write": (w1 - w0) / span, "key": latency}
     finally:
-        subprocess.run(["tmux", "kill-session", "-t", session], capture_output=True)
+        subprocess.run([*TMUX, "kill-session", "-t", session], capture_output=True)
         if control:
             control.close()
         shutil.rmtree(workdir, ignore_errors=True)
@@ -230,7 +235,7 @@ def main():
     try:
         run_rounds(programs, results, args)
     finally:
-        subprocess.run(["tmux", "kill-session", "-t", anchor], capture_output=True)
+        subprocess.run([*TMUX, "kill-session", "-t", anchor], capture_output=True)
     table(programs, results, args)
     window_and_page(zendrak, args)
     return 0
