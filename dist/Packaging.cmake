@@ -82,8 +82,14 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
 else()
   set(doc_dir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
 endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  set(demo_file "${CMAKE_INSTALL_DATADIR}/games/zendrak/demo.zr")
+else()
+  set(demo_file "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/games/zendrak/demo.zr")
+endif()
 install(CODE "
   set(ZENDRAK_DOC_DIR \"${doc_dir}\")
+  set(ZENDRAK_DEMO_INSTALLED \"${demo_file}\")
   set(ZENDRAK_RELEASE_DATE \"${ZENDRAK_RELEASE_DATE}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   set(ZENDRAK_CHAMPS_PLACE [=[${ZENDRAK_CHAMPS_PLACE}]=])
@@ -99,8 +105,10 @@ install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # The licences are in copyright, where Debian looks; what the README links to beside it.
 install(FILES README.md HACKING.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/playfield.svg docs/window.png docs/performance.md
+install(FILES docs/playfield.svg docs/window.png docs/performance.md docs/replays.md docs/architecture.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The demo's recording, where --demo looks for it (src/cli/CMakeLists.txt names the place).
+install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak)
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
         RENAME zendrak.png)

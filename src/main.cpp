@@ -13,11 +13,10 @@
 #include <unistd.h>
 
 #include "cli/Options.h"
+#include "cli/ReplayActions.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
 #include "frontends/terminal/Terminal.h"
-#include "game/Game.h"
-#include "platform/DiskChampsFile.h"
 #include "platform/Speaker.h"
 #ifdef ZENDRAK_HAVE_SDL2
 #include "frontends/window/Window.h"
@@ -27,10 +26,16 @@ namespace {
 
 using namespace zendrak;
 
-// Says on stderr why the program ended, when that is more than Esc, and answers its status.
-int report(const ProgramEnd& end) {
+// Says on stderr why the program ended, when that is more than Esc (and what a recording could
+// not write), and answers its status.
+int report(const ProgramEnd& end, const ReplaySession* session = nullptr) {
     if (end.status != 0 && !end.message.empty()) {
         std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
+    }
+    if (session != nullptr) {
+        if (const std::string more = session->afterword(); !more.empty()) {
+            std::fprintf(stderr, "zendrak: %s\n", more.c_str());
+        }
     }
     return end.status;
 }
@@ -40,10 +45,8 @@ int report(const ProgramEnd& end) {
 // player is told (before any sound opens, unless soundFirst); the front end is given back
 // before anything is said on stderr and before the sound closes.
 template <class FrontEnd>
-int play(const Options& options, const std::function<void(std::optional<FrontEnd>&)>& make,
+int play(ReplaySession& session, const std::function<void(std::optional<FrontEnd>&)>& make,
          bool soundFirst) {
-    const ChampsPlace place = champsPlace(options);
-    DiskChampsFile champs(place.path, place.makeFolders);
     // Declared before the front end, so that it closes after it.
     Sound sound;
     std::optional<FrontEnd> front;
@@ -66,22 +69,21 @@ int play(const Options& options, const std::function<void(std::optional<FrontEnd
         typename FrontEnd::Paced clock(*front, *sound.clock);
         Console console(*front, *front, *sound.speaker, clock);
         console.setFrameRate(front->frameRate());
-        Game game(console, champs);
-        game.runProgram();
+        session.play(console, *front, clock);
     } catch (const ProgramEnd& e) {
         end = e; // the game's own end, or the window closed
     } catch (const std::exception& e) {
         end = ProgramEnd{1, e.what()};
     }
     front.reset(); // the terminal or the window is given back here
-    return report(end);
+    return report(end, &session);
 }
 
-int playInTerminal(const Options& options) {
+int playInTerminal(const Options& options, ReplaySession& session) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
     return play<Terminal>(
-        options,
+        session,
         [&](std::optional<Terminal>& terminal) {
             try {
                 terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, 0,
@@ -94,14 +96,14 @@ int playInTerminal(const Options& options) {
 }
 
 #ifdef ZENDRAK_HAVE_SDL2
-int playInWindow(const Options& options) {
+int playInWindow(const Options& options, ReplaySession& session) {
     try {
         sdl(); // a missing SDL2 is said before the sound opens
     } catch (const std::exception& e) {
         return report(ProgramEnd{1, e.what()});
     }
     return play<Window>(
-        options,
+        session,
         [&](std::optional<Window>& window) {
             window.emplace(WindowOptions{options.aspect, options.fullScreen});
         },
@@ -113,19 +115,29 @@ int playInWindow(const Options& options) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv, std::getenv("ZENDRAK_COLOUR"));
+    if (options.action == Options::Action::verify) {
+        return verifyReplay(options);
+    }
     if (options.action != Options::Action::play) {
         return answerWithoutPlaying(options);
+    }
+    std::optional<ReplaySession> session;
+    try {
+        session.emplace(options); // a bad replay is said before the terminal is touched
+    } catch (const BadReplayFile& bad) {
+        std::fprintf(stderr, "zendrak: %s\n", bad.message.c_str());
+        return 2;
     }
     // Under a file-size limit a write past it fails (EFBIG) instead of killing the game with the
     // terminal raw: the sound server's shared memory and CHAMPS then report like any failure.
     std::signal(SIGXFSZ, SIG_IGN);
     if (options.frontEnd == FrontEnd::window) {
 #ifdef ZENDRAK_HAVE_SDL2
-        return playInWindow(options);
+        return playInWindow(options, *session);
 #else
         std::fputs("zendrak: this build has no window (it was built without SDL2)\n", stderr);
         return 1;
 #endif
     }
-    return playInTerminal(options);
+    return playInTerminal(options, *session);
 }

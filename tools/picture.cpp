@@ -121,11 +121,6 @@ class Autopilot : public KeySource {
     std::size_t startKeys_ = 0;
 };
 
-class NoDisplay : public Display {
-  public:
-    void show(const Screen&) override {}
-};
-
 // A game colour 0..15 as SVG writes it, from the palette every front end draws with.
 std::string colourOf(int colour) {
     const Rgb& c = kPalette[static_cast<std::size_t>(colour)];

@@ -46,11 +46,6 @@ class StartKeys : public KeySource {
     std::size_t next_ = 0;
 };
 
-class NoDisplay : public Display {
-  public:
-    void show(const Screen&) override {}
-};
-
 void appendBig(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out += static_cast<char>(value >> shift & 0xFF);

@@ -13,6 +13,8 @@ namespace zendrak {
 
 namespace {
 
+constexpr const char* kOneSource = "use one of '--replay', '--verify' and '--demo' at a time";
+
 std::optional<ColourMode> colourModeNamed(std::string_view name) {
     if (name == "16") {
         return ColourMode::sixteen;
@@ -54,6 +56,17 @@ Options failure(std::string message) {
     Options options;
     options.action = Options::Action::fail;
     options.error = std::move(message);
+    return options;
+}
+
+// One source of keys at a time, and a verify plays without a display to record from.
+Options checkReplayOptions(Options options) {
+    if (options.replay && options.demo) {
+        return failure(kOneSource);
+    }
+    if (options.record && (options.demo || options.action == Options::Action::verify)) {
+        return failure("option '--record' records a game played, not a demo or a verify");
+    }
     return options;
 }
 
@@ -126,6 +139,24 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
                 return failure("option '--champs' needs a file name");
             }
             options.champs = std::string(value);
+        } else if (name == "--record" || name == "--replay" || name == "--verify") {
+            if (!takeValue() || value.empty()) {
+                return failure("option '" + std::string(name) + "' needs a file name");
+            }
+            if (name != "--record" && options.replay) {
+                return failure(kOneSource);
+            }
+            if (name == "--record") {
+                options.record = std::string(value);
+            } else {
+                options.replay = std::string(value);
+                options.action = name == "--verify" ? Options::Action::verify : options.action;
+            }
+        } else if (name == "--demo") {
+            if (hasValue) {
+                return failure("option '--demo' takes no value");
+            }
+            options.demo = true;
         } else if (name == "--window" || name == "--aspect" || name == "--full-screen") {
             if (hasValue) {
                 return failure("option '" + std::string(name) + "' takes no value");
@@ -141,7 +172,7 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
             return failure("unrecognized option '" + shown(arg) + "'");
         }
     }
-    return options;
+    return checkReplayOptions(options);
 }
 
 int terminalFrameRate(const char* rate) {
@@ -243,6 +274,12 @@ std::string usageText(ChampsHome home) {
            "  --window        play in a window of its own instead of the terminal\n"
            "  --aspect        the window keeps the 4:3 shape of the monitors of the time\n"
            "  --full-screen   the window starts full screen (Alt+Enter toggles it)\n"
+           "  --record FILE   record the game played to FILE, as a replay\n"
+           "  --replay FILE   play the replay in FILE back (Esc ends it); when its keys\n"
+           "                  run out, the game is yours to go on with\n"
+           "  --verify FILE   play the replay in FILE without a screen and print its\n"
+           "                  score, level and keys; exit 1 where its end line differs\n"
+           "  --demo          a game that plays itself, until any key\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "\n"
@@ -254,7 +291,8 @@ std::string usageText(ChampsHome home) {
            "screen, in play and at every pause.\n"
            "\n"
            "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n"
-           "Exit status: 0 after Esc, 1 after a failure report, 2 for a wrong option,\n"
+           "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
+           "2 for a wrong option or a bad replay file,\n"
            "128 + N when signal N ended it.\n";
 }
 

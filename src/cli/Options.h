@@ -12,7 +12,7 @@ namespace zendrak {
 enum class FrontEnd { terminal, window };
 
 struct Options {
-    enum class Action { play, help, version, fail };
+    enum class Action { play, help, version, verify, fail };
     Action action = Action::play;
     std::string error; // for Action::fail: what was wrong, in one line
 
@@ -22,6 +22,11 @@ struct Options {
     FrontEnd frontEnd = FrontEnd::terminal;
     bool aspect = false;     // the window shows the 4:3 shape of the monitors of the time
     bool fullScreen = false; // the window starts full screen
+    // Replays (docs/replays.md): the file the game is recorded to, the file played back (or
+    // checked headless, for Action::verify), and the shipped demo in a loop.
+    std::optional<std::string> record;
+    std::optional<std::string> replay;
+    bool demo = false;
 };
 
 // Reads argv[1..argc-1]. colourEnv: the value of ZENDRAK_COLOUR, or null; the option wins over

@@ -139,26 +139,38 @@ int Console::cellChar(int row, int col) {
 }
 
 Key Console::pollKey() {
-    payOwed();
-    // Play without pauses still shows its frames at the display's rate.
-    if (due_ - shownAt_ >= frameInterval_) {
-        showIfChanged();
-    }
-    const Key key = keys_.nextKey();
-    keyFrameOwed_ = static_cast<bool>(key);
-    if (keys_.takeDropped()) {
-        beep();
-    }
-    return key;
+    return readKey(KeyRead::poll);
 }
 
 Key Console::waitKey() {
+    return readKey(KeyRead::wait);
+}
+
+Key Console::readKey(KeyRead read) {
     payOwed();
-    showIfChanged();
-    const Key key = keys_.waitKey();
-    catchUp(clock_.now());
+    // A wait shows what stands; play without pauses still shows its frames at the display's
+    // rate.
+    if (read == KeyRead::wait || due_ - shownAt_ >= frameInterval_) {
+        showIfChanged();
+    }
+    if (tap_ != nullptr) {
+        if (const std::optional<Key> replayed = tap_->replace(read)) {
+            tap_->read(*replayed, read);
+            keyFrameOwed_ = read == KeyRead::poll && static_cast<bool>(*replayed);
+            return *replayed;
+        }
+    }
+    const Key key = read == KeyRead::poll ? keys_.nextKey() : keys_.waitKey();
+    if (read == KeyRead::wait) {
+        catchUp(clock_.now());
+    } else {
+        keyFrameOwed_ = static_cast<bool>(key);
+    }
     if (keys_.takeDropped()) {
         beep();
+    }
+    if (tap_ != nullptr) {
+        tap_->read(key, read);
     }
     return key;
 }
@@ -212,6 +224,13 @@ void Console::pause(Nanos duration) {
     catchUp(end);
 }
 
+void Console::restart() {
+    payOwed();
+    tones_.silence();
+    screen_ = Screen();
+    randomState_ = kRandomStart;
+}
+
 void Console::endProgram() {
     payOwed();
     tones_.silence();
@@ -254,7 +273,7 @@ void Console::breakLine() {
 std::string Console::readLine() {
     LineInput line(screen_);
     for (;;) {
-        const Key key = waitKey();
+        const Key key = readKey(KeyRead::line);
         if (key == kEnterKey) {
             break;
         }

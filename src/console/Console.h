@@ -14,6 +14,7 @@
 #include "console/LineInput.h"
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
+#include "console/Replay.h"
 #include "console/Screen.h"
 #include "console/ToneQueue.h"
 
@@ -47,6 +48,14 @@ class Console {
     Key pollKey(); // no key when none is waiting
     Key waitKey(); // poll until a key, without spinning
     std::string inputLine(std::string_view prompt);
+    // A replay being played or recorded sees every key read (null: none).
+    void setKeyTap(KeyTap* tap) { tap_ = tap; }
+    // Where the game stands, for a recording's comments ("level 3").
+    void note(std::string_view text) {
+        if (tap_ != nullptr) {
+            tap_->note(text);
+        }
+    }
 
     // Tones: frequency 37..32767 Hz, duration 0..65535 clock ticks of 1/18.2 s
     void playTone(int frequency, double ticks);
@@ -61,6 +70,10 @@ class Console {
     // Frames a second at most while the game plays (a display's refresh rate), 1..240.
     void setFrameRate(int perSecond);
 
+    // The console as the program found it (the screen, the random sequence, silence): where a
+    // demo starts its game again.
+    void restart();
+
     [[noreturn]] void endProgram();
     // The failure report: the message on a new line, "Hit any key to return to system", a key,
     // and the end of the program with status 1.
@@ -74,6 +87,7 @@ class Console {
 
   private:
     std::string readLine();
+    Key readKey(KeyRead read); // the one path of every key read
     [[noreturn]] void breakLine();
     void beep();
     void show();
@@ -88,7 +102,9 @@ class Console {
     Clock& clock_;
     Screen screen_;
     ToneQueue tones_;
-    std::uint32_t randomState_ = 327680;               // 24 bits
+    KeyTap* tap_ = nullptr;
+    static constexpr std::uint32_t kRandomStart = 327680;
+    std::uint32_t randomState_ = kRandomStart;         // 24 bits
     Nanos frameInterval_ = kSecond / kFramesPerSecond; // ns between two frame boundaries
     Nanos due_ = 0;            // the game's time line: the clock plus what is owed (ns)
     Nanos nextFrame_ = 0;      // the first frame boundary at or after due_ (ns)

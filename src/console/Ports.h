@@ -54,4 +54,17 @@ class Speaker {
     virtual void silence() = 0;
 };
 
+// A display and a speaker that do nothing, for a game played without either (--verify, the
+// scripted player that records the demo).
+class NoDisplay : public Display {
+  public:
+    void show(const Screen&) override {}
+};
+
+class NoSpeaker : public Speaker {
+  public:
+    void play(int, Nanos, Nanos) override {}
+    void silence() override {}
+};
+
 } // namespace zendrak

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <string>
 
 #include "console/Console.h"
 #include "console/Numbers.h"
@@ -134,6 +135,11 @@ void Game::askName() {
     con_.moveCursor(24, 25);
     const std::string name = con_.inputLine("Enter your name ");
     state.playerName = name.substr(0, kNameLength);
+    for (const SpeedRow& row : kSpeeds) {
+        if (row.cpuMhz == state.cpuMhz) {
+            con_.note(std::string("speed ") + row.key + ", name " + state.playerName);
+        }
+    }
 }
 
 int Game::randomWhole(double scale, double offset) {
@@ -167,6 +173,7 @@ void Game::playGames() {
         state.stealthBombs = 3;
         TickResult result = TickResult::nextLevel;
         while (result == TickResult::nextLevel) {
+            con_.note("level " + std::to_string(state.level));
             startLevel();
             setUpLevel();
             con_.setSoundBackground();

@@ -123,6 +123,17 @@ TEST(Options, MistakesFailWithOneLineNamingTheWord) {
         {{"-"}, "extra operand '-'"},
         {{"--window", "--", "--help"}, "extra operand '--help'"},
         {{"--no-such", "--help"}, "unrecognized option '--no-such'"},
+        {{"--record"}, "option '--record' needs a file name"},
+        {{"--replay="}, "option '--replay' needs a file name"},
+        {{"--demo=yes"}, "option '--demo' takes no value"},
+        {{"--replay", "a.zr", "--demo"},
+         "use one of '--replay', '--verify' and '--demo' at a time"},
+        {{"--verify", "a.zr", "--replay", "b.zr"},
+         "use one of '--replay', '--verify' and '--demo' at a time"},
+        {{"--demo", "--record", "a.zr"},
+         "option '--record' records a game played, not a demo or a verify"},
+        {{"--verify", "a.zr", "--record", "b.zr"},
+         "option '--record' records a game played, not a demo or a verify"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -213,13 +224,40 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+TEST(Options, ReplayOptionsNameTheirFiles) {
+    const Options played = parse({"--replay", "a.zr", "--record=b.zr"});
+    EXPECT_EQ(played.action, Options::Action::play);
+    EXPECT_EQ(played.replay, "a.zr");
+    EXPECT_EQ(played.record, "b.zr");
+    const Options verified = parse({"--verify=c.zr"});
+    EXPECT_EQ(verified.action, Options::Action::verify);
+    EXPECT_EQ(verified.replay, "c.zr");
+    EXPECT_TRUE(parse({"--demo", "--window"}).demo);
+}
+
 TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
     const std::string help = usageText();
     EXPECT_TRUE(help.starts_with("Usage: zendrak [OPTION]...\n"));
-    for (const char* word :
-         {"--colour MODE", "--champs FILE", "--window", "--aspect", "--full-screen", "-h, --help",
-          "-V, --version", "(default: CHAMPS in", "ZENDRAK_COLOUR", "COLORTERM", "Left and Right",
-          "space fires", "stealth bomb", "F1", "Esc", "80 x 25"}) {
+    for (const char* word : {"--colour MODE",
+                             "--champs FILE",
+                             "--window",
+                             "--aspect",
+                             "--full-screen",
+                             "-h, --help",
+                             "-V, --version",
+                             "--record FILE",
+                             "--replay FILE",
+                             "--verify FILE",
+                             "--demo",
+                             "(default: CHAMPS in",
+                             "ZENDRAK_COLOUR",
+                             "COLORTERM",
+                             "Left and Right",
+                             "space fires",
+                             "stealth bomb",
+                             "F1",
+                             "Esc",
+                             "80 x 25"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word << " missing from:\n" << help;
     }
 }

@@ -40,6 +40,7 @@ FILES = [
     "share/doc/zendrak/changelog.gz",
     "share/doc/zendrak/docs/playfield.svg",
     "share/doc/zendrak/docs/window.png",
+    "share/games/zendrak/demo.zr",
 ]
 # Skipped parts, with their reasons: the test passes only when none was skipped.
 SKIPPED = []

@@ -1,15 +1,19 @@
 // The page's entry points. page.js starts a run of the program with zendrak_play once the
 // player has pressed a key or clicked (so the browser lets the opening sweep sound), hands it
 // every key press through zendrak_key, and shows its closing screen when the run returns.
+// Every run is recorded as a replay in memory (zendrak_replay); zendrak_watch plays one back,
+// the player's keys taking over where its keys run out.
 
 #include <exception>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include <emscripten.h>
 
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
+#include "console/Replay.h"
 #include "frontends/web/KeyMap.h"
 #include "frontends/web/PagePorts.h"
 #include "frontends/web/StorageChampsFile.h"
@@ -20,19 +24,74 @@ namespace {
 using namespace zendrak;
 using namespace zendrak::web;
 
-// One run of the program: the game and the page's side of its console.
-struct Run {
+class TextSink : public ReplaySink {
+  public:
+    void append(std::string_view more) override { text += more; }
+    std::string text;
+};
+
+// The page's side of a console, and the console on it, with the champions of Champs.
+template <typename Champs> struct PageConsole {
     PageClock clock;
     PageDisplay display;
     PageKeys keys{clock, display};
     PageSpeaker speaker;
-    StorageChampsFile champs;
+    Champs champs;
     Console console{keys, display, speaker, clock};
+};
+
+// One run of the program: the game on the page's console, recorded; replay: the keys it starts
+// from (watched), or null.
+struct Run : PageConsole<StorageChampsFile> {
+    explicit Run(const Replay* replay)
+        : tap(replay != nullptr ? ReplayTap::Mode::watch : ReplayTap::Mode::record, replay,
+              "the replay", keys, clock, &recording) {
+        console.setKeyTap(&tap);
+    }
+    TextSink recording;
+    ReplayTap tap;
     Game game{console, champs};
 };
 
-Run* current = nullptr; // the run under way, if any
-std::string endMessage; // why the last run ended, empty after Esc
+// The demo behind the start screen: the shipped recording played again and again, its
+// champions in memory, until the page stops it.
+struct DemoRun : PageConsole<MemoryChampsFile> {
+    explicit DemoRun(const Replay& replay)
+        : tap(ReplayTap::Mode::demo, &replay, "demo.zr", keys, clock, nullptr) {
+        console.setKeyTap(&tap);
+    }
+    ReplayTap tap;
+};
+
+Run* current = nullptr;  // the run under way, if any
+DemoRun* demo = nullptr; // the demo under way, if any
+std::string endMessage;  // why the last run ended, empty after Esc
+std::string lastReplay;  // the last run's recording
+Replay watched;          // the replay being watched
+
+int runProgram(const Replay* replay) {
+    // The run lives on the heap: the page calls in for keys while the run waits.
+    auto run = std::make_unique<Run>(replay);
+    current = run.get();
+    int status = 0;
+    endMessage.clear();
+    try {
+        run->game.runProgram();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+        endMessage = end.message;
+    } catch (const std::exception& e) {
+        status = 1;
+        endMessage = e.what();
+    }
+    run->tap.finish(static_cast<std::int64_t>(run->game.state.score), run->game.state.level);
+    lastReplay = std::move(run->recording.text);
+    // The screen as the program left it stays in the canvas under the closing screen (after
+    // Esc at most places, cleared to the background).
+    run->display.show(run->console.screen());
+    current = nullptr;
+    return status;
+}
 
 } // namespace
 
@@ -50,25 +109,70 @@ EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
 
 // Runs the program from its opening notice to its end; answers its exit status.
 EMSCRIPTEN_KEEPALIVE int zendrak_play() {
-    // The run lives on the heap: the page calls in for keys while the run waits.
-    auto run = std::make_unique<Run>();
-    current = run.get();
-    int status = 0;
-    endMessage.clear();
-    try {
-        run->game.runProgram();
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-        endMessage = end.message;
-    } catch (const std::exception& e) {
-        status = 1;
-        endMessage = e.what();
+    return runProgram(nullptr);
+}
+
+// What is wrong with a replay's text, in one line, or "" when it plays.
+EMSCRIPTEN_KEEPALIVE const char* zendrak_replay_error(const char* text) {
+    static std::string error;
+    auto parsed = parseReplay(text);
+    const auto* bad = std::get_if<ReplayError>(&parsed);
+    error = bad != nullptr ? replayErrorText("the replay", *bad) : std::string();
+    return error.c_str();
+}
+
+// Plays a replay back, the player's keys taking over where its keys run out (the player's Esc
+// ends it before); answers the exit status, or 2 when the text is no replay.
+EMSCRIPTEN_KEEPALIVE int zendrak_watch(const char* text) {
+    auto parsed = parseReplay(text);
+    if (const auto* bad = std::get_if<ReplayError>(&parsed)) {
+        endMessage = replayErrorText("the replay", *bad);
+        return 2;
     }
-    // The screen as the program left it stays in the canvas under the closing screen (after
-    // Esc at most places, cleared to the background).
-    run->display.show(run->console.screen());
-    current = nullptr;
+    watched = std::get<Replay>(std::move(parsed));
+    return runProgram(&watched);
+}
+
+// Plays the demo's replay until zendrak_stop_demo; answers 2 when the text is no replay.
+EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
+    auto parsed = parseReplay(text);
+    if (std::holds_alternative<ReplayError>(parsed)) {
+        return 2;
+    }
+    const Replay replay = std::get<Replay>(std::move(parsed));
+    auto run = std::make_unique<DemoRun>(replay);
+    demo = run.get();
+    int status = 0;
+    for (;;) {
+        Game game(run->console, run->champs);
+        try {
+            game.runProgram();
+        } catch (const ReplayDone&) {
+            run->tap.restart();
+            run->console.restart();
+            run->champs = MemoryChampsFile();
+            continue;
+        } catch (const ProgramEnd& end) {
+            status = end.status;
+        } catch (const std::exception&) {
+            status = 1;
+        }
+        break;
+    }
+    demo = nullptr;
     return status;
+}
+
+// Ends the demo at its next key read, as a key of the player does.
+EMSCRIPTEN_KEEPALIVE void zendrak_stop_demo() {
+    if (demo != nullptr) {
+        demo->keys.press(kEscKey);
+    }
+}
+
+// The last run's recording.
+EMSCRIPTEN_KEEPALIVE const char* zendrak_replay() {
+    return lastReplay.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zendrak_end_message() {

@@ -11,6 +11,9 @@ const ZendrakPage = (() => {
   const closingPanel = document.getElementById('closing');
   const closingReason = document.getElementById('closing-reason');
   const againButton = document.getElementById('again');
+  const watchButton = document.getElementById('watch');
+  const copyLinkButton = document.getElementById('copy-link');
+  const linkField = document.getElementById('link');
 
   const stage = document.getElementById('stage');
   const screenBox = document.getElementById('screen');
@@ -43,11 +46,21 @@ const ZendrakPage = (() => {
   // The game's picture: the whole image is kept here; only the rectangle that changed is put
   // into the canvas.
   const image = new ImageData(canvas.width, canvas.height);
+  // The demo behind the start screen draws into a canvas of its own there, and is silent.
+  const demoCanvas = document.getElementById('demo');
+  const demoPicture = { context: demoCanvas.getContext('2d', { alpha: false }),
+                        image: new ImageData(canvas.width, canvas.height) };
+  let drawing = { context: screen, image };
   let frames = 0;
   function draw(memory, x, y, width, height) {
     const pitch = canvas.width * 4;
-    image.data.set(memory.subarray(y * pitch, (y + height) * pitch), y * pitch);
-    screen.putImageData(image, 0, 0, x, y, width, height);
+    drawing.image.data.set(memory.subarray(y * pitch, (y + height) * pitch), y * pitch);
+    drawing.context.putImageData(drawing.image, 0, 0, x, y, width, height);
+    if (drawing !== demoPicture) {
+      countFrame();
+    }
+  }
+  function countFrame() {
     if (frames++ === 0) {
       performance.mark('zendrak-first-frame');
     }
@@ -465,7 +478,7 @@ const ZendrakPage = (() => {
     }, Math.max(0, soundsTo - audio.currentTime) * 1000 + restAfter);
   }
   function tone(frequency, startMs, endMs) {
-    if (!usable() || muted || hiddenSince >= 0) {
+    if (!usable() || muted || hiddenSince >= 0 || drawing === demoPicture) {
       return;
     }
     if (audio.state === 'suspended') {
@@ -578,19 +591,124 @@ const ZendrakPage = (() => {
     },
   };
 
-  // --- A run of the program, and the screens around it.
-  async function play() {
+  // --- Replays: every run is recorded in memory; a link carries one after #replay=, deflated
+  // raw and in base64url.
+  let lastReplay = '';  // the last run's recording
+  let linkReplay = null; // the replay of the page's link, once read and found good
+  let linkProblem = '';  // what was wrong with the link's replay
+  const replayLimit = 16 << 20; // bytes a link's replay may unpack to
+  function base64url(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  async function packReplay(text) {
+    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    return base64url(new Uint8Array(await new Response(stream).arrayBuffer()));
+  }
+  async function unpackReplay(packed) {
+    if (!/^[A-Za-z0-9_-]+$/.test(packed)) {
+      throw new Error('it is not base64url');
+    }
+    const binary = atob(packed.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    const reader = new Blob([bytes]).stream()
+      .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        break;
+      }
+      size += value.length;
+      if (size > replayLimit) {
+        reader.cancel();
+        throw new Error('it unpacks to more than a replay holds');
+      }
+      parts.push(value);
+    }
+    return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+  }
+  const linkRead = location.hash.startsWith('#replay=')
+    ? unpackReplay(location.hash.slice('#replay='.length)).then(
+      (text) => { linkReplay = text; },
+      (error) => { linkProblem = error.message || 'it could not be unpacked'; })
+    : Promise.resolve();
+  // Once the program is there: whether the link's replay is one, said on the start screen.
+  async function checkLink() {
+    await linkRead;
+    if (linkReplay !== null) {
+      const problem = Module.UTF8ToString(
+        Module.ccall('zendrak_replay_error', 'number', ['string'], [linkReplay]));
+      if (problem !== '') {
+        linkReplay = null;
+        linkProblem = problem;
+      }
+    }
+    if (linkProblem !== '') {
+      startText.textContent = `This link's game could not be played (${linkProblem}). ` +
+        startText.textContent;
+      startText.dataset.linkBroken = '';
+    } else if (linkReplay !== null) {
+      startText.textContent = touchingNow ? 'Tap to watch the game of this link'
+        : "Press any key or click to watch this link's game";
+    }
+  }
+
+  // The shipped demo, played behind the start screen until the first start key.
+  let demoRun = null; // the demo's run while it plays
+  function startDemo() {
+    fetch('demo.zr')
+      .then((response) => (response.ok ? response.text() : Promise.reject(new Error())))
+      .then((text) => {
+        if (state !== 'ready') {
+          return;
+        }
+        drawing = demoPicture;
+        demoRun = Module.ccall('zendrak_demo', 'number', ['string'], [text], { async: true })
+          .catch(() => 1)
+          .finally(() => { drawing = { context: screen, image }; });
+      })
+      .catch(() => {
+        // no demo: the start screen stands on its own
+      });
+  }
+  async function stopDemo() {
+    if (demoRun !== null) {
+      const run = demoRun;
+      demoRun = null;
+      Module._zendrak_stop_demo();
+      await run;
+    }
+    demoCanvas.hidden = true;
+  }
+
+  // --- A run of the program, and the screens around it. replay: the text of a replay to
+  // watch, where the player's keys take over once its keys run out.
+  async function play(replay = null) {
+    if (replay === null && state === 'ready' && linkReplay !== null) {
+      replay = linkReplay;
+      linkReplay = null;
+    }
     state = 'playing';
     startPanel.hidden = true;
     closingPanel.hidden = true;
+    linkField.hidden = true;
     currentPrompt = prompts.none;
     showControls();
     startAudio();
     let status = 1;
     let reason = '';
+    await stopDemo(); // the sound has started within the player's key or click, before this
     try {
-      status = await Module.ccall('zendrak_play', 'number', [], [], { async: true });
+      status = replay === null
+        ? await Module.ccall('zendrak_play', 'number', [], [], { async: true })
+        : await Module.ccall('zendrak_watch', 'number', ['string'], [replay], { async: true });
       reason = Module.UTF8ToString(Module._zendrak_end_message());
+      lastReplay = Module.UTF8ToString(Module._zendrak_replay());
     } catch (error) {
       reason = String(error && error.message ? error.message : error);
     }
@@ -612,13 +730,38 @@ const ZendrakPage = (() => {
       play();
     }
   });
+  watchButton.addEventListener('click', () => {
+    if (state === 'ended' && lastReplay !== '') {
+      play(lastReplay);
+    }
+  });
+  copyLinkButton.addEventListener('click', async () => {
+    if (state !== 'ended' || lastReplay === '') {
+      return;
+    }
+    const link = `${location.href.split('#')[0]}#replay=${await packReplay(lastReplay)}`;
+    linkField.value = link;
+    linkField.hidden = false;
+    linkField.select();
+    try {
+      await navigator.clipboard.writeText(link);
+      copyLinkButton.textContent = 'Link copied';
+    } catch {
+      copyLinkButton.textContent = 'Copy the link below';
+    }
+  });
 
   function ready() {
     keyText = Module._malloc(keyTextBytes);
     state = 'ready';
     startText.textContent = touchingNow ? 'Tap to start' : 'Press any key or click to start';
-    startText.dataset.ready = '';
-    performance.mark('zendrak-ready');
+    checkLink().then(() => {
+      startText.dataset.ready = '';
+      performance.mark('zendrak-ready');
+      if (linkReplay === null && state === 'ready') {
+        startDemo();
+      }
+    });
   }
   function stopped(what) {
     if (state === 'playing') {

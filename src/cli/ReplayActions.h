@@ -1,0 +1,62 @@
+#pragma once
+// What the replay options do to a game: --record, --replay, --demo around the game played on a
+// terminal or in a window, and --verify without either.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/Options.h"
+#include "console/Console.h"
+#include "console/Replay.h"
+#include "game/ChampsFile.h"
+
+namespace zendrak {
+
+class ReplayFileSink;
+
+// A replay file that cannot be used: one line for stderr, said before the terminal or the window
+// is touched, and exit status 2.
+struct BadReplayFile {
+    std::string message;
+};
+
+class ReplaySession {
+  public:
+    // Reads and checks the replay, opens the recording. Throws BadReplayFile.
+    explicit ReplaySession(const Options& options);
+    ~ReplaySession();
+    ReplaySession(const ReplaySession&) = delete;
+    ReplaySession& operator=(const ReplaySession&) = delete;
+
+    // Runs the program on the console and the player's keys: the one game, or the demo's games
+    // one after another. Ends with ProgramEnd (or what the game threw), the recording's
+    // trailer written first.
+    [[noreturn]] void play(Console& console, KeySource& keys, Clock& clock);
+
+    // What is left to say on stderr once the terminal is back ("" for nothing).
+    std::string afterword() const;
+
+  private:
+    ReplayTap::Mode mode_ = ReplayTap::Mode::record;
+    bool tapped_ = false; // any replay option at all: without one the game plays untouched
+    std::string name_;    // the replay's file
+    Replay replay_;
+    // The table: on disk for a game played, else the one a replay starts from ("": empty).
+    ChampsPlace champs_;
+    bool champsFromDisk_ = true;
+    std::unique_ptr<ReplayFileSink> sink_;
+};
+
+// The table a replay starts from: the bytes of the file at path (an empty table when it is
+// missing), held in memory so that nothing of it is ever written.
+MemoryChampsFile champsForReplay(const std::string& path);
+
+// The shipped demo's file: beside an installed game, or in the source tree of a plain build.
+std::string demoFile();
+
+// --verify: prints "score S level L keys K" and returns 0; 1 with a line on stderr when the file's
+// end line differs or the replay is out of step; 2 for a bad file.
+int verifyReplay(const Options& options);
+
+} // namespace zendrak
