@@ -150,18 +150,19 @@ Key Console::readKey(KeyRead read) {
     payOwed();
     // A wait shows what stands; play without pauses still shows its frames at the display's
     // rate.
-    if (read == KeyRead::wait || due_ - shownAt_ >= frameInterval_) {
+    const bool waits = read != KeyRead::poll;
+    if (waits || due_ - shownAt_ >= frameInterval_) {
         showIfChanged();
     }
     if (tap_ != nullptr) {
         if (const std::optional<Key> replayed = tap_->replace(read)) {
             tap_->read(*replayed, read);
-            keyFrameOwed_ = read == KeyRead::poll && static_cast<bool>(*replayed);
+            keyFrameOwed_ = !waits && static_cast<bool>(*replayed);
             return *replayed;
         }
     }
     const Key key = read == KeyRead::poll ? keys_.nextKey() : keys_.waitKey();
-    if (read == KeyRead::wait) {
+    if (waits) {
         catchUp(clock_.now());
     } else {
         keyFrameOwed_ = static_cast<bool>(key);
