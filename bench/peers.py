@@ -88,7 +88,9 @@ class Control:
 def wait_for(session, pattern, deadline_s=15):
     end = time.monotonic() + deadline_s
     while time.monotonic() < end:
-        if re.search(pattern, "\n".join(session.screen()), re.M):
+        # The words as the player reads them, without the colours between them.
+        text = re.sub(r"\x1b\[[0-9;:]*m", "", "\n".join(session.screen()))
+        if re.search(pattern, text, re.M):
             return
         time.sleep(0.02)
     raise TimeoutError(f"{pattern!r} did not show within {deadline_s} s:\n" +

@@ -44,12 +44,12 @@ int report(const ProgramEnd& end, const ReplaySession* session = nullptr) {
 // which attends to it while the game waits. make() builds the front end, or throws what the
 // player is told (before any sound opens, unless soundFirst); the front end is given back
 // before anything is said on stderr and before the sound closes.
-template <class FrontEnd>
-int play(ReplaySession& session, const std::function<void(std::optional<FrontEnd>&)>& make,
+template <class Machine>
+int play(ReplaySession& session, const std::function<void(std::optional<Machine>&)>& make,
          bool soundFirst) {
     // Declared before the front end, so that it closes after it.
     Sound sound;
-    std::optional<FrontEnd> front;
+    std::optional<Machine> front;
     ProgramEnd end{0, {}};
     try {
         // The sound is opened while the program has one thread where the front end would
@@ -66,10 +66,8 @@ int play(ReplaySession& session, const std::function<void(std::optional<FrontEnd
         if (!soundFirst) {
             sound = openSound();
         }
-        typename FrontEnd::Paced clock(*front, *sound.clock);
-        Console console(*front, *front, *sound.speaker, clock);
-        console.setFrameRate(front->frameRate());
-        session.play(console, *front, clock);
+        Console console(*front, *sound.speaker, *sound.clock);
+        session.play(console, console.playerKeys(), console.clock());
     } catch (const ProgramEnd& e) {
         end = e; // the game's own end, or the window closed
     } catch (const std::exception& e) {
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
     // Under a file-size limit a write past it fails (EFBIG) instead of killing the game with the
     // terminal raw: the sound server's shared memory and CHAMPS then report like any failure.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (options.frontEnd == FrontEnd::window) {
+    if (options.frontEnd == FrontEndChoice::window) {
 #ifdef ZENDRAK_HAVE_SDL2
         return playInWindow(options, *session);
 #else

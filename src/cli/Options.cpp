@@ -162,7 +162,7 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
                 return failure("option '" + std::string(name) + "' takes no value");
             }
             if (name == "--window") {
-                options.frontEnd = FrontEnd::window;
+                options.frontEnd = FrontEndChoice::window;
             } else if (name == "--aspect") {
                 options.aspect = true;
             } else {

@@ -9,7 +9,7 @@
 
 namespace zendrak {
 
-enum class FrontEnd { terminal, window };
+enum class FrontEndChoice { terminal, window };
 
 struct Options {
     enum class Action { play, help, version, verify, fail };
@@ -19,7 +19,7 @@ struct Options {
     // The colour mode the player asked for; empty: from the terminal's COLORTERM.
     std::optional<ColourMode> colour;
     std::optional<std::string> champs; // another champions file than the build's default
-    FrontEnd frontEnd = FrontEnd::terminal;
+    FrontEndChoice frontEnd = FrontEndChoice::terminal;
     bool aspect = false;     // the window shows the 4:3 shape of the monitors of the time
     bool fullScreen = false; // the window starts full screen
     // Replays (docs/replays.md): the file the game is recorded to, the file played back (or

@@ -19,10 +19,16 @@ bool inRange(int v, int lo, int hi) {
 
 } // namespace
 
+Console::Console(FrontEnd& front, Speaker& speaker, Clock& clock)
+    : front_(front), loop_(front, clock), tones_(loop_, speaker, [this] { showIfChanged(); }) {
+    catchUp(loop_.now());
+    setFrameRate(front.frameRate());
+}
+
 Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock)
-    : keys_(keys), display_(display), clock_(clock),
-      tones_(clock, speaker, [this] { showIfChanged(); }) {
-    catchUp(clock_.now());
+    : scripted_(std::make_unique<ScriptedFrontEnd>(keys, display)), front_(*scripted_),
+      loop_(front_, clock), tones_(loop_, speaker, [this] { showIfChanged(); }) {
+    catchUp(loop_.now());
 }
 
 void Console::setFrameRate(int perSecond) {
@@ -31,7 +37,7 @@ void Console::setFrameRate(int perSecond) {
 }
 
 void Console::show() {
-    display_.show(screen_);
+    front_.show(screen_);
     shownVersion_ = screen_.version();
     shownAt_ = due_;
 }
@@ -49,10 +55,10 @@ void Console::catchUp(Nanos now) {
 }
 
 void Console::payOwed() {
-    Nanos now = clock_.now();
+    Nanos now = loop_.now();
     if (due_ > now) {
-        clock_.sleepUntil(due_);
-        now = clock_.now();
+        loop_.sleepUntil(due_);
+        now = loop_.now();
     }
     catchUp(now);
 }
@@ -148,27 +154,27 @@ Key Console::waitKey() {
 
 Key Console::readKey(KeyRead read) {
     payOwed();
-    // A wait shows what stands; play without pauses still shows its frames at the display's
-    // rate.
-    const bool waits = read != KeyRead::poll;
-    if (waits || due_ - shownAt_ >= frameInterval_) {
+    // Play without pauses still shows its frames at the display's rate; a wait shows all.
+    if (read != KeyRead::poll || due_ - shownAt_ >= frameInterval_) {
         showIfChanged();
     }
+    std::optional<Key> replayed;
     if (tap_ != nullptr) {
-        if (const std::optional<Key> replayed = tap_->replace(read)) {
-            tap_->read(*replayed, read);
-            keyFrameOwed_ = !waits && static_cast<bool>(*replayed);
-            return *replayed;
+        replayed = tap_->replace(read);
+    }
+    Key key;
+    if (replayed) {
+        key = *replayed;
+    } else {
+        key = read == KeyRead::poll ? loop_.poll() : loop_.wait();
+        if (loop_.takeDropped()) {
+            beep();
         }
     }
-    const Key key = read == KeyRead::poll ? keys_.nextKey() : keys_.waitKey();
-    if (waits) {
-        catchUp(clock_.now());
-    } else {
+    if (read == KeyRead::poll) {
         keyFrameOwed_ = static_cast<bool>(key);
-    }
-    if (keys_.takeDropped()) {
-        beep();
+    } else {
+        catchUp(loop_.now()); // the player's time at the prompt, or a replayed wait's hold
     }
     if (tap_ != nullptr) {
         tap_->read(key, read);
@@ -181,7 +187,7 @@ Key Console::readKey(KeyRead read) {
 // sounds add nothing to hear.
 void Console::beep() {
     payOwed();
-    if (clock_.now() >= tones_.end()) {
+    if (loop_.now() >= tones_.end()) {
         tones_.play(kBeepFrequency, kBeepTicks);
     }
 }
@@ -192,7 +198,7 @@ void Console::playTone(int frequency, double ticks) {
     }
     payOwed();
     tones_.play(frequency, ticks);
-    catchUp(clock_.now());
+    catchUp(loop_.now());
 }
 
 void Console::setSoundBackground() {
@@ -226,9 +232,9 @@ void Console::pause(Nanos duration) {
 }
 
 void Console::restart() {
-    payOwed();
     tones_.silence();
     screen_ = Screen();
+    shownVersion_ = ~std::uint64_t{0}; // the new screen goes out whatever its version
     randomState_ = kRandomStart;
 }
 
@@ -253,7 +259,7 @@ void Console::fail(std::string_view message, std::string_view report) {
     screen_.lineEnd();
     screen_.putText("Hit any key to return to system");
     // A key pressed before the report must not dismiss it unread.
-    keys_.dropWaiting();
+    loop_.dropWaiting();
     waitKey();
     throw ProgramEnd{1, std::string(report)};
 }
@@ -261,7 +267,7 @@ void Console::fail(std::string_view message, std::string_view report) {
 void Console::breakLine() {
     payOwed();
     tones_.silence();
-    keys_.dropWaiting();
+    loop_.dropWaiting();
     screen_.setCursorVisible(false);
     screen_.putText("*Break*");
     screen_.lineEnd();

@@ -7,9 +7,11 @@
 // key shows its effect at once, in a frame of its own.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "console/EventLoop.h"
 #include "console/Key.h"
 #include "console/LineInput.h"
 #include "console/Ports.h"
@@ -21,12 +23,16 @@
 namespace zendrak {
 
 constexpr Nanos kSecond = 1'000'000'000; // ns
-constexpr int kFramesPerSecond = 60;     // the display's rate unless told otherwise
 constexpr int kMostFramesPerSecond = 240;
 
 class Console {
   public:
+    // The game on a front end; the console keeps its keys and paces its waits.
+    Console(FrontEnd& front, Speaker& speaker, Clock& clock);
+    // The game played by a script, on a display of the test's or tool's own.
     Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     // Screen
     void clearScreen();
@@ -83,6 +89,10 @@ class Console {
     [[noreturn]] void fail(std::string_view message, std::string_view report);
 
     const Screen& screen() const { return screen_; }
+    // The player's keys as they come, past the key tap (a replay looks at them for Esc), and
+    // the game's clock, whose sleeps give the front end its turns.
+    KeySource& playerKeys() { return loop_; }
+    Clock& clock() { return loop_; }
     ToneQueue& tones() { return tones_; }
 
   private:
@@ -97,9 +107,9 @@ class Console {
     void payOwed();
     void catchUp(Nanos now); // the time line at least at now; the next frame boundary after it
 
-    KeySource& keys_;
-    Display& display_;
-    Clock& clock_;
+    std::unique_ptr<ScriptedFrontEnd> scripted_; // a scripted player's front end, if any
+    FrontEnd& front_;
+    EventLoop loop_; // the keys, the waits and the game's clock
     Screen screen_;
     ToneQueue tones_;
     KeyTap* tap_ = nullptr;

@@ -29,7 +29,7 @@ TEST(Options, NoOptionsPlaysTheGameAsItIs) {
     EXPECT_EQ(o.action, Options::Action::play);
     EXPECT_FALSE(o.colour.has_value());
     EXPECT_FALSE(o.champs.has_value());
-    EXPECT_EQ(o.frontEnd, FrontEnd::terminal);
+    EXPECT_EQ(o.frontEnd, FrontEndChoice::terminal);
     EXPECT_FALSE(o.aspect);
     EXPECT_FALSE(o.fullScreen);
 }
@@ -39,11 +39,11 @@ TEST(Options, EachOptionSetsWhatItNames) {
         std::vector<const char*> args;
         std::optional<ColourMode> colour;
         std::optional<std::string> champs;
-        FrontEnd frontEnd;
+        FrontEndChoice frontEnd;
         bool aspect, fullScreen;
     };
-    const auto t = FrontEnd::terminal;
-    const auto w = FrontEnd::window;
+    const auto t = FrontEndChoice::terminal;
+    const auto w = FrontEndChoice::window;
     const auto rgb = ColourMode::rgb;
     const auto sixteen = ColourMode::sixteen;
     const std::vector<Case> cases{

@@ -85,39 +85,39 @@ TEST(KeyBuffer, KeysComeOutWholeAndInOrderAcrossTheRing) {
     EXPECT_TRUE(buffer.empty()) << "no key is no key pressed";
 }
 
-// A key source with the keyboard's buffer, as every front end has one.
-class BufferedKeys : public KeySource {
+// A front end whose keys are typed straight into the console's buffer, as a real one's are.
+class TypedKeys : public FrontEnd {
   public:
-    Key nextKey() override { return buffer.pop(); }
+    void attach(KeyBuffer& keys) override { buffer_ = &keys; }
+    void show(const Screen&) override {}
+    void pump() override {}
     // Keys in `later` are typed one by one once the buffer has run empty.
-    Key waitKey() override {
-        if (buffer.empty() && !later.empty()) {
-            buffer.push(later.front());
-            later.pop_front();
-        }
-        const Key key = buffer.pop();
-        if (!key) {
+    void waitForEvent(Nanos) override {
+        if (later.empty()) {
             throw ScriptExhausted{};
         }
-        return key;
+        buffer_->push(later.front());
+        later.pop_front();
     }
-    void dropWaiting() override { buffer.clear(); }
-    bool takeDropped() override { return buffer.takeDropped(); }
+    void sleepUntil(Clock& clock, Nanos until) override { clock.sleepUntil(until); }
+    Nanos due() const override { return kNever; }
+    void press(Key key) { buffer_->push(key); }
     void type(std::string_view text) {
         for (const char c : text) {
-            buffer.push(Key::character(c));
+            press(Key::character(c));
         }
     }
-    KeyBuffer buffer;
     std::deque<Key> later;
+
+  private:
+    KeyBuffer* buffer_ = nullptr;
 };
 
 struct Buffered {
     FakeClock clock;
-    BufferedKeys keys;
-    RecordingDisplay display;
+    TypedKeys keys;
     RecordingSpeaker speaker;
-    Console console{keys, display, speaker, clock};
+    Console console{keys, speaker, clock};
 };
 
 TEST(KeyBuffer, ADroppedKeyBeepsWithoutHoldingTheGame) {
@@ -165,7 +165,7 @@ TEST(KeyBuffer, APasteIntoTheNameLineCostsAtMostTheBuffer) {
     EXPECT_EQ(b.console.inputLine(""), std::string(15, 'n'));
     EXPECT_EQ(b.speaker.tones.size(), 1u);
     b.keys.type(std::string(300, 'n'));
-    b.keys.buffer.push(kCtrlC); // pressed in the paste, with the buffer full
+    b.keys.press(kCtrlC); // pressed in the paste, with the buffer full
     try {
         b.console.inputLine("");
         FAIL() << "Ctrl+C behind a paste did not end the line";

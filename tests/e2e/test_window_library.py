@@ -81,6 +81,9 @@ def no_display_is_said_in_one_line_naming_it(binary):
     for display, words in [(f":{unused}", [f"display :{unused}", "could not be opened"]),
                            (None, ["no display", "DISPLAY is not set"])]:
         env = dict(bare, DISPLAY=display) if display else bare
+        # Under the sanitizers, the leaks of the libraries under SDL are not the game's.
+        env.setdefault("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "window.lsan"))
         result = subprocess.run([binary, "--window"], capture_output=True, text=True, env=env,
                                 stdin=subprocess.DEVNULL, timeout=20)
         if "without SDL2" in result.stderr:

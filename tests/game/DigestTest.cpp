@@ -20,8 +20,6 @@
 namespace zendrak::test {
 namespace {
 
-struct Stop {};
-
 class CountingDisplay : public Display {
   public:
     void show(const Screen&) override { ++frames; }
@@ -115,12 +113,7 @@ TEST(Digest, ScreensTonesAndKeyTimesOfRandomGamesAreUnchanged) {
         player.console = &console;
         MemoryChampsFile champs;
         Game game(console, champs);
-        try {
-            game.runProgram();
-        } catch (const Stop&) {
-        } catch (const ProgramEnd& e) {
-            d.add(0xe0d0u + static_cast<unsigned>(e.status));
-        }
+        runPinned(game, d);
         for (const char b : champs.bytes()) {
             d.add(static_cast<unsigned char>(b));
         }

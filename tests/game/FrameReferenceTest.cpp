@@ -72,8 +72,6 @@ class BoundaryClock : public StepClock {
     Nanos next_ = 0;
 };
 
-struct Stop {};
-
 // What one tick of play costs: from one key poll to the next, with no prompt and no tone between
 // (those wait on purpose), the console may sleep once to read the key and once for each frame,
 // and it may show one frame for each display boundary the tick's time passes and one for the
@@ -204,12 +202,7 @@ Played play(unsigned seed, char speed, long limit) {
     Console console(player, shown, speaker, clock);
     MemoryChampsFile champs;
     Game game(console, champs);
-    try {
-        game.runProgram();
-    } catch (const Stop&) {
-    } catch (const ProgramEnd& e) {
-        d.add(0xe0d0u + static_cast<unsigned>(e.status));
-    }
+    runPinned(game, d);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
     return {text,         player.reads - 1, clock.boundaries, clock.sleeps,

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include "console/ProgramEnd.h"
 #include "console/Screen.h"
+#include "game/Game.h"
 
 namespace zendrak::test {
 
@@ -27,6 +29,19 @@ inline void addScreen(Digest& d, const Screen& screen) {
     }
     d.add(static_cast<std::uint64_t>(screen.cursorRow() * 100 + screen.cursorCol()) |
           std::uint64_t{screen.cursorVisible()} << 32);
+}
+
+// Thrown by a seeded player once it has read all its keys: the end of a pinned run.
+struct Stop {};
+
+// Runs the program until its player stops or it ends; an end adds its status to the digest.
+inline void runPinned(Game& game, Digest& d) {
+    try {
+        game.runProgram();
+    } catch (const Stop&) {
+    } catch (const ProgramEnd& e) {
+        d.add(0xe0d0u + static_cast<unsigned>(e.status));
+    }
 }
 
 } // namespace zendrak::test

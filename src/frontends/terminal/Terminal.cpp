@@ -191,8 +191,8 @@ void Terminal::keep(std::vector<Key>& keys) {
     for (const Key key : keys) {
         if (key == Key::character(26)) {
             suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
-        } else {
-            keys_.push(key);
+        } else if (keys_ != nullptr) {
+            keys_->push(key);
         }
     }
     keys.clear();
@@ -331,27 +331,26 @@ void Terminal::show(const Screen& screen) {
     }
 }
 
-void Terminal::sleepUntil(Clock& clock, Nanos deadline) {
-    // The clock is the system's monotonic one, the time line of the frames and the blink.
-    for (;;) {
-        const Nanos t = clock.now();
-        if (t >= deadline) {
-            paintIfDue();
-            return;
-        }
-        Nanos stop = haveFrame_ ? pacer_.stopFor(deadline) : deadline;
-        if (blinking_ && haveFrame_) {
-            stop = std::min(stop, nextBlinkFlip(t));
-        }
-        clock.sleepUntil(stop);
-        paintIfDue();
-        if (stop == deadline) {
-            return;
-        }
-    }
+void Terminal::sleepUntil(Clock& clock, Nanos until) {
+    clock.sleepUntil(until);
+    paintIfDue();
 }
 
-Key Terminal::nextKey() {
+Nanos Terminal::due() const {
+    Nanos due = kNever;
+    if (decoder_.pending()) {
+        due = lastByte_ + kEscTimeoutMs * kMs;
+    }
+    if (haveFrame_ && blinking_) {
+        due = std::min(due, nextBlinkFlip(monotonicNow()));
+    }
+    if (haveFrame_ && pacer_.waiting()) {
+        due = std::min(due, pacer_.earliest());
+    }
+    return due;
+}
+
+void Terminal::pump() {
     attend();
     readAvailable(0);
     if (decoder_.pending() && monotonicNow() - lastByte_ >= kEscTimeoutMs * kMs) {
@@ -359,40 +358,23 @@ Key Terminal::nextKey() {
         keep(decoded_);
     }
     attend();
-    return keys_.pop();
+    paintIfDue();
 }
 
-Key Terminal::waitKey() {
-    for (;;) {
-        if (const Key key = nextKey()) {
-            return key;
-        }
-        // Sleep until a byte, a signal, the Esc timeout or the next blink phase.
+void Terminal::waitForEvent(Nanos until) {
+    attend();
+    // A byte, a signal or the time, whichever comes first.
+    int waitMs = -1;
+    if (until != kNever) {
         const Nanos t = monotonicNow();
-        Nanos deadline = -1;
-        if (decoder_.pending()) {
-            deadline = lastByte_ + kEscTimeoutMs * kMs;
-        }
-        if (blinking_ && haveFrame_) {
-            const Nanos flip = nextBlinkFlip(t);
-            deadline = deadline < 0 ? flip : std::min(deadline, flip);
-        }
-        if (pacer_.waiting() && haveFrame_) {
-            deadline = deadline < 0 ? pacer_.earliest() : std::min(deadline, pacer_.earliest());
-        }
-        int waitMs = -1;
-        if (deadline >= 0) {
-            waitMs = deadline <= t ? 0 : static_cast<int>((deadline - t + kMs - 1) / kMs);
-        }
-        readAvailable(waitMs);
-        paintIfDue();
+        waitMs = until <= t ? 0 : static_cast<int>((until - t + kMs - 1) / kMs);
     }
+    readAvailable(waitMs);
+    pump();
 }
 
-void Terminal::dropWaiting() {
+void Terminal::dropInput() {
     readAvailable(0);
-    keys_.clear();
-    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
     decoder_.reset();
 }
 

@@ -33,12 +33,8 @@ namespace zendrak {
 // terminal that is not gets ASCII stand-ins for the glyphs.
 bool localeIsUtf8();
 
-class PacedClock;
-
-class Terminal : public KeySource, public Display {
+class Terminal : public FrontEnd {
   public:
-    using Paced = PacedClock; // the game's clock with this terminal's frames in its waits
-
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
@@ -51,17 +47,19 @@ class Terminal : public KeySource, public Display {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    Key nextKey() override;
-    Key waitKey() override;
-    void dropWaiting() override;
-    bool takeDropped() override { return keys_.takeDropped(); }
-    int frameRate() const { return frameRate_; }
+    void attach(KeyBuffer& keys) override { keys_ = &keys; }
+    int frameRate() const override { return frameRate_; }
     // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
     // the last one went less than a display interval ago, within that interval.
     void show(const Screen& screen) override;
-    // Sleeps on the clock until deadline, stopping to draw a frame that falls due meanwhile
-    // (and the blink phases), so a screen shown before a long wait still reaches the player.
-    void sleepUntil(Clock& clock, Nanos deadline);
+    // The bytes that came, as keys; a lone Esc once its timeout has passed.
+    void pump() override;
+    void waitForEvent(Nanos until) override;
+    // Sleeps on the clock (the monotonic one), reading no input, and draws what fell due.
+    void sleepUntil(Clock& clock, Nanos until) override;
+    // A frame held back by the pacer, the blink's next phase, or the Esc timeout.
+    Nanos due() const override;
+    void dropInput() override;
 
     // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
     void restore();
@@ -92,10 +90,10 @@ class Terminal : public KeySource, public Display {
     Renderer renderer_;
     int frameRate_;
     FramePacer pacer_;
-    std::string frame_; // the bytes of one frame, kept so that frames reuse its storage
-    KeyBuffer keys_;
-    Nanos lastByte_ = 0; // when the decoder last got bytes, for the Esc timeout
-    ShownScreen last_;   // what the game last showed, for pacing, blink, resize and resume
+    std::string frame_;         // the bytes of one frame, kept so that frames reuse its storage
+    KeyBuffer* keys_ = nullptr; // the console's, where the keys go
+    Nanos lastByte_ = 0;        // when the decoder last got bytes, for the Esc timeout
+    ShownScreen last_;          // what the game last showed, for pacing, blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;
@@ -105,18 +103,6 @@ class Terminal : public KeySource, public Display {
 
     std::vector<Key> decoded_;  // the keys of one piece of input, reused
     bool suspendAsked_ = false; // Ctrl+Z typed
-};
-
-// The console's clock with the terminal's frames in its sleeps: what the game waits on.
-class PacedClock : public Clock {
-  public:
-    PacedClock(Terminal& terminal, Clock& inner) : inner_(inner), terminal_(terminal) {}
-    Nanos now() override { return inner_.now(); }
-    void sleepUntil(Nanos deadline) override { terminal_.sleepUntil(inner_, deadline); }
-
-  private:
-    Clock& inner_;
-    Terminal& terminal_;
 };
 
 } // namespace zendrak

@@ -34,10 +34,10 @@ class TextSink : public ReplaySink {
 template <typename Champs> struct PageConsole {
     PageClock clock;
     PageDisplay display;
-    PageKeys keys{clock, display};
+    PageFrontEnd front{clock, display};
     PageSpeaker speaker;
     Champs champs;
-    Console console{keys, display, speaker, clock};
+    Console console{front, speaker, clock};
 };
 
 // One run of the program: the game on the page's console, recorded; replay: the keys it starts
@@ -45,7 +45,7 @@ template <typename Champs> struct PageConsole {
 struct Run : PageConsole<StorageChampsFile> {
     explicit Run(const Replay* replay)
         : tap(replay != nullptr ? ReplayTap::Mode::watch : ReplayTap::Mode::record, replay,
-              "the replay", keys, clock, &recording) {
+              "the replay", console.playerKeys(), console.clock(), &recording) {
         console.setKeyTap(&tap);
     }
     TextSink recording;
@@ -57,7 +57,8 @@ struct Run : PageConsole<StorageChampsFile> {
 // champions in memory, until the page stops it.
 struct DemoRun : PageConsole<MemoryChampsFile> {
     explicit DemoRun(const Replay& replay)
-        : tap(ReplayTap::Mode::demo, &replay, "demo.zr", keys, clock, nullptr) {
+        : tap(ReplayTap::Mode::demo, &replay, "demo.zr", console.playerKeys(), console.clock(),
+              nullptr) {
         console.setKeyTap(&tap);
     }
     ReplayTap tap;
@@ -102,7 +103,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
     const PageKey mapped = mapKey(key, modifiers);
     if (current != nullptr) {
-        current->keys.press(mapped.key);
+        current->front.press(mapped.key);
     }
     return mapped.claimed ? 1 : 0;
 }
@@ -166,7 +167,7 @@ EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
 // Ends the demo at its next key read, as a key of the player does.
 EMSCRIPTEN_KEEPALIVE void zendrak_stop_demo() {
     if (demo != nullptr) {
-        demo->keys.press(kEscKey);
+        demo->front.press(kEscKey);
     }
 }
 

@@ -85,35 +85,45 @@ void PageDisplay::draw() {
     }
 }
 
-void PageKeys::prompt(Prompt now) {
+void PageFrontEnd::press(Key key) {
+    if (keys_ != nullptr) {
+        keys_->push(key);
+    }
+}
+
+void PageFrontEnd::prompt(Prompt now) {
     if (now != prompt_) {
         prompt_ = now;
         pagePrompt(static_cast<int>(now));
     }
 }
 
-Key PageKeys::nextKey() {
+void PageFrontEnd::pump() {
     prompt(Prompt::kPlay);
     if (pageNow() - clock_.lastYield() >= kYieldEvery) {
         clock_.yieldNow();
     }
-    return keys_.pop();
 }
 
-Key PageKeys::waitKey() {
-    if (keys_.empty() && display_.shown() != nullptr) {
+void PageFrontEnd::waitForEvent(Nanos until) {
+    clock_.waitForKey(until == kNever ? -1 : until);
+    display_.refresh();
+}
+
+void PageFrontEnd::sleepUntil(Clock& clock, Nanos until) {
+    clock.sleepUntil(until);
+    display_.refresh();
+}
+
+Nanos PageFrontEnd::due() const {
+    const Nanos change = display_.nextChange();
+    return change < 0 ? kNever : change;
+}
+
+void PageFrontEnd::waiting(bool waiting) {
+    if (waiting && keys_ != nullptr && keys_->empty() && display_.shown() != nullptr) {
         prompt(promptOf(*display_.shown()));
     }
-    while (keys_.empty()) {
-        clock_.waitForKey(display_.nextChange());
-        display_.refresh();
-    }
-    return keys_.pop();
-}
-
-void PageKeys::dropWaiting() {
-    keys_.clear();
-    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
 }
 
 void PageSpeaker::play(int frequency, Nanos start, Nanos end) {

@@ -55,20 +55,26 @@ class PageDisplay : public Display {
     const Screen* last_ = nullptr; // shown_'s screen, once the game has shown one
 };
 
-// The page's keyboard holds 15 keys, as every front end's does: a flood of key presses (a stuck
-// key, a paste) costs at most the buffer, and Esc and Ctrl+C behind it are kept.
-class PageKeys : public KeySource {
+// The page as the console's front end: its key presses go into the console's buffer as the
+// browser hands them over, which it does whenever the game gives it its turn.
+class PageFrontEnd : public FrontEnd {
   public:
-    PageKeys(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
+    PageFrontEnd(PageClock& clock, PageDisplay& display) : clock_(clock), display_(display) {}
 
     // A key the page's keyboard handler took (no key adds nothing); one a full buffer drops
     // beeps.
-    void press(Key key) { keys_.push(key); }
+    void press(Key key);
 
-    Key nextKey() override;
-    Key waitKey() override;
-    void dropWaiting() override;
-    bool takeDropped() override { return keys_.takeDropped(); }
+    void attach(KeyBuffer& keys) override { keys_ = &keys; }
+    void show(const Screen& screen) override { display_.show(screen); }
+    // A game that never waits (the fastest speed) still lets the page draw and take keys.
+    void pump() override;
+    void waitForEvent(Nanos until) override;
+    void sleepUntil(Clock& clock, Nanos until) override;
+    // The blink's or the cursor's next turn.
+    Nanos due() const override;
+    // At a wait the page is told which prompt is up (the name's input, the speed buttons).
+    void waiting(bool waiting) override;
 
   private:
     // Tells the page when the prompt changes.
@@ -76,7 +82,7 @@ class PageKeys : public KeySource {
 
     PageClock& clock_;
     PageDisplay& display_;
-    KeyBuffer keys_;
+    KeyBuffer* keys_ = nullptr; // the console's
     Prompt prompt_ = Prompt::kPlay;
 };
 

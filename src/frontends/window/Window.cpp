@@ -194,18 +194,26 @@ void Window::waitEvents(int timeoutMs) {
     attend();
 }
 
-int Window::msUntilDue() const {
+void Window::waitForEvent(Nanos until) {
+    waitEvents(until == kNever ? -1 : msUntil(monotonicNow(), until));
+}
+
+Nanos Window::due() const {
     const Nanos t = now();
-    int due = -1;
+    Nanos due = kNever;
     if (presentDue()) {
-        due = msUntil(t, lastPresent_ + holdBack());
+        due = lastPresent_ + refresh_ / 2;
     }
     if (haveFrame_ && animated_) {
-        const Nanos flip = cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t);
-        const int ms = msUntil(t, flip);
-        due = due < 0 ? ms : std::min(due, ms);
+        due = std::min(due, cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
     }
-    return due;
+    return due == kNever ? kNever : start_ + due; // on the monotonic clock
+}
+
+void Window::post(Key key) {
+    if (keys_ != nullptr) {
+        keys_->push(key);
+    }
 }
 
 void Window::handle(const SDL_Event& event) {
@@ -238,7 +246,7 @@ void Window::handle(const SDL_Event& event) {
         fed_.clear();
         mapper_.feed(event, fed_);
         for (const Key key : fed_) {
-            keys_.push(key);
+            post(key);
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -273,7 +281,7 @@ void Window::handle(const SDL_Event& event) {
 void Window::padButton(int button) {
     if (asking_) {
         if (button == SDL_CONTROLLER_BUTTON_A) {
-            keys_.push(kEscKey);
+            post(kEscKey);
         }
         if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B ||
             button == SDL_CONTROLLER_BUTTON_BACK) {
@@ -283,26 +291,26 @@ void Window::padButton(int button) {
     }
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        keys_.push(kLeftKey);
+        post(kLeftKey);
         break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        keys_.push(kRightKey);
+        post(kRightKey);
         break;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        keys_.push(kDownKey);
+        post(kDownKey);
         break;
     case SDL_CONTROLLER_BUTTON_A:
-        keys_.push(kSpaceKey);
+        post(kSpaceKey);
         break;
     case SDL_CONTROLLER_BUTTON_X:
-        keys_.push(Key::character('s'));
+        post(Key::character('s'));
         break;
     case SDL_CONTROLLER_BUTTON_Y:
-        keys_.push(Key::character('b'));
+        post(Key::character('b'));
         break;
     case SDL_CONTROLLER_BUTTON_START:
         if (waiting_ && haveFrame_) {
-            keys_.push(startKeyAt(promptOf(last_.screen()))); // no key in play
+            post(startKeyAt(promptOf(last_.screen()))); // no key in play
         }
         break;
     case SDL_CONTROLLER_BUTTON_BACK:
@@ -321,13 +329,13 @@ void Window::padAxis(int axis, int value) {
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
         const int x = value <= -kStickPushed ? -1 : value >= kStickPushed ? 1 : 0;
         if (x != stickX_ && x != 0) {
-            keys_.push(x < 0 ? kLeftKey : kRightKey);
+            post(x < 0 ? kLeftKey : kRightKey);
         }
         stickX_ = x;
     } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
         const bool down = value >= kStickPushed;
         if (down && !stickDown_) {
-            keys_.push(kDownKey);
+            post(kDownKey);
         }
         stickDown_ = down;
     }
@@ -377,8 +385,11 @@ void Window::present() {
         return;
     }
     const Nanos t = now();
-    if (t - lastPresent_ < holdBack()) {
-        return; // held back; msUntilDue says when
+    // The console shows its frames at the display's rate already; this only keeps a burst of
+    // shows (a key's frame just after a paced one) from presenting twice within a refresh, and
+    // leaves room for the frames' own jitter.
+    if (t - lastPresent_ < refresh_ / 2) {
+        return; // held back; due() says when
     }
     int width = 0, height = 0;
     sdl_->GetWindowSize(window_, &width, &height);
@@ -453,46 +464,19 @@ void Window::toggleFullScreen() {
     wholeWindow_ = true;
 }
 
-Key Window::nextKey() {
-    attend();
-    return keys_.pop();
-}
-
-Key Window::waitKey() {
-    waiting_ = true;
+void Window::sleepUntil(Clock& clock, Nanos until) {
     for (;;) {
-        if (const Key key = nextKey()) {
-            waiting_ = false;
-            return key;
-        }
-        waitEvents(msUntilDue());
-    }
-}
-
-void Window::dropWaiting() {
-    attend();
-    keys_.clear();
-    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
-}
-
-void WindowClock::sleepUntil(Nanos deadline) {
-    for (;;) {
-        window_.attend();
-        const Nanos left = deadline - inner_.now();
+        attend();
+        const Nanos left = until - clock.now();
         if (left <= 0) {
             return;
         }
         if (left <= kLongWait) {
-            inner_.sleepUntil(deadline);
-            window_.attend();
+            clock.sleepUntil(until);
+            attend();
             return;
         }
-        int ms = static_cast<int>((left - kFinalStretch) / kMs);
-        const int due = window_.msUntilDue();
-        if (due >= 0) {
-            ms = std::min(ms, due);
-        }
-        window_.waitEvents(ms);
+        waitEvents(static_cast<int>((left - kFinalStretch) / kMs));
     }
 }
 

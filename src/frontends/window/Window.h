@@ -43,37 +43,39 @@ struct WindowOptions {
     bool fullScreen = false; // start in full screen
 };
 
-class WindowClock;
-
-class Window : public KeySource, public Display {
+class Window : public FrontEnd {
   public:
-    using Paced = WindowClock; // the game's clock with this window's events in its waits
-
     // Opens the window; throws std::runtime_error when there is no display to open it on.
     explicit Window(WindowOptions options);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    Key nextKey() override;
-    Key waitKey() override;
-    void dropWaiting() override;
-    bool takeDropped() override { return keys_.takeDropped(); }
+    void attach(KeyBuffer& keys) override { keys_ = &keys; }
     // The display's refresh rate, frames a second.
-    int frameRate() const { return static_cast<int>((1'000'000'000 + refresh_ / 2) / refresh_); }
+    int frameRate() const override {
+        return static_cast<int>((1'000'000'000 + refresh_ / 2) / refresh_);
+    }
     void show(const Screen& screen) override;
-
     // Handles every event that came (keys, resizes, a close) and brings the picture on show
     // up to date, without waiting.
-    void attend();
+    void pump() override { attend(); }
+    void waitForEvent(Nanos until) override;
+    // A long sleep is spent in the event wait, so that a close or a key is seen at once; its
+    // last part sleeps on the clock itself, to its end.
+    void sleepUntil(Clock& clock, Nanos until) override;
+    // A blink or cursor flip, or a frame held back to the display's refresh.
+    Nanos due() const override;
+    void dropInput() override { attend(); }
+    void waiting(bool waiting) override { waiting_ = waiting; }
+
     // Waits for an event up to timeoutMs (-1: for ever) and handles it.
     void waitEvents(int timeoutMs);
-    // How long the window can wait for events before the picture needs it (a blink or cursor
-    // flip, a frame held back to the display's refresh), in ms; -1: only an event needs it.
-    int msUntilDue() const;
 
   private:
     Nanos now() const;
+    void attend();
+    void post(Key key);
     void handle(const SDL_Event& event);
     void repaint();          // the rasteriser's picture of the last screen in the phases of now
     bool presentDue() const; // something changed that the window does not show yet
@@ -96,7 +98,7 @@ class Window : public KeySource, public Display {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
     WindowKeys mapper_;
-    KeyBuffer keys_;                         // the 15 keys pressed and not yet read
+    KeyBuffer* keys_ = nullptr;              // the console's, where the keys go
     std::vector<Key> fed_;                   // keys of one event, reused
     ShownScreen last_;                       // what the game last showed
     bool waiting_ = false;                   // the game waits for a key (waitKey)
@@ -114,19 +116,6 @@ class Window : public KeySource, public Display {
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
     Nanos start_;                                // the monotonic clock when the window opened
     std::optional<EndingSignals> ending_;
-};
-
-// The game's clock, with the window kept alive while the game waits on it: a close, a key or
-// a blink flip is handled during the wait, and the wait still ends at its deadline.
-class WindowClock : public Clock {
-  public:
-    WindowClock(Window& window, Clock& inner) : window_(window), inner_(inner) {}
-    Nanos now() override { return inner_.now(); }
-    void sleepUntil(Nanos deadline) override;
-
-  private:
-    Window& window_;
-    Clock& inner_;
 };
 
 } // namespace zendrak

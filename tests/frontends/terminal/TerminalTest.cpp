@@ -21,6 +21,7 @@
 #include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Terminal.h"
 #include "platform/SystemClock.h"
+#include "support/ConsoleKeys.h"
 #include "support/Keys.h"
 
 namespace zendrak {
@@ -68,6 +69,7 @@ class Pty : public ::testing::Test {
 TEST_F(Pty, RawModeWhileOpenAndTheSettingsBackAfter) {
     {
         Terminal terminal(slave_, slave_, true);
+        test::ConsoleKeys keys(terminal);
         termios raw{};
         tcgetattr(slave_, &raw);
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
@@ -88,37 +90,40 @@ TEST_F(Pty, RawModeWhileOpenAndTheSettingsBackAfter) {
 
 TEST_F(Pty, KeysInOrderAndNothingWhenNoneWaits) {
     Terminal terminal(slave_, slave_, true);
-    EXPECT_EQ(terminal.nextKey(), Key());
+    test::ConsoleKeys keys(terminal);
+    EXPECT_EQ(keys.poll(), Key());
     type("a\x1b[Dz\r");
-    EXPECT_EQ(terminal.waitKey(), Key::character('a'));
-    EXPECT_EQ(terminal.waitKey(), Key::extended(75)); // Left
-    EXPECT_EQ(terminal.nextKey(), Key::character('z'));
-    EXPECT_EQ(terminal.waitKey(), Key::character('\r'));
-    EXPECT_EQ(terminal.nextKey(), Key());
+    EXPECT_EQ(keys.wait(), Key::character('a'));
+    EXPECT_EQ(keys.wait(), Key::extended(75)); // Left
+    EXPECT_EQ(keys.poll(), Key::character('z'));
+    EXPECT_EQ(keys.wait(), Key::character('\r'));
+    EXPECT_EQ(keys.poll(), Key());
 
     type("qwe\x1b[1");
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the bytes reach the pty
-    terminal.dropWaiting();
-    EXPECT_EQ(terminal.nextKey(), Key()) << "dropped keys came back";
+    keys.dropWaiting();
+    EXPECT_EQ(keys.poll(), Key()) << "dropped keys came back";
     type("~x");
-    EXPECT_EQ(terminal.waitKey(), Key::character('~')) << "a half sequence survived the drop";
+    EXPECT_EQ(keys.wait(), Key::character('~')) << "a half sequence survived the drop";
 }
 
 TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
     Terminal terminal(slave_, slave_, true);
+    test::ConsoleKeys keys(terminal);
     type("\x1b");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(terminal.waitKey(), Key::character('\x1b'));
+    EXPECT_EQ(keys.wait(), Key::character('\x1b'));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(kEscTimeoutMs - 5));
 
     type("\x1b"
          "d");
-    EXPECT_EQ(terminal.waitKey(), Key::extended(32)) << "Alt+D";
+    EXPECT_EQ(keys.wait(), Key::extended(32)) << "Alt+D";
 }
 
 TEST_F(Pty, AWaitingTerminalWakesToBlink) {
     Terminal terminal(slave_, slave_, true);
+    test::ConsoleKeys keys(terminal);
     Screen screen;
     screen.cell(5, 10) = Cell{'X', 14, 1, true};
     terminal.show(screen);
@@ -127,7 +132,7 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBlinkPhaseMs / 2));
         type("k");
     });
-    EXPECT_EQ(terminal.waitKey(), Key::character('k'));
+    EXPECT_EQ(keys.wait(), Key::character('k'));
     player.join();
     // A wait of one and a half phases holds at least one phase change, drawn at that cell.
     const std::string drawn = output();
@@ -138,6 +143,7 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
 // so the game reads Esc after 14 arrows instead of a thousand.
 TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
     Terminal terminal(slave_, slave_, true);
+    test::ConsoleKeys keys(terminal);
     std::string paste;
     for (int i = 0; i < 1000; ++i) {
         paste += "\x1b[C";
@@ -159,7 +165,7 @@ TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
     int arrows = 0;
     Key key;
     // The game reads a key a tick; a few ticks pass before the paste is all in.
-    while ((key = terminal.waitKey()) == test::kRight) {
+    while ((key = keys.wait()) == test::kRight) {
         ++arrows;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -167,35 +173,38 @@ TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
     EXPECT_EQ(key, test::kEsc);
     EXPECT_LT(arrows, 100) << "the arrows of the paste were all kept";
     EXPECT_GE(arrows, 15);
-    EXPECT_TRUE(terminal.takeDropped());
-    EXPECT_EQ(terminal.nextKey(), Key());
+    EXPECT_TRUE(keys.takeDropped());
+    EXPECT_EQ(keys.poll(), Key());
 }
 
 // Bytes a terminal or a paste may send with an ESC in front: none of them is the Esc key.
 TEST_F(Pty, AltKeysAndTerminalStringsAreNoEsc) {
     Terminal terminal(slave_, slave_, true);
+    test::ConsoleKeys keys(terminal);
     type("\x1b \x1b\r\x1b!\x1b]11;rgb:1111/2222/3333\a\x1b]0;title\x1b\\\x1bPq\x1b\\k");
-    EXPECT_EQ(terminal.waitKey(), Key::character('k'));
-    EXPECT_EQ(terminal.nextKey(), Key());
+    EXPECT_EQ(keys.wait(), Key::character('k'));
+    EXPECT_EQ(keys.poll(), Key());
 }
 
 TEST_F(Pty, CtrlCIsAnOrdinaryKey) {
     Terminal terminal(slave_, slave_, true);
+    test::ConsoleKeys keys(terminal);
     type("\x03");
-    EXPECT_EQ(terminal.waitKey(), Key::character('\x03'));
+    EXPECT_EQ(keys.wait(), Key::character('\x03'));
 }
 
 TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
     for (const int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         Terminal terminal(slave_, slave_, true);
+        test::ConsoleKeys keys(terminal);
         std::thread sender([sig] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             kill(getpid(), sig);
         });
         int status = -1;
         try {
-            terminal.waitKey();
+            keys.wait();
         } catch (const ProgramEnd& end) {
             status = end.status;
         }
@@ -206,10 +215,11 @@ TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
 
 TEST_F(Pty, EndOfInputEndsTheProgramInsteadOfSpinning) {
     Terminal terminal(slave_, slave_, true);
+    test::ConsoleKeys keys(terminal);
     close(master_);
     master_ = -1;
     try {
-        terminal.waitKey();
+        keys.wait();
         ADD_FAILURE() << "waitKey returned on a closed terminal";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 1);
@@ -231,6 +241,7 @@ int framesIn(const std::string& out) {
 TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
     constexpr Nanos interval = 200'000'000;
     Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
+    test::ConsoleKeys keys(terminal);
     Screen screen;
     screen.setCursorVisible(true);
     terminal.show(screen);
@@ -247,7 +258,7 @@ TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         type("k");
     });
-    EXPECT_EQ(terminal.waitKey(), Key::character('k'));
+    EXPECT_EQ(keys.wait(), Key::character('k'));
     player.join();
     const std::string drawn = output();
     // The first change goes out at once, the rest within an interval of the frame before.
@@ -261,8 +272,7 @@ TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
 TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
     constexpr Nanos interval = 100'000'000;
     Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
-    SystemClock clock;
-    PacedClock paced(terminal, clock);
+    test::ConsoleKeys keys(terminal);
     Screen screen;
     screen.putText("First");
     terminal.show(screen);
@@ -282,7 +292,7 @@ TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
             }
         }
     });
-    paced.sleepUntil(clock.now() + 1'500'000'000);
+    keys.sleepUntil(keys.now() + 1'500'000'000);
     sleeping = false;
     reader.join();
     EXPECT_TRUE(beforeTheEnd) << "the screen waited for the end of the sleep";

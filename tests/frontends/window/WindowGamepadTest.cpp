@@ -15,6 +15,7 @@
 
 #include "console/Screen.h"
 #include "frontends/window/Window.h"
+#include "support/ConsoleKeys.h"
 
 namespace zendrak::test {
 namespace {
@@ -45,12 +46,14 @@ class WindowGamepad : public ::testing::Test {
         // The offscreen window never has the focus; a player's window would.
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         window_.emplace(WindowOptions{});
+        keys_.emplace(*window_);
         plugIn();
     }
     void TearDown() override {
         if (device_ >= 0) {
             SDL_JoystickDetachVirtual(device_);
         }
+        keys_.reset();
         window_.reset();
     }
 
@@ -73,7 +76,7 @@ class WindowGamepad : public ::testing::Test {
     void settle() {
         for (int i = 0; i < 5; ++i) {
             SDL_JoystickUpdate();
-            window().attend();
+            window().pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
@@ -96,7 +99,7 @@ class WindowGamepad : public ::testing::Test {
     // Whether the window shows the question's red anywhere (the test's screens have none).
     bool questionShown() {
         std::this_thread::sleep_for(std::chrono::milliseconds(40)); // past a display refresh
-        window().attend();
+        window().pump();
         SDL_Window* shown = SDL_GetWindowFromID(1);
         SDL_Surface* surface = shown != nullptr ? SDL_GetWindowSurface(shown) : nullptr;
         if (surface == nullptr || SDL_LockSurface(surface) != 0) {
@@ -119,15 +122,17 @@ class WindowGamepad : public ::testing::Test {
         return red;
     }
     std::string drain() {
-        std::string keys;
-        while (const Key key = window().nextKey()) {
-            keys += bytesOf(key) + "|";
+        std::string read;
+        while (const Key key = keys().poll()) {
+            read += bytesOf(key) + "|";
         }
-        return keys;
+        return read;
     }
 
     Window& window() { return *window_; }
     std::optional<Window> window_;
+    std::optional<test::ConsoleKeys> keys_; // the console's buffer and reads over the window
+    test::ConsoleKeys& keys() { return *keys_; }
     int device_ = -1;
     SDL_Joystick* joystick_ = nullptr;
 };
@@ -164,8 +169,8 @@ TEST_F(WindowGamepad, StartAnswersThePrompt) {
         window().show(screenWith(c.words, c.cursor));
         SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
         SDL_JoystickUpdate();
-        // waitKey handles the press that is waiting in SDL's queue.
-        EXPECT_EQ(bytesOf(window().waitKey()), c.key) << c.words;
+        // The wait handles the press that is waiting in SDL's queue.
+        EXPECT_EQ(bytesOf(keys().wait()), c.key) << c.words;
         SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
         settle();
         EXPECT_EQ(drain(), "") << c.words;

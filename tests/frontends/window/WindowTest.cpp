@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "frontends/window/Window.h"
+#include "support/ConsoleKeys.h"
 #include "support/Keys.h"
 
 namespace zendrak::test {
@@ -39,11 +40,17 @@ class OffscreenWindow : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         window_.emplace(WindowOptions{});
+        keys_.emplace(*window_);
     }
-    void TearDown() override { window_.reset(); }
+    void TearDown() override {
+        keys_.reset();
+        window_.reset();
+    }
 
     Window& window() { return *window_; }
     std::optional<Window> window_;
+    std::optional<test::ConsoleKeys> keys_; // the console's buffer and reads over the window
+    test::ConsoleKeys& keys() { return *keys_; }
 };
 
 // A flood of 1000 Right arrows and then Esc, all in SDL's queue before the game reads a key:
@@ -55,14 +62,14 @@ TEST_F(OffscreenWindow, AFloodKeepsFifteenKeysAndTheEscBehindIt) {
     pushPress(SDLK_ESCAPE);
     int arrows = 0;
     Key key;
-    while ((key = window().nextKey()) == kRight) {
+    while ((key = keys().poll()) == kRight) {
         ++arrows;
     }
     EXPECT_EQ(arrows, 14);
     EXPECT_EQ(key, kEsc);
-    EXPECT_EQ(window().nextKey(), Key());
-    EXPECT_TRUE(window().takeDropped());
-    EXPECT_FALSE(window().takeDropped()) << "a drop is told once";
+    EXPECT_EQ(keys().poll(), Key());
+    EXPECT_TRUE(keys().takeDropped());
+    EXPECT_FALSE(keys().takeDropped()) << "a drop is told once";
 }
 
 // Fifteen keys fit without a drop; keys thrown away on purpose are no drop either.
@@ -73,18 +80,18 @@ TEST_F(OffscreenWindow, FifteenKeysFitAndDroppingWaitingKeysIsNoDrop) {
         pushText(text);
     }
     std::string typed;
-    while (const Key key = window().nextKey()) {
+    while (const Key key = keys().poll()) {
         typed += static_cast<char>(key.code());
     }
     EXPECT_EQ(typed, name);
-    EXPECT_FALSE(window().takeDropped());
+    EXPECT_FALSE(keys().takeDropped());
 
     for (int i = 0; i < 40; ++i) {
         pushText("x");
     }
-    window().dropWaiting();
-    EXPECT_EQ(window().nextKey(), Key());
-    EXPECT_FALSE(window().takeDropped()) << "keys dropped on purpose made a beep";
+    keys().dropWaiting();
+    EXPECT_EQ(keys().poll(), Key());
+    EXPECT_FALSE(keys().takeDropped()) << "keys dropped on purpose made a beep";
 }
 
 } // namespace

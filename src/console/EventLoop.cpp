@@ -1,0 +1,50 @@
+#include "console/EventLoop.h"
+
+#include <algorithm>
+
+namespace zendrak {
+
+EventLoop::EventLoop(FrontEnd& front, Clock& clock) : front_(front), clock_(clock) {
+    front_.attach(keys_);
+}
+
+void EventLoop::sleepUntil(Nanos deadline) {
+    // Each stop is the deadline or the front end's next turn, whichever comes first.
+    do {
+        front_.sleepUntil(clock_, std::min(deadline, front_.due()));
+    } while (clock_.now() < deadline);
+}
+
+Key EventLoop::poll() {
+    front_.pump();
+    return keys_.pop();
+}
+
+Key EventLoop::wait() {
+    front_.waiting(true);
+    Key key = keys_.pop();
+    while (!key) {
+        front_.waitForEvent(front_.due());
+        key = keys_.pop();
+    }
+    front_.waiting(false);
+    return key;
+}
+
+void EventLoop::dropWaiting() {
+    front_.dropInput();
+    keys_.clear();
+    keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
+}
+
+void ScriptedFrontEnd::pump() {
+    if (const Key key = source_.nextKey()) {
+        keys_->push(key);
+    }
+}
+
+void ScriptedFrontEnd::waitForEvent(Nanos) {
+    keys_->push(source_.waitKey());
+}
+
+} // namespace zendrak

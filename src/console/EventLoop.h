@@ -1,0 +1,61 @@
+#pragma once
+// The console's side of every front end: the keyboard's buffer, the reads and waits for a key,
+// and the pauses, with the front end's turns (its events, its due frames) on the way. A front
+// end posts its keys into the buffer and says when it next needs a turn; when to wake is
+// decided here, for every front end alike.
+
+#include "console/Key.h"
+#include "console/KeyBuffer.h"
+#include "console/Ports.h"
+
+namespace zendrak {
+
+// The game's clock: its sleeps give the front end its turns. And the player's keys, for what
+// reads them past the console (a replay looking for Esc).
+class EventLoop : public Clock, public KeySource {
+  public:
+    EventLoop(FrontEnd& front, Clock& clock);
+
+    Nanos now() override { return clock_.now(); }
+    // Returns once the clock reaches deadline, having woken for each turn the front end asked.
+    void sleepUntil(Nanos deadline) override;
+
+    // The oldest key waiting after the front end's events are in, or no key; never waits.
+    Key poll();
+    // The oldest key, waiting for events until one comes, without spinning.
+    Key wait();
+    // Drops every key pressed and not yet read, and input half read; no beep for them.
+    void dropWaiting() override;
+    // Whether a full buffer dropped a key since the last call.
+    bool takeDropped() override { return keys_.takeDropped(); }
+
+    Key nextKey() override { return poll(); }
+    Key waitKey() override { return wait(); }
+
+  private:
+    FrontEnd& front_;
+    Clock& clock_;
+    KeyBuffer keys_;
+};
+
+// A scripted player and a display as a front end: the player is asked for a key at each read
+// and each wait of the game, and never while the game sleeps.
+class ScriptedFrontEnd : public FrontEnd {
+  public:
+    ScriptedFrontEnd(KeySource& source, Display& display) : source_(source), display_(display) {}
+
+    void attach(KeyBuffer& keys) override { keys_ = &keys; }
+    void show(const Screen& screen) override { display_.show(screen); }
+    void pump() override;
+    void waitForEvent(Nanos until) override;
+    void sleepUntil(Clock& clock, Nanos until) override { clock.sleepUntil(until); }
+    Nanos due() const override { return kNever; }
+    void dropInput() override { source_.dropWaiting(); }
+
+  private:
+    KeySource& source_;
+    Display& display_;
+    KeyBuffer* keys_ = nullptr;
+};
+
+} // namespace zendrak
