@@ -79,10 +79,7 @@ class Window : public FrontEnd {
     void handle(const SDL_Event& event);
     void repaint();          // the rasteriser's picture of the last screen in the phases of now
     bool presentDue() const; // something changed that the window does not show yet
-    // The least time between two presents: the console shows its frames at the display's
-    // refresh and a key's effect at once between them, so only a flood is held back.
-    Nanos holdBack() const { return refresh_ / 4; }
-    void present(); // the changes on the screen, when the display's refresh allows
+    void present();          // the changes on the screen, when the display's refresh allows
     void toggleFullScreen();
     void close(); // gives the window and SDL back
     // A gamepad's button or stick, as the game's key.
