@@ -18,6 +18,7 @@ bench/measure_page.mjs. Prints its figures; asserts nothing about them.
 """
 
 import argparse
+import itertools
 import os
 import re
 import shutil
@@ -30,8 +31,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+# A tmux server of this run's own, so that other tmux users on the machine neither disturb the
+# run nor are disturbed by it.
+TMUX = ["tmux", "-L", f"peers_{os.getpid()}"]
+
+
 def tmux(*args):
-    return subprocess.run(["tmux", *args], check=True, capture_output=True, text=True).stdout
+    return subprocess.run([*TMUX, *args], check=True, capture_output=True, text=True).stdout
 
 
 class Control:
@@ -40,7 +46,7 @@ class Control:
 
     def __init__(self, session):
         self.session = session
-        self.proc = subprocess.Popen(["tmux", "-C", "attach", "-t", session],
+        self.proc = subprocess.Popen([*TMUX, "-C", "attach", "-t", session],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                      bufsize=1)
         self.answer()  # to the attach itself
@@ -64,8 +70,9 @@ class Control:
                 out.append(text)
         raise EOFError("the tmux client ended")
 
-    def screen(self):
-        return self.command(f"capture-pane -p -e -t {self.session}")
+    def screen(self, colours=False):
+        """The pane's lines; with colours, the escape sequences of their colours too."""
+        return self.command(f"capture-pane -p {'-e ' if colours else ''}-t {self.session}")
 
     def keys(self, *names):
         self.command(f"send-keys -t {self.session} " + " ".join(names))
@@ -157,20 +164,23 @@ def key_latency(session, names, rows, presses=12, settle=None):
         if settle:
             session.keys(settle)
             time.sleep(0.15)
-        before = session.screen()[rows[0]:rows[1]]
+        before = session.screen(True)[rows[0]:rows[1]]
         sent = time.monotonic()
         session.keys(names[i % len(names)])
         end = sent + 2
         while time.monotonic() < end:
-            if session.screen()[rows[0]:rows[1]] != before:
+            if session.screen(True)[rows[0]:rows[1]] != before:
                 times.append((time.monotonic() - sent) * 1000)
                 break
         time.sleep(0.15)
     return statistics.median(times) if times else None
 
 
+SESSIONS = itertools.count()
+
+
 def measure(name, argv, start, press, rows, seconds):
-    session = f"peers_{os.getpid()}_{re.sub(r'[^a-z]', '', name.lower())}"
+    session = f"peers_{os.getpid()}_{next(SESSIONS)}_{re.sub(r'[^a-z]', '', name.lower())}"
     workdir = tempfile.mkdtemp(prefix="peers_")
     control = None
     try:
@@ -188,7 +198,7 @@ def measure(name, argv, start, press, rows, seconds):
         return {"cpu": 100 * (c1 - c0) / span, "wake": (s1 - s0) / span,
                 "write": (w1 - w0) / span, "key": latency}
     finally:
-        subprocess.run(["tmux", "kill-session", "-t", session], capture_output=True)
+        subprocess.run([*TMUX, "kill-session", "-t", session], capture_output=True)
         if control:
             control.close()
         shutil.rmtree(workdir, ignore_errors=True)
@@ -220,6 +230,20 @@ def main():
         else:
             print(f"{peer[0]}: not installed ({peer[1][0]}), skipped")
     results = {name: [] for name, *_ in programs}
+    # One session that lasts the whole run keeps the tmux server up between programs, so that a
+    # program's session never starts on a server that is on its way out.
+    anchor = f"peers_{os.getpid()}_anchor"
+    tmux("new-session", "-d", "-s", anchor, "-x", "80", "-y", "25", "sleep 100000")
+    try:
+        run_rounds(programs, results, args)
+    finally:
+        subprocess.run([*TMUX, "kill-session", "-t", anchor], capture_output=True)
+    table(programs, results, args)
+    window_and_page(zendrak, args)
+    return 0
+
+
+def run_rounds(programs, results, args):
     for _ in range(args.rounds):
         for name, argv, start, press, rows in programs:
             try:
@@ -227,6 +251,9 @@ def main():
             except (TimeoutError, EOFError, subprocess.CalledProcessError,
                     FileNotFoundError) as e:
                 print(f"{name}: a round failed: {e}".splitlines()[0])
+
+
+def table(programs, results, args):
     print(f"\nin play, 80 x 25 in tmux, {args.seconds:g} s a round, min / median of "
           f"{args.rounds} rounds ({time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())})\n")
     names = [name for name, *_ in programs]
@@ -239,10 +266,11 @@ def main():
               " | ".join(cell([r[field] for r in results[n]], digits) for n in names) + " |")
     sys.stdout.flush()
 
+
+def window_and_page(zendrak, args):
     print("\nthe window, Zendrak alone (bench/measure_window.py):")
     if shutil.which("Xvfb"):
-        subprocess.run([sys.executable, os.path.join(HERE, "measure_window.py"), zendrak],
-                       env={**os.environ, "ZENDRAK_SCALE": os.environ.get("ZENDRAK_SCALE", "2")})
+        subprocess.run([sys.executable, os.path.join(HERE, "measure_window.py"), zendrak])
     else:
         print("  no Xvfb, skipped")
     print("\nthe page, Zendrak alone (bench/measure_page.mjs):")
@@ -252,7 +280,6 @@ def main():
         subprocess.run(["node", os.path.join(HERE, "measure_page.mjs"), args.page, expected])
     else:
         print("  no page given (--page build-web/page), skipped")
-    return 0
 
 
 if __name__ == "__main__":

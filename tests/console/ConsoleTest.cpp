@@ -123,3 +123,17 @@ TEST(EndProgram, SilencesAndLeavesTheScreen) {
 
 } // namespace
 } // namespace zendrak::test
+
+namespace zendrak::test {
+namespace {
+
+TEST(InputLine, WhileItWaitsForTheNextKeyThePlayerSeesTheLineTypedSoFar) {
+    HeadlessGame g;
+    g.keys.type("ab");
+    EXPECT_THROW(g.con.inputLine("Name"), ScriptExhausted);
+    ASSERT_FALSE(g.display.shown.empty());
+    EXPECT_EQ(textAt(g.display.shown.back(), 1, 1, 8), "Name? ab") << dump(g.display.shown.back());
+}
+
+} // namespace
+} // namespace zendrak::test
