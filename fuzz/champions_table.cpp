@@ -31,11 +31,6 @@ class OneKey : public KeySource {
     void dropWaiting() override {}
 };
 
-class NoDisplay : public Display {
-  public:
-    void show(const Screen&) override {}
-};
-
 constexpr std::size_t kTableBytes = kRecordSize * kPlaces;
 
 std::string rowText(const Screen& screen, int row, int col, int count) {
