@@ -283,7 +283,7 @@ TEST(Options, HelpSaysWhereThisBuildKeepsTheChampions) {
     EXPECT_NE(here.find("on a present-day computer, press I"), std::string::npos) << here;
 }
 
-// The data folder as the XDG base directory specification sets it out: XDG_DATA_HOME when it
+// The data folder as the XDG Base Directory rules set it out: XDG_DATA_HOME when it
 // is an absolute path, else ~/.local/share.
 TEST(Options, ChampionsFileByBuildEnvironmentAndOption) {
     struct Case {
