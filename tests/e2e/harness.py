@@ -281,6 +281,25 @@ def to_name_prompt(game, speed="c"):
     game.wait_for("Enter your name ? ", row=24, col=25)
 
 
+# The level pause's prompt, on row 3 from column 20.
+LEVEL_PAUSE = "Any key           <S>core           F1=Help"
+
+
+def to_level_pause(game, speed="i", name="Ace"):
+    """From a fresh start to the first level pause, at the speed and with the name given."""
+    to_name_prompt(game, speed=speed)
+    game.send_text(name)
+    game.send("Enter")
+    game.wait_for(LEVEL_PAUSE, row=3, col=20)
+
+
+def to_play(game, speed="i", name="Ace", start="Space"):
+    """On to the first tick of level 1: start is the key that leaves the pause."""
+    to_level_pause(game, speed=speed, name=name)
+    game.send(start)
+    game.wait_gone(LEVEL_PAUSE)
+
+
 def check_clean_end(game, status, expected_status):
     check(status == expected_status, game, f"exit status {status}, wanted {expected_status}")
     check(game.stty_after() == game.stty_before(), game,

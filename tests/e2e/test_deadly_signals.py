@@ -21,7 +21,6 @@ from harness import Game, check  # noqa: E402
 CLASSIC = ["SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE",
            "SIGUSR1", "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT",
            "SIGXCPU", "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR", "SIGSYS"]
-PROMPT = "Any key           <S>core           F1=Help"
 
 
 def at_speed_question(game):
@@ -35,12 +34,7 @@ def in_name_editor(game):
 
 
 def in_play(game):
-    harness.to_name_prompt(game, speed="i")
-    game.send_text("Ace")
-    game.send("Enter")
-    game.wait_for(PROMPT, row=3, col=20)
-    game.send("Space")
-    game.wait_gone(PROMPT)
+    harness.to_play(game)
 
 
 SCREENS = [at_speed_question, in_name_editor, in_play]

@@ -25,12 +25,7 @@ def rss_kb(game):
 
 
 def to_play(game):
-    harness.to_name_prompt(game, speed="i")
-    game.send_text("Ace")
-    game.send("Enter")
-    game.wait_for(PROMPT, row=3, col=20)
-    game.send("Down")  # starts play; Down only stops the gun
-    game.wait_gone(PROMPT)
+    harness.to_play(game, start="Down")  # Down starts play and only stops the gun
 
 
 def paste_into_the_name_line(binary):

@@ -10,19 +10,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import Game, check  # noqa: E402
 
-PROMPT = "Any key           <S>core           F1=Help"
 HIT = "Hit!  Press <C> to continue"
 LIGHT = "\u2588\u2588"
 
 
 def refuge_light_and_penalty(binary):
     with Game(binary) as game:
-        harness.to_name_prompt(game, speed="i")
-        game.send_text("Ace")
-        game.send("Enter")
-        game.wait_for(PROMPT, row=3, col=20)
-        game.send("Space")
-        game.wait_gone(PROMPT)
+        harness.to_play(game)
         game.send("Right")
 
         # On the way a missile may find the gun; the new gun stands in the refuge anyway.

@@ -18,7 +18,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import Game, check  # noqa: E402
 
-PROMPT = "Any key           <S>core           F1=Help"
 HIT = "Hit!  Press <C> to continue"
 
 
@@ -38,12 +37,7 @@ def replay_file(text=None):
 
 def into_play(game, name):
     """From the start to the first tick of level 1, at speed I (the slowest)."""
-    harness.to_name_prompt(game, speed="i")
-    game.send_text(name)
-    game.send("Enter")
-    game.wait_for(PROMPT, row=3, col=20)
-    game.send("Space")
-    game.wait_gone(PROMPT)
+    harness.to_play(game, name=name)
 
 
 def recorded_then_replayed(binary):

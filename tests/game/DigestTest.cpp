@@ -20,12 +20,6 @@
 namespace zendrak::test {
 namespace {
 
-class CountingDisplay : public Display {
-  public:
-    void show(const Screen&) override { ++frames; }
-    int frames = 0;
-};
-
 class DigestSpeaker : public Speaker {
   public:
     explicit DigestSpeaker(Digest& d) : d_(d) {}
@@ -107,7 +101,7 @@ TEST(Digest, ScreensTonesAndKeyTimesOfRandomGamesAreUnchanged) {
         FakeClock clock;
         RandomPlayer player(d, clock, c.seed);
         player.limit = c.reads;
-        CountingDisplay display;
+        RecordingDisplay display;
         DigestSpeaker speaker(d);
         Console console(player, display, speaker, clock);
         player.console = &console;

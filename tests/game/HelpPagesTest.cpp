@@ -11,7 +11,7 @@ namespace zendrak::test {
 namespace {
 
 // Both pages as the player saw them while each waited for its key. Esc only turns a page.
-class HelpPages : public ::testing::Test {
+class HelpPages : public ::testing::Test, public HeadlessGame {
   protected:
     HelpPages() {
         keys.push(kEsc);
@@ -20,14 +20,6 @@ class HelpPages : public ::testing::Test {
     }
     const Screen& rules() { return display.shown.at(0); }
     const Screen& legend() { return display.shown.at(1); }
-
-    FakeClock clock;
-    ScriptedKeys keys;
-    KeepingDisplay display;
-    RecordingSpeaker speaker;
-    Console con{keys, display, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{con, champs};
 };
 
 TEST_F(HelpPages, TwoKeysTurnBothPagesAndLeaveGreenOnBlack) {

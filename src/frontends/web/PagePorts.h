@@ -9,10 +9,10 @@
 
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
-#include "console/Prompt.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
 #include "frontends/pixels/Rasteriser.h"
+#include "game/Prompt.h"
 
 namespace zendrak::web {
 

@@ -7,9 +7,9 @@
 
 #include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
-#include "console/Prompt.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
+#include "game/Prompt.h"
 #include "platform/SystemClock.h"
 
 namespace zendrak {

@@ -1,4 +1,4 @@
-#include "console/Prompt.h"
+#include "game/Prompt.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // What the game waits for, read from the words of the screen it waits on, so that a front end
-// without a keyboard (a touch screen, a gamepad) can offer the keys that answer it.
+// without a keyboard (a touch screen, a gamepad) can offer the keys that answer it. It lives
+// with the rules because it knows the game's own words.
 
 #include "console/Key.h"
 #include "console/Screen.h"
