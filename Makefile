@@ -11,6 +11,9 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 CLANG_FORMAT ?= clang-format
+# The browser tests' driver lives here; the test rule needs it before it is read.
+WEB_TESTS = tests/frontends/web
+NODE_MODULES = $(WEB_TESTS)/node_modules
 CHAMPS ?= here
 install package: CHAMPS = data
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' 2>/dev/null || \
@@ -46,8 +49,6 @@ check:
 
 # The browser tests' driver (puppeteer-core, which uses the installed Chromium); without npm
 # those tests skip and say so.
-WEB_TESTS = tests/frontends/web
-NODE_MODULES = $(WEB_TESTS)/node_modules
 $(NODE_MODULES): $(WEB_TESTS)/package.json $(WEB_TESTS)/package-lock.json
 	@if command -v npm > /dev/null; then \
 	    (cd $(WEB_TESTS) && npm ci --no-audit --no-fund) || echo "npm ci in $(WEB_TESTS) failed: the browser tests will skip"; \

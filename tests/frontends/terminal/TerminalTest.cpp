@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,20 @@ class Pty : public ::testing::Test {
         ssize_t n;
         while ((n = read(master_, buffer, sizeof buffer)) > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+    // What the terminal sent, read until it holds `needle` or the deadline passes: the pty
+    // hands bytes over through a kernel work queue, which a loaded machine may run late.
+    std::string outputUntil(std::string_view needle,
+                            std::chrono::milliseconds patience = std::chrono::seconds(5)) {
+        std::string out = output();
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (out.find(needle) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{master_, POLLIN, 0};
+            poll(&ready, 1, 50);
+            out += output();
         }
         return out;
     }
@@ -127,7 +142,7 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
     Screen screen;
     screen.cell(5, 10) = Cell{'X', 14, 1, true};
     terminal.show(screen);
-    output();
+    outputUntil("\x1b[5;10H"); // the first frame, drawn at once
     std::thread player([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBlinkPhaseMs / 2));
         type("k");
@@ -135,7 +150,7 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
     EXPECT_EQ(keys.wait(), Key::character('k'));
     player.join();
     // A wait of one and a half phases holds at least one phase change, drawn at that cell.
-    const std::string drawn = output();
+    const std::string drawn = outputUntil("\x1b[5;10H");
     EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos) << "the blinking cell was not redrawn";
 }
 
