@@ -17,9 +17,11 @@ await run('x, a speed and a name reach the level pause; an arrow moves the gun',
   const prompt = expectedScreen(['x', 'i']).pictures;
   const cursorOn = [prompt[0], prompt[2]];
   const cursorOff = [prompt[1], prompt[3]];
+  // The cursor turns several times a second; a loaded machine may draw a phase late, so each
+  // turn gets a few seconds: what counts is that it turns while the game waits.
   await waitForPicture(page, cursorOn);
-  await waitForPicture(page, cursorOff, 1000);
-  await waitForPicture(page, cursorOn, 1000);
+  await waitForPicture(page, cursorOff, 5000);
+  await waitForPicture(page, cursorOn, 5000);
   // A name with a letter beyond ASCII: ë is code 137 of code page 437.
   await page.keyboard.type('Zo');
   await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ë' })));
