@@ -342,7 +342,10 @@ Nanos Terminal::due() const {
         due = lastByte_ + kEscTimeoutMs * kMs;
     }
     if (haveFrame_ && blinking_) {
-        due = std::min(due, nextBlinkFlip(monotonicNow()));
+        // Now, when the phase turned since it was last drawn (nobody asked the terminal
+        // anything meanwhile); else at the next turn.
+        const Nanos t = monotonicNow();
+        due = std::min(due, blinkPhase(t) != blinkOn_ ? t : nextBlinkFlip(t));
     }
     if (haveFrame_ && pacer_.waiting()) {
         due = std::min(due, pacer_.earliest());

@@ -136,22 +136,44 @@ TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
     EXPECT_EQ(keys.wait(), Key::extended(32)) << "Alt+D";
 }
 
+// A waiting terminal redraws a blinking cell when its phase turns: when it turns during the
+// wait, and at once when it turned while nobody asked the terminal anything (the wait then
+// ends after the next turn, which brings back the phase last drawn).
 TEST_F(Pty, AWaitingTerminalWakesToBlink) {
-    Terminal terminal(slave_, slave_, true);
-    test::ConsoleKeys keys(terminal);
-    Screen screen;
-    screen.cell(5, 10) = Cell{'X', 14, 1, true};
-    terminal.show(screen);
-    outputUntil("\x1b[5;10H"); // the first frame, drawn at once
-    std::thread player([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBlinkPhaseMs / 2));
-        type("k");
-    });
-    EXPECT_EQ(keys.wait(), Key::character('k'));
-    player.join();
-    // A wait of one and a half phases holds at least one phase change, drawn at that cell.
-    const std::string drawn = outputUntil("\x1b[5;10H");
-    EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos) << "the blinking cell was not redrawn";
+    using std::chrono::milliseconds;
+    const milliseconds phase(kBlinkPhaseMs);
+    struct Case {
+        const char* what;
+        bool idleAcrossATurn;  // left alone past a turn of the phase before the wait
+        milliseconds keyAfter; // from the start of the wait
+    } const cases[] = {
+        {"a turn during the wait", false, 3 * phase / 2},
+        {"a turn before the wait", true, phase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terminal terminal(slave_, slave_, true);
+        test::ConsoleKeys keys(terminal);
+        Screen screen;
+        screen.cell(5, 10) = Cell{'X', 14, 1, true};
+        terminal.show(screen);
+        outputUntil("\x1b[2J"); // the first frame, drawn at once
+        if (c.idleAcrossATurn) {
+            // To 100 ms into the next phase (the clock the terminal blinks by).
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            const auto turn = (now / phase + 1) * phase;
+            std::this_thread::sleep_for(turn - now + milliseconds(100));
+        }
+        std::thread player([this, &c] {
+            std::this_thread::sleep_for(c.keyAfter);
+            type("k");
+        });
+        EXPECT_EQ(keys.wait(), Key::character('k'));
+        player.join();
+        const std::string drawn = outputUntil("\x1b[5;10H");
+        EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos)
+            << "the blinking cell was not redrawn";
+    }
 }
 
 // A paste of 1000 Right arrows and then Esc: the keyboard keeps 15 keys, the last of them Esc,
