@@ -33,7 +33,7 @@ class TextSink : public ReplaySink {
 // The page's side of a console, and the console on it, with the champions of Champs.
 template <typename Champs> struct PageConsole {
     PageClock clock;
-    PageDisplay display;
+    PageDisplay display{clock};
     PageFrontEnd front{clock, display};
     PageSpeaker speaker;
     Champs champs;
@@ -164,10 +164,11 @@ EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
     return status;
 }
 
-// Ends the demo at its next key read, as a key of the player does.
+// Ends the demo at its next wait or key read: the page then wakes it at once, so the player's
+// game starts without waiting for the demo's tune or prompt to pass.
 EMSCRIPTEN_KEEPALIVE void zendrak_stop_demo() {
     if (demo != nullptr) {
-        demo->front.press(kEscKey);
+        demo->front.stop();
     }
 }
 

@@ -3,11 +3,13 @@
 // screen then drawn by the rasteriser in every blink and cursor phase.
 //
 //   web_expected_screen OUT [--champs HEX | --champs-denied | --champs-full | --champs-locked]
-//                       KEY...
+//                       [--reads] KEY...
 //
 // A KEY is one character, "text:..." for each of its characters, "code:N" for the character
 // of code N, or Esc, Enter, Left, Right, Down, F1. OUT gets the four pictures (blink on/off times
-// cursor on/off) one after the other, each 720 x 400 RGBA.
+// cursor on/off) one after the other, each 720 x 400 RGBA. It prints the champions table's size
+// and bytes, and with --reads a third line: the moment on the game's time line of every key
+// read after the last wait for a key, in ms from the end of that wait.
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/StepClock.h"
@@ -33,8 +36,12 @@ struct Snapshot {};
 
 class Script : public KeySource {
   public:
+    explicit Script(Clock& clock) : clock_(clock) {}
     std::deque<Key> keys;
+    std::vector<Nanos> reads; // the moments of the reads since the last wait ended
+    Nanos waitEnded = 0;
     Key nextKey() override {
+        reads.push_back(clock_.now() - waitEnded);
         if (keys.empty()) {
             // The game plays on without a key: once a few seconds of ticks have gone by the
             // screen is not a prompt's, and the run stops there.
@@ -49,6 +56,8 @@ class Script : public KeySource {
         if (keys.empty()) {
             throw Snapshot{};
         }
+        reads.clear();
+        waitEnded = clock_.now();
         return take();
     }
     void dropWaiting() override {}
@@ -60,6 +69,7 @@ class Script : public KeySource {
         keys.pop_front();
         return key;
     }
+    Clock& clock_;
     int idlePolls_ = 0;
 };
 
@@ -134,7 +144,9 @@ int main(int argc, char** argv) {
                      "--champs-full | --champs-locked] KEY...\n";
         return 2;
     }
-    Script script;
+    StepClock clock;
+    Script script(clock);
+    bool printReads = false;
     MemoryChampsFile memory;
     DeniedChamps denied;
     FullChamps full;
@@ -150,12 +162,13 @@ int main(int argc, char** argv) {
             champs = &full;
         } else if (word == "--champs-locked") {
             champs = &locked;
+        } else if (word == "--reads") {
+            printReads = true;
         } else if (!parseKey(word, script.keys)) {
             std::cerr << "web_expected_screen: no such key: " << word << "\n";
             return 2;
         }
     }
-    StepClock clock;
     NullDisplay display;
     SilentSpeaker speaker;
     Console console(script, display, speaker, clock);
@@ -180,5 +193,11 @@ int main(int argc, char** argv) {
         std::printf("%02x", static_cast<unsigned char>(c));
     }
     std::printf("\n");
+    if (printReads) {
+        for (const Nanos at : script.reads) {
+            std::printf("%.3f ", static_cast<double>(at) / 1e6);
+        }
+        std::printf("\n");
+    }
     return out ? 0 : 1;
 }

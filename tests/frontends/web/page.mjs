@@ -168,7 +168,9 @@ export function countDifferent(a, b) {
 }
 
 // The pictures of the screen the game shows after these keys (a headless run through the
-// rasteriser), in each blink and cursor phase; and the champions table's bytes after the run.
+// rasteriser), in each blink and cursor phase; the champions table's bytes after the run; and
+// with '--reads' among the args, the moments (ms) of the game's key reads after its last wait
+// for a key, counted from the end of that wait.
 export function expectedScreen(args) {
   const dir = mkdtempSync(join(tmpdir(), 'zendrak-expected-'));
   try {
@@ -180,8 +182,9 @@ export function expectedScreen(args) {
     for (let i = 0; i + size <= all.length; i += size) {
       pictures.push(all.subarray(i, i + size));
     }
-    const hex = printed.trim().split('\n')[1] ?? '';
-    return { pictures, champs: Buffer.from(hex, 'hex') };
+    const lines = printed.trim().split('\n');
+    const reads = (lines[2] ?? '').trim().split(' ').filter(Boolean).map(Number);
+    return { pictures, champs: Buffer.from(lines[1] ?? '', 'hex'), reads };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

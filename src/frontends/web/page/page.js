@@ -43,26 +43,41 @@ const ZendrakPage = (() => {
   window.addEventListener('resize', fit);
   fit();
 
-  // The game's picture: the whole image is kept here; only the rectangle that changed is put
-  // into the canvas.
+  // The game's picture: the whole image is kept here, and the game's changes are copied into
+  // it as they come; the canvas takes the rectangle they cover at the next animation frame, so
+  // it is written at most once a frame, and only when something changed.
   const image = new ImageData(canvas.width, canvas.height);
+  const picture = { context: screen, image, changed: null };
   // The demo behind the start screen draws into a canvas of its own there, and is silent.
   const demoCanvas = document.getElementById('demo');
   const demoPicture = { context: demoCanvas.getContext('2d', { alpha: false }),
-                        image: new ImageData(canvas.width, canvas.height) };
-  let drawing = { context: screen, image };
+                        image: new ImageData(canvas.width, canvas.height), changed: null };
+  let drawing = picture;
   let frames = 0;
   function draw(memory, x, y, width, height) {
     const pitch = canvas.width * 4;
     drawing.image.data.set(memory.subarray(y * pitch, (y + height) * pitch), y * pitch);
-    drawing.context.putImageData(drawing.image, 0, 0, x, y, width, height);
-    if (drawing !== demoPicture) {
-      countFrame();
+    const was = drawing.changed;
+    drawing.changed = was === null ? { left: x, top: y, right: x + width, bottom: y + height }
+      : { left: Math.min(was.left, x), top: Math.min(was.top, y),
+          right: Math.max(was.right, x + width), bottom: Math.max(was.bottom, y + height) };
+    if (document.hidden) {
+      putPictures(); // no frames come while the page is hidden: what it shows when it comes back
+    } else if (!inFrame) {
+      askFrame();
     }
   }
-  function countFrame() {
-    if (frames++ === 0) {
-      performance.mark('zendrak-first-frame');
+  function putPictures() {
+    for (const each of [picture, demoPicture]) {
+      const area = each.changed;
+      if (area !== null) {
+        each.changed = null;
+        each.context.putImageData(each.image, 0, 0, area.left, area.top, area.right - area.left,
+                                  area.bottom - area.top);
+        if (each === picture && frames++ === 0) {
+          performance.mark('zendrak-first-frame');
+        }
+      }
     }
   }
 
@@ -97,39 +112,88 @@ const ZendrakPage = (() => {
     }
   });
 
-  // A timer that is set from a timer's callback is held back to 4 ms by the browser once such
-  // callbacks nest; waking through a message instead keeps short waits short.
+  // --- The game's waits, one at a time: until a moment of the page's time (ms), or for a key.
+  // A moment within the next frame is met at the first animation frame at or after it: the game
+  // then does at once everything its time line holds up to that frame (it stamps its keys with
+  // their times, so each key read still reads the keys pressed by its own moment) and its
+  // picture goes into the canvas in that same frame, when it next waits. A later moment is met
+  // by a timer. Giving the browser its turn and no more goes through a message: a timer set
+  // from a timer's callback is held back to 4 ms once such callbacks nest.
+  const frameMs = 1000 / 60; // at the most a frame lasts on the displays of today
+  let waiter = null;   // { until, by: 'frame', 'timer' or 'key', timer, resolve }
+  let inFrame = false; // the game was woken by an animation frame and has not waited since
+  let frameAsked = false;
+  function askFrame() {
+    if (!frameAsked) {
+      frameAsked = true;
+      requestAnimationFrame(onFrame);
+    }
+  }
+  function onFrame() {
+    frameAsked = false;
+    if (waiter !== null && waiter.by === 'frame' && now() >= waiter.until) {
+      inFrame = true;
+      endWait();
+      return;
+    }
+    putPictures();
+    if (waiter !== null && waiter.by === 'frame') {
+      askFrame();
+    }
+  }
+  // The game gives the browser its turn: what it drew in an animation frame goes in now.
+  function settle() {
+    if (inFrame) {
+      inFrame = false;
+      putPictures();
+    }
+  }
+  function endWait() {
+    const ended = waiter;
+    if (ended !== null) {
+      waiter = null;
+      clearTimeout(ended.timer);
+      ended.resolve();
+    }
+  }
+  function waitFor(until, by) {
+    settle();
+    return new Promise((resolve) => {
+      waiter = { until, by, timer: 0, resolve };
+      if (by === 'frame') {
+        askFrame();
+      } else if (until >= 0) {
+        waiter.timer = setTimeout(() => whenShown(endWait), Math.max(0, until - now()));
+      }
+    });
+  }
   const channel = new MessageChannel();
   const woken = [];
   channel.port1.onmessage = () => whenShown(woken.shift());
-  function soon(resolve) {
-    woken.push(resolve);
-    channel.port2.postMessage(0);
-  }
-  function sleep(ms) {
+  function sleep(until) {
+    const wait = until - now();
+    if (wait > 0) {
+      return waitFor(until, wait <= frameMs ? 'frame' : 'timer');
+    }
+    settle();
     return new Promise((resolve) => {
-      if (ms < 1) {
-        soon(resolve);
-      } else {
-        setTimeout(() => soon(resolve), ms);
-      }
+      woken.push(resolve);
+      channel.port2.postMessage(0);
     });
   }
-
-  // The game waiting for a key: a key press ends the wait at once; ms < 0 waits for ever.
-  let keyWaiter = null;
-  function waitForKey(ms) {
-    return new Promise((resolve) => {
-      let timer = 0;
-      keyWaiter = () => {
-        keyWaiter = null;
-        clearTimeout(timer);
-        resolve();
-      };
-      if (ms >= 0) {
-        timer = setTimeout(() => whenShown(() => keyWaiter && keyWaiter()), ms);
-      }
-    });
+  // The moment of the keys pressed in this turn of the browser: all of them come at once, as
+  // far as the game can tell.
+  let pressedAt = -1;
+  function keyTime() {
+    if (pressedAt < 0) {
+      pressedAt = now();
+      queueMicrotask(() => { pressedAt = -1; });
+    }
+    return pressedAt;
+  }
+  // The game waiting for a key: a key press ends the wait at once; until < 0 waits for ever.
+  function waitForKey(until) {
+    return waitFor(until, 'key');
   }
 
   // --- Keys. Every key, from the keyboard, a button on the screen, the name's text input or
@@ -163,8 +227,8 @@ const ZendrakPage = (() => {
     startAudio();
     Module.stringToUTF8(event.key, keyText, keyTextBytes);
     const claimed = Module._zendrak_key(keyText, modifiers(event)) !== 0;
-    if (keyWaiter !== null) {
-      keyWaiter();
+    if (waiter !== null && waiter.by === 'key') {
+      endWait();
     }
     return claimed;
   }
@@ -565,6 +629,7 @@ const ZendrakPage = (() => {
       }
     },
     async lock(exclusive) {
+      settle(); // the game gives the browser its turn here too
       if (!navigator.locks) {
         return 0; // a browser without Web Locks: one tab goes on as a single game would
       }
@@ -670,7 +735,10 @@ const ZendrakPage = (() => {
         drawing = demoPicture;
         demoRun = Module.ccall('zendrak_demo', 'number', ['string'], [text], { async: true })
           .catch(() => 1)
-          .finally(() => { drawing = { context: screen, image }; });
+          .finally(() => {
+            settle();
+            drawing = picture;
+          });
       })
       .catch(() => {
         // no demo: the start screen stands on its own
@@ -681,6 +749,7 @@ const ZendrakPage = (() => {
       const run = demoRun;
       demoRun = null;
       Module._zendrak_stop_demo();
+      endWait(); // it ends at once, whatever it waits for
       await run;
     }
     demoCanvas.hidden = true;
@@ -716,8 +785,9 @@ const ZendrakPage = (() => {
   }
   function end(status, reason) {
     state = 'ended';
+    settle();
     silence();
-    keyWaiter = null;
+    waiter = null;
     confirmPanel.hidden = true;
     showControls();
     closingReason.textContent = status === 0 ? '' : reason;
@@ -798,7 +868,7 @@ const ZendrakPage = (() => {
     });
   }
 
-  return { now, draw, sleep, waitForKey, tone, silence, champs, ready, stopped, failedToLoad,
+  return { now, keyTime, draw, sleep, waitForKey, tone, silence, champs, ready, stopped, failedToLoad,
            instantiate, prompt };
 })();
 
