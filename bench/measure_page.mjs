@@ -72,6 +72,8 @@ function cpuByKind(root) {
 function countCalls() {
   window.calls = { frames: 0, timers: 0, messages: 0, writes: 0, wakes: 0 };
   window.changes = { any: [], gunRow: [] };
+  const post = MessagePort.prototype.postMessage;
+  const askFrame = window.requestAnimationFrame.bind(window);
   const count = (target, name, what) => {
     const original = target[name];
     target[name] = function counted(...args) {
@@ -80,6 +82,28 @@ function countCalls() {
     };
   };
   count(window, 'requestAnimationFrame', 'frames');
+  // While window.watchFrames is on, a frame loop of the bench's own: each change gets the
+  // moment of the animation frame that shows it (the one it was written in, or else the next).
+  window.frames = [];
+  let inFrame = false;
+  const frameOver = new MessageChannel();
+  frameOver.port1.onmessage = () => { inFrame = false; };
+  const watch = () => askFrame((time) => {
+    if (!inFrame) {
+      inFrame = true;
+      post.call(frameOver.port2, 0);
+      const at = performance.now();
+      for (const kind of ['any', 'gunRow']) {
+        for (const change of window.changes[kind]) {
+          change.shown ??= at;
+        }
+      }
+    }
+    if (window.watchFrames) {
+      watch();
+    }
+  });
+  window.startWatch = () => { window.watchFrames = true; watch(); };
   count(window, 'setTimeout', 'timers');
   count(MessagePort.prototype, 'postMessage', 'messages');
   const rowBytes = 720 * 16 * 4;
@@ -93,10 +117,11 @@ function countCalls() {
     }
     ++window.calls.writes;
     const at = performance.now();
-    window.changes.any.push(at);
+    const shown = inFrame ? at : undefined;
+    window.changes.any.push({ at, shown });
     const row = image.data.subarray(gunRowAt, gunRowAt + rowBytes);
     if (gunRow === null || row.some((v, i) => v !== gunRow[i])) {
-      window.changes.gunRow.push(at);
+      window.changes.gunRow.push({ at, shown });
       gunRow = row.slice();
     }
   };
@@ -165,12 +190,14 @@ async function costOver(browser, page, seconds) {
 // Waits for the first change after the last key (or tap) of the given kind; answers its delay.
 function changeAfterKey(page, kind, seen) {
   return page.waitForFunction((kind, seen) => {
-    const later = window.changes[kind].slice(seen).find((at) => at > window.keyAt);
-    return later === undefined ? false : later - window.keyAt;
+    const later = window.changes[kind].slice(seen).find((c) => c.at > window.keyAt &&
+      (!window.watchFrames || c.shown !== undefined));
+    return later === undefined ? false
+      : [later.at - window.keyAt, (later.shown ?? later.at) - window.keyAt];
   }, { timeout: 10000, polling: 20 }, kind, seen).then((handle) => handle.jsonValue(),
     async () => {
       const state = await page.evaluate((kind) => JSON.stringify({ key: window.keyAt,
-        changes: window.changes[kind].slice(-3), prompts: window.prompts, calls: window.calls }), kind);
+        changes: window.changes[kind].slice(-3).map((c) => c.at), prompts: window.prompts, calls: window.calls }), kind);
       throw new Error(`no ${kind} change within 10 s of the key: ${state}`);
     });
 }
@@ -188,10 +215,14 @@ const playedSince = (page, seen) =>
   page.evaluate((seen) => window.prompts.slice(seen).every((p) => p === 0), seen);
 const changesSeen = (page, kind) => page.evaluate((kind) => window.changes[kind].length, kind);
 
-function medianAndWorst(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return `median ${sorted[sorted.length >> 1].toFixed(1)} ms, worst ${
-    sorted[sorted.length - 1].toFixed(1)} ms over ${sorted.length}`;
+// Of [to the write, to the frame that shows it] pairs: their medians and worst.
+function medianAndWorst(pairs) {
+  const figure = (i) => {
+    const sorted = pairs.map((pair) => pair[i]).sort((a, b) => a - b);
+    return `median ${sorted[sorted.length >> 1].toFixed(1)} ms, worst ${
+      sorted[sorted.length - 1].toFixed(1)} ms`;
+  };
+  return `${figure(0)}; to the frame that shows it ${figure(1)}; over ${pairs.length}`;
 }
 
 const { server, url } = await serve(pageDir);
@@ -213,6 +244,7 @@ try {
   await page.keyboard.press('i');
   await waitForPicture(page, expectedScreen(['x', 'i']).pictures);
   // Keys echoed at the name prompt: key to the canvas changed.
+  await page.evaluate(() => window.startWatch());
   const echoes = [];
   for (const letter of 'Zendrak') {
     const seen = await changesSeen(page, 'any');
@@ -221,6 +253,7 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   console.log(`key to changed canvas, name prompt: ${medianAndWorst(echoes)}`);
+  await page.evaluate(() => { window.watchFrames = false; });
   await page.keyboard.press('Enter');
   await waitForPicture(page, expectedScreen(['x', 'i', 'text:Zendrak', 'Enter']).pictures);
   await new Promise((resolve) => setTimeout(resolve, 3000)); // the sound comes to rest
@@ -228,8 +261,9 @@ try {
   await page.keyboard.press('Space');
   // In play at speed I: an arrow to the gun row's change, each from a standing gun (Down stops
   // it), right and left in turn, at every phase of a tick. A hit gun is continued with C.
+  await page.evaluate(() => window.startWatch());
   const moves = [];
-  for (let i = 0; i < 12; ++i) {
+  for (let i = 0; i < 24; ++i) {
     await backToPlay(page, () => page.keyboard.press('c'));
     await new Promise((resolve) => setTimeout(resolve, 150 + 7 * i));
     const seen = await changesSeen(page, 'gunRow');
@@ -243,6 +277,7 @@ try {
     await page.keyboard.press('ArrowDown');
   }
   console.log(`key to changed canvas, arrow in play: ${medianAndWorst(moves)}`);
+  await page.evaluate(() => { window.watchFrames = false; });
   // Five seconds of play with the gun standing, tried again when a hit cut one short.
   for (let round = 1; ; ++round) {
     await backToPlay(page, () => page.keyboard.press('c'));
@@ -371,8 +406,10 @@ async function taps(browser, url) {
   await tap('#line button[type="submit"]');
   await waitForPicture(page, expectedScreen(['x', 'i', 'Enter']).pictures);
   await new Promise((resolve) => setTimeout(resolve, 500));
+  await page.evaluate(() => window.startWatch());
   const play = await tapToChange('#actions [data-prompt="5"] [data-code="Space"]', 'any');
-  console.log(`phone, tap to changed canvas, Play at the level pause: ${play.toFixed(1)} ms`);
+  console.log(`phone, tap to changed canvas, Play at the level pause: ${play[0].toFixed(1)} ms; ` +
+              `to the frame that shows it ${play[1].toFixed(1)} ms`);
   const moves = [];
   for (let i = 0; i < 12; ++i) {
     await backToPlay(page, () => tap('#actions [data-prompt="4"] button'));
