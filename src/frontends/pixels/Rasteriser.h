@@ -3,6 +3,7 @@
 // colours, blinking cells and the underline cursor at the text mode's own rates. Pure: cells
 // in, RGBA pixels out; the window and the web page only put the pixels on show.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,15 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// The cells of one row that the last draw changed, 0-based columns first..last; none when
+// last < first.
+struct RowSpan {
+    int first = 0;
+    int last = -1;
+    bool empty() const { return last < first; }
+    bool operator==(const RowSpan&) const = default;
+};
+
 class Rasteriser {
   public:
     static constexpr int kPitch = kImageWidth * 4; // bytes from one pixel row to the next
@@ -56,10 +66,14 @@ class Rasteriser {
 
     // Brings the image to the screen in these phases, redrawing only the cells whose picture
     // changed. Returns the smallest rectangle holding every changed cell (empty: no pixel
-    // changed, nothing to put on show).
+    // changed, nothing to put on show). Rows whose cells, blink and cursor are as last drawn
+    // are not looked at again.
     PixelRect draw(const Screen& screen, Phases phases);
     // The next draw redraws every cell.
     void invalidate() { known_ = false; }
+    // The cells of each row (0-based) that the last draw changed: a display that puts only
+    // these on show moves no pixel the draw left alone.
+    const RowSpan& changedCells(int row) const { return spans_[static_cast<std::size_t>(row)]; }
 
     // kImageHeight rows of kImageWidth pixels, each 4 bytes R, G, B, A (A always 255).
     const std::uint8_t* pixels() const {
@@ -79,10 +93,18 @@ class Rasteriser {
     };
 
     void paint(int row, int col, const Look& look);
+    // Brings one row (0-based) up to date; returns the cells it changed.
+    RowSpan drawRow(const Screen& screen, int row, Phases phases, int cursorCol);
 
     std::vector<std::uint32_t> pixels_; // in memory order R, G, B, A
     std::vector<Look> shown_;
     bool known_ = false;
+    std::array<std::uint64_t, kRows> rowStamps_{}; // the screen's row stamps last drawn
+    std::uint32_t blinkingRows_ = 0;               // bit row: the row has blinking cells
+    Phases phases_;                                // the phases last drawn
+    int cursorRow_ = -1;                           // 0-based row of the cursor drawn, -1: none
+    int cursorCol_ = -1;                           // 0-based column of the cursor drawn
+    std::array<RowSpan, kRows> spans_{};
 };
 
 } // namespace zendrak

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -64,7 +65,10 @@ std::string noDisplay() {
 
 } // namespace
 
-Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(monotonicNow()) {
+Window::Window(WindowOptions options) : Window(options, sdl()) {}
+
+Window::Window(WindowOptions options, const SdlFunctions& functions)
+    : options_(options), sdl_(&functions), start_(monotonicNow()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a runtime folder or a named socket there is no Wayland display to find, and
@@ -125,15 +129,15 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
     // there already come as plug-in events too.
     sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
-    lastPresent_ = now() - refresh_;
+    shownRects_.reserve(kRows);
     // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
     // progress is done: an event wakes the wait, and the next attend ends the program.
     ending_.emplace();
-    const SdlFunctions* functions = sdl_;
-    ending_->notifyOnThread([functions] {
+    const SdlFunctions* library = sdl_;
+    ending_->notifyOnThread([library] {
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
-        functions->PushEvent(&wake);
+        library->PushEvent(&wake);
     });
 }
 
@@ -169,15 +173,21 @@ void Window::show(const Screen& screen) {
     }
     haveFrame_ = true;
     animated_ = cursorShown(screen) || last_.anyBlinking();
-    attend();
+    // The console sends its frames when they are due: this one goes on show now. The events
+    // wait for the next key read or wait, which comes within the tick.
+    repaint();
+    present();
 }
 
 void Window::attend() {
     if (const int sig = EndingSignals::take(); sig != 0) {
         throw ProgramEnd{128 + sig, {}};
     }
+    // One look at the display's connection for all the events that came (each poll of SDL's
+    // would look again).
+    sdl_->PumpEvents();
     SDL_Event event;
-    while (sdl_->PollEvent(&event) != 0) {
+    while (sdl_->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         handle(event);
     }
     repaint();
@@ -199,15 +209,12 @@ void Window::waitForEvent(Nanos until) {
 }
 
 Nanos Window::due() const {
+    if (!haveFrame_ || !animated_) {
+        return kNever;
+    }
     const Nanos t = now();
-    Nanos due = kNever;
-    if (presentDue()) {
-        due = lastPresent_ + refresh_ / 2;
-    }
-    if (haveFrame_ && animated_) {
-        due = std::min(due, cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
-    }
-    return due == kNever ? kNever : start_ + due; // on the monotonic clock
+    // On the monotonic clock.
+    return start_ + (cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
 }
 
 void Window::post(Key key) {
@@ -360,36 +367,25 @@ void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    const PixelRect changed = raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now()));
-    if (changed.empty()) {
+    if (raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now())).empty()) {
         return;
     }
-    if (dirty_.empty()) {
-        dirty_ = changed;
-        return;
+    for (int row = 0; row < kRows; ++row) {
+        const RowSpan& changed = raster_.changedCells(row);
+        if (changed.empty()) {
+            continue;
+        }
+        RowSpan& span = unshown_[static_cast<std::size_t>(row)];
+        span = span.empty() ? changed
+                            : RowSpan{std::min(span.first, changed.first),
+                                      std::max(span.last, changed.last)};
     }
-    const int right = std::max(dirty_.x + dirty_.width, changed.x + changed.width);
-    const int bottom = std::max(dirty_.y + dirty_.height, changed.y + changed.height);
-    dirty_.x = std::min(dirty_.x, changed.x);
-    dirty_.y = std::min(dirty_.y, changed.y);
-    dirty_.width = right - dirty_.x;
-    dirty_.height = bottom - dirty_.y;
-}
-
-bool Window::presentDue() const {
-    return haveFrame_ && (wholeWindow_ || !dirty_.empty());
+    anyUnshown_ = true;
 }
 
 void Window::present() {
-    if (!presentDue()) {
-        return;
-    }
-    const Nanos t = now();
-    // The console shows its frames at the display's rate already; this only keeps a burst of
-    // shows (a key's frame just after a paced one) from presenting twice within a refresh, and
-    // leaves room for the frames' own jitter.
-    if (t - lastPresent_ < refresh_ / 2) {
-        return; // held back; due() says when
+    if (!haveFrame_ || (!wholeWindow_ && !anyUnshown_)) {
+        return; // nothing changed: nothing to put on show
     }
     int width = 0, height = 0;
     sdl_->GetWindowSize(window_, &width, &height);
@@ -410,45 +406,80 @@ void Window::present() {
         if (picture_ == nullptr) {
             return;
         }
-        dirty_ = PixelRect{0, 0, kImageWidth, kImageHeight};
-    }
-    SDL_Rect from = wholeWindow_ ? SDL_Rect{0, 0, kImageWidth, kImageHeight}
-                                 : SDL_Rect{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
-    if (!dirty_.empty()) {
-        SDL_Rect changed{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
-        sdl_->UpperBlit(source_, &changed, picture_, &changed);
+        wholeWindow_ = true;
     }
     const PictureRect place = placePicture(out->w, out->h, options_.aspect);
     const int scale = place.width / kImageWidth;
     const bool whole = place.width == scale * kImageWidth && place.height == scale * kImageHeight;
-    SDL_Rect to{};
-    if (wholeWindow_ || !whole) {
-        // Every pixel of the window: the border black, the picture stretched whole (a part
-        // stretched by a fraction would not meet its neighbours).
+    if (whole && !wholeWindow_ && out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out)) {
+        presentCells(out, place.x, place.y, scale);
+    } else {
+        // Every pixel of the picture: stretched whole (a part stretched by a fraction would
+        // not meet its neighbours), and the border black when the window lost its content.
+        sdl_->UpperBlit(source_, nullptr, picture_, nullptr);
         if (wholeWindow_) {
             sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0));
         }
-        from = SDL_Rect{0, 0, kImageWidth, kImageHeight};
-        to = SDL_Rect{place.x, place.y, place.width, place.height};
+        SDL_Rect from{0, 0, kImageWidth, kImageHeight};
+        SDL_Rect to{place.x, place.y, place.width, place.height};
         if (options_.aspect) {
             // Rows 1.35 times as tall: smoothing keeps them even.
             sdl_->SoftStretchLinear(picture_, &from, out, &to);
         } else {
             sdl_->UpperBlitScaled(picture_, &from, out, &to);
         }
-    } else {
-        to = SDL_Rect{place.x + from.x * scale, place.y + from.y * scale, from.w * scale,
-                      from.h * scale};
-        sdl_->UpperBlitScaled(picture_, &from, out, &to);
+        if (wholeWindow_) {
+            sdl_->UpdateWindowSurface(window_);
+        } else {
+            sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
+        }
     }
-    if (wholeWindow_) {
-        sdl_->UpdateWindowSurface(window_);
-    } else {
-        sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
-    }
-    lastPresent_ = t;
-    dirty_ = PixelRect{};
+    unshown_.fill(RowSpan{});
+    anyUnshown_ = false;
     wholeWindow_ = false;
+}
+
+void Window::presentCells(SDL_Surface* out, int left, int top, int scale) {
+    shownRects_.clear();
+    for (int row = 0; row < kRows;) {
+        const RowSpan span = unshown_[static_cast<std::size_t>(row)];
+        if (span.empty()) {
+            ++row;
+            continue;
+        }
+        // Rows below with the same cells changed go in the same rectangle.
+        int rows = 1;
+        while (row + rows < kRows && unshown_[static_cast<std::size_t>(row + rows)] == span) {
+            ++rows;
+        }
+        SDL_Rect from{span.first * kCellWidth, row * kCellHeight,
+                      (span.last - span.first + 1) * kCellWidth, rows * kCellHeight};
+        SDL_Rect at = from;
+        sdl_->UpperBlit(source_, &from, picture_, &at); // into the window's pixel format
+        // Each pixel as a square of scale x scale: a row of pixels, then its copies below.
+        const auto bytes = static_cast<std::size_t>(from.w * scale) * 4;
+        for (int y = from.y; y < from.y + from.h; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(
+                                 static_cast<const std::uint8_t*>(picture_->pixels) +
+                                 static_cast<std::ptrdiff_t>(y) * picture_->pitch) +
+                             from.x;
+            auto* line = static_cast<std::uint8_t*>(out->pixels) +
+                         static_cast<std::ptrdiff_t>(top + y * scale) * out->pitch +
+                         static_cast<std::ptrdiff_t>(left + from.x * scale) * 4;
+            auto* pixel = reinterpret_cast<std::uint32_t*>(line);
+            for (int x = 0; x < from.w; ++x) {
+                pixel = std::fill_n(pixel, scale, in[x]);
+            }
+            for (int copy = 1; copy < scale; ++copy) {
+                std::memcpy(line + static_cast<std::ptrdiff_t>(copy) * out->pitch, line, bytes);
+            }
+        }
+        shownRects_.push_back(
+            SDL_Rect{left + from.x * scale, top + from.y * scale, from.w * scale, from.h * scale});
+        row += rows;
+    }
+    sdl_->UpdateWindowSurfaceRects(window_, shownRects_.data(),
+                                   static_cast<int>(shownRects_.size()));
 }
 
 void Window::toggleFullScreen() {
@@ -466,9 +497,9 @@ void Window::toggleFullScreen() {
 
 void Window::sleepUntil(Clock& clock, Nanos until) {
     for (;;) {
-        attend();
         const Nanos left = until - clock.now();
         if (left <= 0) {
+            attend();
             return;
         }
         if (left <= kLongWait) {

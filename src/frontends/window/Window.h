@@ -1,8 +1,10 @@
 #pragma once
 // The game in a window of its own (SDL2): the console's display and keyboard as the colour
-// text mode showed them, through the rasteriser. The picture is redrawn only where the cells,
-// the blink or the cursor changed, put on show at most once a display refresh, and the window
-// waits for events without spinning: at a prompt where nothing blinks it does not wake at all.
+// text mode showed them, through the rasteriser. The console sends its frames at the display's
+// refresh (and a key's effect at once); each show that changed a pixel is put on show there and
+// then, only the cells that changed, and a show that changed nothing puts nothing on show. The
+// window waits for events without spinning: it wakes by itself only for a blink or cursor flip,
+// and at a prompt where nothing blinks it does not wake at all.
 //
 // Closing the window ends the program with status 0, at the next key read, show or wait on
 // the clock (ProgramEnd{0}); SIGTERM, SIGHUP, SIGINT and SIGQUIT end it there with status
@@ -14,6 +16,7 @@
 // speed screen, Enter at the name); Back asks "End the game?" over the picture, and A ends it
 // as Esc does while B (or Back again) goes on.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 struct _SDL_GameController;
 union SDL_Event;
 
@@ -47,6 +51,8 @@ class Window : public FrontEnd {
   public:
     // Opens the window; throws std::runtime_error when there is no display to open it on.
     explicit Window(WindowOptions options);
+    // The same on the SDL functions given (a test's, which watch the real ones).
+    Window(WindowOptions options, const SdlFunctions& functions);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -64,7 +70,7 @@ class Window : public FrontEnd {
     // A long sleep is spent in the event wait, so that a close or a key is seen at once; its
     // last part sleeps on the clock itself, to its end.
     void sleepUntil(Clock& clock, Nanos until) override;
-    // A blink or cursor flip, or a frame held back to the display's refresh.
+    // The next blink or cursor flip on the screen shown; kNever when nothing there blinks.
     Nanos due() const override;
     void dropInput() override { attend(); }
     void waiting(bool waiting) override { waiting_ = waiting; }
@@ -77,9 +83,10 @@ class Window : public FrontEnd {
     void attend();
     void post(Key key);
     void handle(const SDL_Event& event);
-    void repaint();          // the rasteriser's picture of the last screen in the phases of now
-    bool presentDue() const; // something changed that the window does not show yet
-    void present();          // the changes on the screen, when the display's refresh allows
+    void repaint(); // the rasteriser's picture of the last screen in the phases of now
+    void present(); // the cells changed since the last present, on the screen
+    // The changed cells of the picture, grown by whole pixels, into the window's pixels.
+    void presentCells(SDL_Surface* out, int left, int top, int scale);
     void toggleFullScreen();
     void close(); // gives the window and SDL back
     // A gamepad's button or stick, as the game's key.
@@ -105,11 +112,12 @@ class Window : public FrontEnd {
     bool asking_ = false;                    // "End the game?" is up
     Screen question_;                        // the last screen with the question over it
     bool haveFrame_ = false;
-    bool animated_ = false;   // the last screen has blinking cells or a cursor
-    PixelRect dirty_;         // pixels of the picture changed since the window showed it
-    bool wholeWindow_ = true; // the window lost its content or its size: draw all of it
-    Nanos lastPresent_ = 0;
-    Nanos refresh_ = 16'666'667;                 // the display's frame time
+    bool animated_ = false;                // the last screen has blinking cells or a cursor
+    std::array<RowSpan, kRows> unshown_{}; // cells of each row changed since the last present
+    bool anyUnshown_ = false;              // some row of unshown_ holds a cell
+    bool wholeWindow_ = true;              // the window lost its content or its size: all of it
+    std::vector<SDL_Rect> shownRects_;     // the window's rectangles of one present, reused
+    Nanos refresh_ = 16'666'667;           // the display's frame time, ns
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
     Nanos start_;                                // the monotonic clock when the window opened
     std::optional<EndingSignals> ending_;
