@@ -22,33 +22,46 @@ TICK = os.sysconf("SC_CLK_TCK")
 
 
 def threads(pid):
-    """CPU seconds of the whole process, and context switches of each thread by name."""
+    """CPU seconds of the whole process (in clock ticks), and the CPU seconds (to the
+    nanosecond, from the scheduler's own count) and context switches of each thread by name
+    ("main" for the window's thread)."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     cpu = (int(fields[11]) + int(fields[12])) / TICK
-    switches = {}
+    per = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         status = {}
-        with open(f"/proc/{pid}/task/{tid}/status") as f:
-            for line in f:
-                key, _, value = line.partition(":")
-                status[key] = value.strip()
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    key, _, value = line.partition(":")
+                    status[key] = value.strip()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                seconds = int(f.read().split()[0]) / 1e9  # time on a CPU, ns
+        except FileNotFoundError:
+            continue  # a thread that ended meanwhile
         name = "main" if tid == str(pid) else status["Name"]
         n = int(status["voluntary_ctxt_switches"]) + int(status["nonvoluntary_ctxt_switches"])
-        switches[name] = switches.get(name, 0) + n
-    return cpu, switches
+        was = per.get(name, (0.0, 0))
+        per[name] = (was[0] + seconds, was[1] + n)
+    return cpu, per
 
 
 def measure(game, what):
-    cpu0, sw0 = threads(game.proc.pid)
+    cpu0, t0 = threads(game.proc.pid)
     x0, _ = threads(game.x.proc.pid)
     time.sleep(SECONDS)  # a measurement over a fixed span, not a wait for a condition
-    cpu1, sw1 = threads(game.proc.pid)
+    cpu1, t1 = threads(game.proc.pid)
     x1, _ = threads(game.x.proc.pid)
-    main = (sw1.get("main", 0) - sw0.get("main", 0)) / SECONDS
-    others = sum(sw1.values()) - sum(sw0.values()) - (sw1.get("main", 0) - sw0.get("main", 0))
+
+    def change(name, field):
+        return (t1.get(name, (0, 0))[field] - t0.get(name, (0, 0))[field]) / SECONDS
+
+    others = [name for name in t1 if name != "main"]
     print(f"{what:28s} CPU {100 * (cpu1 - cpu0) / SECONDS:5.2f} %   window thread "
-          f"{main:6.1f} wakeups/s   other threads {others / SECONDS:6.1f}/s   X server CPU "
+          f"{100 * change('main', 0):5.2f} % {change('main', 1):6.1f} wakeups/s   other threads "
+          f"{100 * sum(change(n, 0) for n in others):5.2f} % "
+          f"{sum(change(n, 1) for n in others):6.1f} wakeups/s   X server CPU "
           f"{100 * (x1 - x0) / SECONDS:5.2f} %")
 
 

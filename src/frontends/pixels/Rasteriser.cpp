@@ -98,16 +98,19 @@ PixelRect Rasteriser::draw(const Screen& screen, Phases phases) {
         const bool look = !known_ || screen.rowVersion(row + 1) != rowStamps_[at] ||
                           (blinkTurned && ((blinkingRows_ >> row) & 1u) != 0) ||
                           (cursorMoved && (row == cursorRow || row == cursorRow_));
-        spans_[at] =
-            look ? drawRow(screen, row, phases, row == cursorRow ? cursorCol : -1) : RowSpan{};
+        changed_[at] = RowCells{};
+        int first = kCols, last = -1;
+        if (look) {
+            drawRow(screen, row, phases, row == cursorRow ? cursorCol : -1, first, last);
+        }
         rowStamps_[at] = screen.rowVersion(row + 1);
-        if (spans_[at].empty()) {
+        if (last < 0) {
             continue;
         }
         top = std::min(top, row);
         bottom = row;
-        left = std::min(left, spans_[at].first);
-        right = std::max(right, spans_[at].last);
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
     known_ = true;
     phases_ = phases;
@@ -120,9 +123,10 @@ PixelRect Rasteriser::draw(const Screen& screen, Phases phases) {
                      (bottom - top + 1) * kCellHeight};
 }
 
-RowSpan Rasteriser::drawRow(const Screen& screen, int row, Phases phases, int cursorCol) {
+void Rasteriser::drawRow(const Screen& screen, int row, Phases phases, int cursorCol, int& first,
+                         int& last) {
     const auto& blank = blankGlyphs();
-    RowSpan span;
+    RowCells& changed = changed_[static_cast<std::size_t>(row)];
     bool blinks = false;
     for (int col = 0; col < kCols; ++col) {
         const Cell& cell = screen.cell(row + 1, col + 1);
@@ -143,14 +147,12 @@ RowSpan Rasteriser::drawRow(const Screen& screen, int row, Phases phases, int cu
         }
         before = look;
         paint(row, col, look);
-        if (span.empty()) {
-            span.first = col;
-        }
-        span.last = col;
+        changed.add(col);
+        first = std::min(first, col);
+        last = col;
     }
     const std::uint32_t bit = 1u << row;
     blinkingRows_ = blinks ? blinkingRows_ | bit : blinkingRows_ & ~bit;
-    return span;
 }
 
 void Rasteriser::paint(int row, int col, const Look& look) {

@@ -49,13 +49,22 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// The cells of one row that the last draw changed, 0-based columns first..last; none when
-// last < first.
-struct RowSpan {
-    int first = 0;
-    int last = -1;
-    bool empty() const { return last < first; }
-    bool operator==(const RowSpan&) const = default;
+// Which cells of one row (0-based columns) a draw changed.
+struct RowCells {
+    std::array<std::uint64_t, 2> bits{}; // bit col % 64 of word col / 64
+    void add(int col) {
+        bits[static_cast<std::size_t>(col / 64)] |= std::uint64_t{1} << (col % 64);
+    }
+    bool has(int col) const {
+        return ((bits[static_cast<std::size_t>(col / 64)] >> (col % 64)) & 1u) != 0;
+    }
+    bool empty() const { return (bits[0] | bits[1]) == 0; }
+    RowCells& operator|=(const RowCells& other) {
+        bits[0] |= other.bits[0];
+        bits[1] |= other.bits[1];
+        return *this;
+    }
+    bool operator==(const RowCells&) const = default;
 };
 
 class Rasteriser {
@@ -73,7 +82,7 @@ class Rasteriser {
     void invalidate() { known_ = false; }
     // The cells of each row (0-based) that the last draw changed: a display that puts only
     // these on show moves no pixel the draw left alone.
-    const RowSpan& changedCells(int row) const { return spans_[static_cast<std::size_t>(row)]; }
+    const RowCells& changedCells(int row) const { return changed_[static_cast<std::size_t>(row)]; }
 
     // kImageHeight rows of kImageWidth pixels, each 4 bytes R, G, B, A (A always 255).
     const std::uint8_t* pixels() const {
@@ -93,8 +102,10 @@ class Rasteriser {
     };
 
     void paint(int row, int col, const Look& look);
-    // Brings one row (0-based) up to date; returns the cells it changed.
-    RowSpan drawRow(const Screen& screen, int row, Phases phases, int cursorCol);
+    // Brings one row (0-based) up to date: the cells it changed go to changed_[row], the
+    // first and last of them to first and last (untouched when none).
+    void drawRow(const Screen& screen, int row, Phases phases, int cursorCol, int& first,
+                 int& last);
 
     std::vector<std::uint32_t> pixels_; // in memory order R, G, B, A
     std::vector<Look> shown_;
@@ -104,7 +115,7 @@ class Rasteriser {
     Phases phases_;                                // the phases last drawn
     int cursorRow_ = -1;                           // 0-based row of the cursor drawn, -1: none
     int cursorCol_ = -1;                           // 0-based column of the cursor drawn
-    std::array<RowSpan, kRows> spans_{};
+    std::array<RowCells, kRows> changed_{};        // by the last draw
 };
 
 } // namespace zendrak

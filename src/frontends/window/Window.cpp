@@ -8,6 +8,7 @@
 
 #include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
+#include "frontends/pixels/Enlarge.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
 #include "game/Prompt.h"
@@ -23,6 +24,9 @@ constexpr Nanos kMs = 1'000'000;
 // a key is seen at once; the last part of it sleeps on the clock itself, to its deadline.
 constexpr Nanos kLongWait = 20 * kMs;
 constexpr Nanos kFinalStretch = 10 * kMs;
+// The events are looked at this often at least, however short the sleeps between the game's
+// key reads: a click on the close button ends the game within it.
+constexpr Nanos kAttendEvery = 50 * kMs;
 
 // The largest window side, in pixels: twice an 8K display's height, and a window surface of
 // 256 MiB at most. Past 32767 SDL's and the X server's sizes no longer hold; a window made
@@ -129,7 +133,7 @@ Window::Window(WindowOptions options, const SdlFunctions& functions)
     // there already come as plug-in events too.
     sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
-    shownRects_.reserve(kRows);
+    shownRects_.reserve(kRows * kCols / 2); // every other cell of every row, at most
     // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
     // progress is done: an event wakes the wait, and the next attend ends the program.
     ending_.emplace();
@@ -179,10 +183,15 @@ void Window::show(const Screen& screen) {
     present();
 }
 
-void Window::attend() {
+void Window::endIfSignalled() {
     if (const int sig = EndingSignals::take(); sig != 0) {
         throw ProgramEnd{128 + sig, {}};
     }
+}
+
+void Window::attend() {
+    endIfSignalled();
+    lastAttended_ = monotonicNow();
     // One look at the display's connection for all the events that came (each poll of SDL's
     // would look again).
     sdl_->PumpEvents();
@@ -371,14 +380,7 @@ void Window::repaint() {
         return;
     }
     for (int row = 0; row < kRows; ++row) {
-        const RowSpan& changed = raster_.changedCells(row);
-        if (changed.empty()) {
-            continue;
-        }
-        RowSpan& span = unshown_[static_cast<std::size_t>(row)];
-        span = span.empty() ? changed
-                            : RowSpan{std::min(span.first, changed.first),
-                                      std::max(span.last, changed.last)};
+        unshown_[static_cast<std::size_t>(row)] |= raster_.changedCells(row);
     }
     anyUnshown_ = true;
 }
@@ -398,88 +400,100 @@ void Window::present() {
     if (out == nullptr) {
         return;
     }
-    if (picture_ == nullptr || picture_->format->format != out->format->format) {
-        // The picture in the window's own pixel format, so that scaling is a plain copy.
-        sdl_->FreeSurface(picture_);
-        picture_ =
-            sdl_->CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
-        if (picture_ == nullptr) {
-            return;
-        }
-        wholeWindow_ = true;
+    if (wholeWindow_) {
+        sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0)); // the border
     }
     const PictureRect place = placePicture(out->w, out->h, options_.aspect);
     const int scale = place.width / kImageWidth;
-    const bool whole = place.width == scale * kImageWidth && place.height == scale * kImageHeight;
-    if (whole && !wholeWindow_ && out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out)) {
-        presentCells(out, place.x, place.y, scale);
-    } else {
-        // Every pixel of the picture: stretched whole (a part stretched by a fraction would
-        // not meet its neighbours), and the border black when the window lost its content.
-        sdl_->UpperBlit(source_, nullptr, picture_, nullptr);
+    const SDL_PixelFormat& format = *out->format;
+    if (place.width == scale * kImageWidth && place.height == scale * kImageHeight &&
+        format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0 &&
+        !SDL_MUSTLOCK(out)) {
+        // Whole pixels: each of the picture's a square of the window's, straight from the
+        // rasteriser's pixels.
+        const Destination to{
+            static_cast<std::uint8_t*>(out->pixels),
+            out->pitch,
+            place.x,
+            place.y,
+            scale,
+            PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask}};
         if (wholeWindow_) {
-            sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0));
-        }
-        SDL_Rect from{0, 0, kImageWidth, kImageHeight};
-        SDL_Rect to{place.x, place.y, place.width, place.height};
-        if (options_.aspect) {
-            // Rows 1.35 times as tall: smoothing keeps them even.
-            sdl_->SoftStretchLinear(picture_, &from, out, &to);
-        } else {
-            sdl_->UpperBlitScaled(picture_, &from, out, &to);
-        }
-        if (wholeWindow_) {
+            enlarge(raster_.pixels(), PixelRect{0, 0, kImageWidth, kImageHeight}, to);
             sdl_->UpdateWindowSurface(window_);
         } else {
-            sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
+            presentCells(to);
         }
+    } else if (!stretchPicture(out, place)) {
+        return;
     }
-    unshown_.fill(RowSpan{});
+    unshown_.fill(RowCells{});
     anyUnshown_ = false;
     wholeWindow_ = false;
 }
 
-void Window::presentCells(SDL_Surface* out, int left, int top, int scale) {
+void Window::presentCells(const Destination& to) {
     shownRects_.clear();
     for (int row = 0; row < kRows;) {
-        const RowSpan span = unshown_[static_cast<std::size_t>(row)];
-        if (span.empty()) {
+        const RowCells cells = unshown_[static_cast<std::size_t>(row)];
+        if (cells.empty()) {
             ++row;
             continue;
         }
-        // Rows below with the same cells changed go in the same rectangle.
+        // Rows below with the same cells changed go in the same rectangles.
         int rows = 1;
-        while (row + rows < kRows && unshown_[static_cast<std::size_t>(row + rows)] == span) {
+        while (row + rows < kRows && unshown_[static_cast<std::size_t>(row + rows)] == cells) {
             ++rows;
         }
-        SDL_Rect from{span.first * kCellWidth, row * kCellHeight,
-                      (span.last - span.first + 1) * kCellWidth, rows * kCellHeight};
-        SDL_Rect at = from;
-        sdl_->UpperBlit(source_, &from, picture_, &at); // into the window's pixel format
-        // Each pixel as a square of scale x scale: a row of pixels, then its copies below.
-        const auto bytes = static_cast<std::size_t>(from.w * scale) * 4;
-        for (int y = from.y; y < from.y + from.h; ++y) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(
-                                 static_cast<const std::uint8_t*>(picture_->pixels) +
-                                 static_cast<std::ptrdiff_t>(y) * picture_->pitch) +
-                             from.x;
-            auto* line = static_cast<std::uint8_t*>(out->pixels) +
-                         static_cast<std::ptrdiff_t>(top + y * scale) * out->pitch +
-                         static_cast<std::ptrdiff_t>(left + from.x * scale) * 4;
-            auto* pixel = reinterpret_cast<std::uint32_t*>(line);
-            for (int x = 0; x < from.w; ++x) {
-                pixel = std::fill_n(pixel, scale, in[x]);
+        for (int col = 0; col < kCols;) {
+            if (!cells.has(col)) {
+                ++col;
+                continue;
             }
-            for (int copy = 1; copy < scale; ++copy) {
-                std::memcpy(line + static_cast<std::ptrdiff_t>(copy) * out->pitch, line, bytes);
+            int end = col + 1;
+            while (end < kCols && cells.has(end)) {
+                ++end;
             }
+            const PixelRect from{col * kCellWidth, row * kCellHeight, (end - col) * kCellWidth,
+                                 rows * kCellHeight};
+            enlarge(raster_.pixels(), from, to);
+            shownRects_.push_back(SDL_Rect{to.left + from.x * to.scale, to.top + from.y * to.scale,
+                                           from.width * to.scale, from.height * to.scale});
+            col = end;
         }
-        shownRects_.push_back(
-            SDL_Rect{left + from.x * scale, top + from.y * scale, from.w * scale, from.h * scale});
         row += rows;
     }
     sdl_->UpdateWindowSurfaceRects(window_, shownRects_.data(),
                                    static_cast<int>(shownRects_.size()));
+}
+
+bool Window::stretchPicture(SDL_Surface* out, const PictureRect& place) {
+    if (picture_ == nullptr || picture_->format->format != out->format->format) {
+        // The picture in the window's own pixel format, so that stretching is a plain copy.
+        sdl_->FreeSurface(picture_);
+        picture_ =
+            sdl_->CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
+        if (picture_ == nullptr) {
+            return false;
+        }
+    }
+    // Every pixel of the picture, stretched whole: a part stretched by a fraction would not
+    // meet its neighbours.
+    sdl_->UpperBlit(source_, nullptr, picture_, nullptr);
+    SDL_Rect from{0, 0, kImageWidth, kImageHeight};
+    SDL_Rect to{place.x, place.y, place.width, place.height};
+    if (options_.aspect) {
+        // Rows 1.35 times as tall: smoothing keeps them even.
+        sdl_->SoftStretchLinear(picture_, &from, out, &to);
+    } else {
+        sdl_->UpperBlitScaled(picture_, &from, out, &to);
+    }
+    if (wholeWindow_) {
+        sdl_->UpdateWindowSurface(window_);
+    } else {
+        sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
+    }
+    return true;
 }
 
 void Window::toggleFullScreen() {
@@ -498,13 +512,18 @@ void Window::toggleFullScreen() {
 void Window::sleepUntil(Clock& clock, Nanos until) {
     for (;;) {
         const Nanos left = until - clock.now();
-        if (left <= 0) {
-            attend();
-            return;
-        }
         if (left <= kLongWait) {
             clock.sleepUntil(until);
-            attend();
+            // The events wait for the key read or the wait that comes within the tick, where
+            // they are all looked at in one go, unless none came for a while (tones one after
+            // another); a blink that turned meanwhile goes on show now.
+            if (monotonicNow() - lastAttended_ >= kAttendEvery) {
+                attend();
+            } else {
+                endIfSignalled();
+                repaint();
+                present();
+            }
             return;
         }
         waitEvents(static_cast<int>((left - kFinalStretch) / kMs));

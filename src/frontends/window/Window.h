@@ -25,7 +25,9 @@
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
+#include "frontends/pixels/Enlarge.h"
 #include "frontends/pixels/Rasteriser.h"
+#include "frontends/window/Layout.h"
 #include "frontends/window/WindowKeys.h"
 #include "platform/Signals.h"
 
@@ -68,7 +70,8 @@ class Window : public FrontEnd {
     void pump() override { attend(); }
     void waitForEvent(Nanos until) override;
     // A long sleep is spent in the event wait, so that a close or a key is seen at once; its
-    // last part sleeps on the clock itself, to its end.
+    // last part sleeps on the clock itself, to its end. A short one (a frame's, a tick's) only
+    // sleeps: its events are handled at the key read or wait that follows within the tick.
     void sleepUntil(Clock& clock, Nanos until) override;
     // The next blink or cursor flip on the screen shown; kNever when nothing there blinks.
     Nanos due() const override;
@@ -81,12 +84,16 @@ class Window : public FrontEnd {
   private:
     Nanos now() const;
     void attend();
+    void endIfSignalled(); // SIGTERM and its kind end the program here
     void post(Key key);
     void handle(const SDL_Event& event);
     void repaint(); // the rasteriser's picture of the last screen in the phases of now
     void present(); // the cells changed since the last present, on the screen
     // The changed cells of the picture, grown by whole pixels, into the window's pixels.
-    void presentCells(SDL_Surface* out, int left, int top, int scale);
+    void presentCells(const Destination& to);
+    // The whole picture stretched to its place (a fraction of a pixel, or the 4:3 shape);
+    // false when it cannot be.
+    bool stretchPicture(SDL_Surface* out, const PictureRect& place);
     void toggleFullScreen();
     void close(); // gives the window and SDL back
     // A gamepad's button or stick, as the game's key.
@@ -100,7 +107,7 @@ class Window : public FrontEnd {
     SDL_Window* window_ = nullptr;
     Rasteriser raster_;
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
-    SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
+    SDL_Surface* picture_ = nullptr; // the same in the window's pixel format, to stretch
     WindowKeys mapper_;
     KeyBuffer* keys_ = nullptr;              // the console's, where the keys go
     std::vector<Key> fed_;                   // keys of one event, reused
@@ -112,14 +119,15 @@ class Window : public FrontEnd {
     bool asking_ = false;                    // "End the game?" is up
     Screen question_;                        // the last screen with the question over it
     bool haveFrame_ = false;
-    bool animated_ = false;                // the last screen has blinking cells or a cursor
-    std::array<RowSpan, kRows> unshown_{}; // cells of each row changed since the last present
-    bool anyUnshown_ = false;              // some row of unshown_ holds a cell
-    bool wholeWindow_ = true;              // the window lost its content or its size: all of it
-    std::vector<SDL_Rect> shownRects_;     // the window's rectangles of one present, reused
-    Nanos refresh_ = 16'666'667;           // the display's frame time, ns
+    bool animated_ = false;                 // the last screen has blinking cells or a cursor
+    std::array<RowCells, kRows> unshown_{}; // cells of each row changed since the last present
+    bool anyUnshown_ = false;               // some row of unshown_ holds a cell
+    bool wholeWindow_ = true;               // the window lost its content or its size: all of it
+    std::vector<SDL_Rect> shownRects_;      // the window's rectangles of one present, reused
+    Nanos refresh_ = 16'666'667;            // the display's frame time, ns
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
     Nanos start_;                                // the monotonic clock when the window opened
+    Nanos lastAttended_ = 0; // the monotonic clock when the events were last looked at
     std::optional<EndingSignals> ending_;
 };
 
