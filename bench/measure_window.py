@@ -75,7 +75,7 @@ def key_latency(game, presses=20):
         return None
     shown, _ = tw.expected_playfield("Ace")
     gun = wh.cell_pixels(shown, 23, 40, scale=1)
-    times, shots = [], []
+    times, shots, delivered = [], [], []
     for i in range(presses):
         before = game.wait_for(lambda s: gun_column(s) is not None, "the gun")
         # Stop the gun first (Down), so that only the press measured moves it.
@@ -93,14 +93,16 @@ def key_latency(game, presses=20):
         key = "Left" if still > 40 else "Right"
         start = time.monotonic()
         game.key(key)
+        sent = time.monotonic()  # xdotool has put the key in the X server's queue
         while time.monotonic() - start < 2:
             t0 = time.monotonic()
             col = gun_column(game.shot())
             shots.append(time.monotonic() - t0)
             if col is not None and col != still:
                 times.append(time.monotonic() - start)
+                delivered.append(time.monotonic() - sent)
                 break
-    return times, shots
+    return times, shots, delivered
 
 
 def main():
@@ -119,12 +121,19 @@ def main():
         measure(game, "level pause")
         game.key("space")
         # The key presses first, while the gun is still there to move.
-        times, shots = key_latency(game, presses=12)
+        times, shots, delivered = key_latency(game, presses=12)
         if times:
             print(f"key press to changed pixels: median {1000 * statistics.median(times):.0f} ms, "
                   f"best {1000 * min(times):.0f} ms, worst {1000 * max(times):.0f} ms over "
                   f"{len(times)} presses (one screenshot takes "
                   f"{1000 * statistics.median(shots):.0f} ms)")
+            # From the key in the X server to the end of the screenshot that shows it, less half
+            # a screenshot: the change comes on average half a screenshot before the one that
+            # sees it ends (xwd reads the pixels at the end of its run).
+            shot = statistics.median(shots)
+            print(f"  the same from the key's delivery, less half a screenshot: median "
+                  f"{1000 * (statistics.median(delivered) - shot / 2):.0f} ms; less a whole "
+                  f"screenshot: {1000 * (statistics.median(delivered) - shot):.0f} ms")
         else:
             print("key press to changed pixels: no press measured")
         measure(game, "play at speed I")
