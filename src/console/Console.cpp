@@ -214,18 +214,27 @@ void Console::pause(Nanos duration) {
     if (duration <= 0) {
         return;
     }
-    // The effect of a key read shows at once, in a frame of its own.
+    const Nanos end = due_ + duration;
+    // The screen as it stands now is what the time line shows from due_ to end. When a frame
+    // boundary falls in there and the player has not seen it, that boundary's frame goes out,
+    // as soon as the boundary before it has passed: a display shows a frame sent anywhere
+    // between two boundaries at the second, so the wake-up of a key read in between serves
+    // the frame too. Otherwise nothing sleeps: the time is owed, and paid before a key is read.
+    const bool frameDue = nextFrame_ < end && screen_.version() != shownVersion_;
+    const Nanos sendFrom = nextFrame_ - frameInterval_ + 1; // just after the boundary before
+    // The effect of a key read shows at once: in that frame when it can go now, else in a
+    // frame of its own.
     if (keyFrameOwed_) {
         keyFrameOwed_ = false;
-        showIfChanged();
+        if (!frameDue || loop_.now() < sendFrom) {
+            showIfChanged();
+        }
     }
-    // The screen as it stands now is what the time line shows from due_ to due_ + duration: when
-    // a frame boundary falls in there and the player has not seen it, the frame goes out at the
-    // boundary. Otherwise nothing sleeps: the time is owed, and paid before a key is read.
-    const Nanos end = due_ + duration;
-    if (nextFrame_ < end && screen_.version() != shownVersion_) {
+    if (frameDue) {
+        if (loop_.now() < sendFrom) {
+            loop_.sleepUntil(sendFrom);
+        }
         due_ = nextFrame_;
-        payOwed();
         show();
     }
     catchUp(end);
