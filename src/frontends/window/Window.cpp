@@ -20,13 +20,15 @@ namespace {
 
 constexpr Nanos kMs = 1'000'000;
 
-// A wait on the clock longer than this sleeps in the window's event wait, so that a close or
-// a key is seen at once; the last part of it sleeps on the clock itself, to its deadline.
-constexpr Nanos kLongWait = 20 * kMs;
-constexpr Nanos kFinalStretch = 10 * kMs;
 // The events are looked at this often at least, however short the sleeps between the game's
 // key reads: a click on the close button ends the game within it.
 constexpr Nanos kAttendEvery = 50 * kMs;
+// A wait on the clock longer than this sleeps in the window's event wait, so that a close or
+// a key is seen at once; the last part of it sleeps on the clock itself, to its deadline. A
+// shorter one (a tick's, up to the next frame or key read) is one sleep on the clock: one
+// wake-up, not two.
+constexpr Nanos kLongWait = kAttendEvery;
+constexpr Nanos kFinalStretch = 10 * kMs;
 
 // The largest window side, in pixels: twice an 8K display's height, and a window surface of
 // 256 MiB at most. Past 32767 SDL's and the X server's sizes no longer hold; a window made
