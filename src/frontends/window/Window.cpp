@@ -11,6 +11,7 @@
 #include "frontends/pixels/Enlarge.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
+#include "frontends/window/XPresent.h"
 #include "game/Prompt.h"
 #include "platform/SystemClock.h"
 
@@ -136,6 +137,7 @@ Window::Window(WindowOptions options, const SdlFunctions& functions)
     sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
     shownRects_.reserve(kRows * kCols / 2); // every other cell of every row, at most
+    direct_.emplace(window_);
     // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
     // progress is done: an event wakes the wait, and the next attend ends the program.
     ending_.emplace();
@@ -153,6 +155,7 @@ Window::~Window() {
 
 void Window::close() {
     ending_.reset(); // no event is pushed once SDL is gone
+    direct_.reset();
     for (SDL_GameController* pad : pads_) {
         sdl_->GameControllerClose(pad);
     }
@@ -424,7 +427,7 @@ void Window::present() {
             enlarge(raster_.pixels(), PixelRect{0, 0, kImageWidth, kImageHeight}, to);
             sdl_->UpdateWindowSurface(window_);
         } else {
-            presentCells(to);
+            presentCells(out, to);
         }
     } else if (!stretchPicture(out, place)) {
         return;
@@ -434,7 +437,7 @@ void Window::present() {
     wholeWindow_ = false;
 }
 
-void Window::presentCells(const Destination& to) {
+void Window::presentCells(const SDL_Surface* out, const Destination& to) {
     shownRects_.clear();
     for (int row = 0; row < kRows;) {
         const RowCells cells = unshown_[static_cast<std::size_t>(row)];
@@ -465,8 +468,10 @@ void Window::presentCells(const Destination& to) {
         }
         row += rows;
     }
-    sdl_->UpdateWindowSurfaceRects(window_, shownRects_.data(),
-                                   static_cast<int>(shownRects_.size()));
+    const int count = static_cast<int>(shownRects_.size());
+    if (!direct_ || !direct_->present(out, shownRects_.data(), count)) {
+        sdl_->UpdateWindowSurfaceRects(window_, shownRects_.data(), count);
+    }
 }
 
 bool Window::stretchPicture(SDL_Surface* out, const PictureRect& place) {

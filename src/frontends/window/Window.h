@@ -29,6 +29,7 @@
 #include "frontends/pixels/Rasteriser.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/WindowKeys.h"
+#include "frontends/window/XPresent.h"
 #include "platform/Signals.h"
 
 struct SDL_Window;
@@ -90,7 +91,7 @@ class Window : public FrontEnd {
     void repaint(); // the rasteriser's picture of the last screen in the phases of now
     void present(); // the cells changed since the last present, on the screen
     // The changed cells of the picture, grown by whole pixels, into the window's pixels.
-    void presentCells(const Destination& to);
+    void presentCells(const SDL_Surface* out, const Destination& to);
     // The whole picture stretched to its place (a fraction of a pixel, or the 4:3 shape);
     // false when it cannot be.
     bool stretchPicture(SDL_Surface* out, const PictureRect& place);
@@ -123,6 +124,7 @@ class Window : public FrontEnd {
     std::array<RowCells, kRows> unshown_{}; // cells of each row changed since the last present
     bool anyUnshown_ = false;               // some row of unshown_ holds a cell
     bool wholeWindow_ = true;               // the window lost its content or its size: all of it
+    std::optional<XPresent> direct_;        // the X server's own way, on X11
     std::vector<SDL_Rect> shownRects_;      // the window's rectangles of one present, reused
     Nanos refresh_ = 16'666'667;            // the display's frame time, ns
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
