@@ -12,7 +12,9 @@ Zendrak). Keys and screen captures go through one tmux client in control mode, s
 starts between the key and the capture that sees it; a capture's own round trip is the floor.
 Rounds start each program afresh; the table gives min / median. The peers are moon-buggy, bastet,
 nsnake, ninvaders and worm from Debian (apt-get install moon-buggy bastet nsnake ninvaders
-bsdgames); a missing one is skipped and said so. Then, for Zendrak alone, the window (under
+bsdgames); a missing one is skipped and said so. The last column is the floor: bench/frame_floor
+(built with the game) does nothing but sleep to each 1/60 s boundary and write a small frame,
+the least that a display of 60 frames a second costs on this machine. Then, for Zendrak alone, the window (under
 Xvfb at scale 2) and the page (headless Chromium) through bench/measure_window.py and
 bench/measure_page.mjs. Prints its figures; asserts nothing about them.
 """
@@ -194,7 +196,8 @@ def measure(name, argv, start, press, rows, seconds):
         time.sleep(seconds)
         c1, s1, w1, t1 = *process_figures(pid), time.monotonic()
         span = t1 - t0
-        latency = key_latency(control, press, rows, settle="Down" if name == "Zendrak" else None)
+        latency = (key_latency(control, press, rows, settle="Down" if name == "Zendrak" else None)
+                   if press else None)
         return {"cpu": 100 * (c1 - c0) / span, "wake": (s1 - s0) / span,
                 "write": (w1 - w0) / span, "key": latency}
     finally:
@@ -229,6 +232,11 @@ def main():
             programs.append(peer)
         else:
             print(f"{peer[0]}: not installed ({peer[1][0]}), skipped")
+    floor = os.path.join(os.path.dirname(zendrak), "bench", "frame_floor")
+    if os.access(floor, os.X_OK):
+        programs.append(("60 frames/s floor", [floor], start_after(r"frame floor"), [], None))
+    else:
+        print(f"the frame floor: not built ({floor}), skipped")
     results = {name: [] for name, *_ in programs}
     # One session that lasts the whole run keeps the tmux server up between programs, so that a
     # program's session never starts on a server that is on its way out.

@@ -1,11 +1,13 @@
 // What a frame costs in the window and the web page: the rasteriser drawing a whole screen,
-// one changed cell, and a screen where nothing changed.
+// one changed cell, and a screen where nothing changed; the window's enlarging of its pixels.
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
 #include "console/Screen.h"
+#include "frontends/pixels/Enlarge.h"
 #include "frontends/pixels/Rasteriser.h"
 #include "support/Headless.h"
 
@@ -53,6 +55,29 @@ void unchanged(benchmark::State& state) {
     }
 }
 BENCHMARK(unchanged);
+
+// The window's part of a frame at scale 2: one changed cell, and the whole picture, written into
+// a display's 32-bit pixels as squares of 2 x 2.
+void enlargeAtTwice(benchmark::State& state) {
+    std::mt19937 random(4);
+    const Screen screen = zendrak::test::randomScreen(random);
+    Rasteriser r;
+    r.draw(screen, Phases{});
+    std::vector<std::uint32_t> display(static_cast<std::size_t>(1440) * 800);
+    const zendrak::Destination to{reinterpret_cast<std::uint8_t*>(display.data()),
+                                  1440 * 4,
+                                  0,
+                                  0,
+                                  2,
+                                  zendrak::PixelLayout{16, 8, 0, 0}};
+    const zendrak::PixelRect part = state.range(0) == 0 ? zendrak::PixelRect{39 * 9, 11 * 16, 9, 16}
+                                                        : zendrak::PixelRect{0, 0, 720, 400};
+    for (auto _ : state) {
+        zendrak::enlarge(r.pixels(), part, to);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(enlargeAtTwice)->Arg(0)->Arg(1);
 
 } // namespace
 

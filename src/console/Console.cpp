@@ -57,10 +57,18 @@ void Console::catchUp(Nanos now) {
 void Console::payOwed() {
     Nanos now = loop_.now();
     if (due_ > now) {
+        showKeyFrame();
         loop_.sleepUntil(due_);
         now = loop_.now();
     }
     catchUp(now);
+}
+
+void Console::showKeyFrame() {
+    if (keyFrameOwed_) {
+        keyFrameOwed_ = false;
+        showIfChanged();
+    }
 }
 
 void Console::clearScreen() {
@@ -214,19 +222,24 @@ void Console::pause(Nanos duration) {
     if (duration <= 0) {
         return;
     }
-    // The effect of a key read shows at once, in a frame of its own.
-    if (keyFrameOwed_) {
-        keyFrameOwed_ = false;
-        showIfChanged();
-    }
-    // The screen as it stands now is what the time line shows from due_ to due_ + duration: when
-    // a frame boundary falls in there and the player has not seen it, the frame goes out at the
-    // boundary. Otherwise nothing sleeps: the time is owed, and paid before a key is read.
+    // The screen as it stands now is what the time line shows from due_ to end. When a frame
+    // boundary falls in there and the player has not seen it, that boundary's frame goes out,
+    // as soon as the boundary before it has passed: a display shows a frame sent anywhere
+    // between two boundaries at the second, so the wake-up of a key read in between serves
+    // the frame too. Otherwise nothing sleeps: the time is owed, and paid before a key is read.
     const Nanos end = due_ + duration;
-    if (nextFrame_ < end && screen_.version() != shownVersion_) {
-        due_ = nextFrame_;
-        payOwed();
-        show();
+    if (nextFrame_ < end) {
+        if (screen_.version() != shownVersion_) {
+            const Nanos sendFrom = nextFrame_ - frameInterval_ + 1; // after the boundary before
+            if (loop_.now() < sendFrom) {
+                loop_.sleepUntil(sendFrom);
+            }
+            due_ = nextFrame_;
+            show();
+        }
+        // A key read since the last boundary has its effect in this boundary's frame (which
+        // goes out at once: the key was read after the boundary before), or had none to show.
+        keyFrameOwed_ = false;
     }
     catchUp(end);
 }

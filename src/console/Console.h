@@ -106,6 +106,9 @@ class Console {
     // the clock.
     void payOwed();
     void catchUp(Nanos now); // the time line at least at now; the next frame boundary after it
+    // The effect of a key read shows at once: before the console next sleeps, unless the next
+    // boundary's frame, which holds it, went out first.
+    void showKeyFrame();
 
     std::unique_ptr<ScriptedFrontEnd> scripted_; // a scripted player's front end, if any
     FrontEnd& front_;

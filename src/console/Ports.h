@@ -62,8 +62,9 @@ class FrontEnd : public Display {
     virtual void pump() = 0;
     // Waits for the next event, at most until `until` (kNever: for ever), then pumps.
     virtual void waitForEvent(Nanos until) = 0;
-    // Lets the time pass until `until` on `clock`, handling what must not wait that long, and
-    // pumps at the end. A scripted player reads no key here.
+    // Lets the time pass until `until` on `clock`, handling what must not wait that long; its
+    // events may wait for the next pump (every key read and wait pumps), but not long enough
+    // for a closed window or a signal to be felt late. A scripted player reads no key here.
     virtual void sleepUntil(Clock& clock, Nanos until) = 0;
     // When the front end next needs a turn without an event (a frame held back, a blink or a
     // cursor turning, a half-typed key's timeout); kNever when only an event needs one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "support/Headless.h"
 #include "support/Keys.h"
@@ -27,6 +28,57 @@ TEST(PollKey, ReturnsEachKeyOnceInOrderAndShowsANewScreenAtTheDisplaysRate) {
     h.clock.advance(kSecond);
     h.console.pollKey();
     EXPECT_EQ(h.display.frames, 2) << "an unchanged screen is not drawn again";
+}
+
+// A tick that reads a key shows the key's effect at once: at the moment of the read, whether
+// the next thing the game does is to pass a frame boundary or to sleep before its next read.
+TEST(PollKey, AKeysEffectShowsAtTheMomentOfTheRead) {
+    struct Seen {
+        Nanos at;
+        std::uint8_t code; // at row 1, column 1
+    };
+    struct TimedDisplay : Display {
+        explicit TimedDisplay(Clock& c) : clock(c) {}
+        void show(const Screen& screen) override {
+            seen.push_back({clock.now(), screen.cell(1, 1).code});
+        }
+        Clock& clock;
+        std::vector<Seen> seen;
+    };
+    constexpr Nanos kMs = 1'000'000;
+    struct Case {
+        const char* what;
+        std::function<void(Console&)> after; // what the game does once the key is drawn
+    } const cases[] = {
+        {"then passes the boundary at 33.3 ms",
+         [](Console& c) {
+             c.pause(5 * kMs);
+             c.pause(10 * kMs);
+         }},
+        {"then reads its next key at 25 ms",
+         [](Console& c) {
+             c.pause(5 * kMs);
+             c.pollKey();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        ScriptedKeys keys;
+        TimedDisplay display(clock);
+        RecordingSpeaker speaker;
+        Console console(keys, display, speaker, clock);
+        keys.idle(1);
+        keys.push('k');
+        console.pollKey(); // the first frame, at 0
+        clock.advance(20 * kMs);
+        ASSERT_EQ(console.pollKey(), Key::character('k'));
+        console.putText("x");
+        c.after(console);
+        ASSERT_GE(display.seen.size(), 2u);
+        EXPECT_EQ(display.seen[1].at, 20 * kMs);
+        EXPECT_EQ(display.seen[1].code, 'x');
+    }
 }
 
 TEST(WaitKey, ShowsTheScreenThenBlocksInsteadOfPolling) {

@@ -4,6 +4,7 @@
 // at or before it. frame_reference.txt holds the digests of the build whose every pause was a
 // sleep of its own; a console that merges its pauses, or draws at another rhythm, must keep them.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -75,7 +76,8 @@ class BoundaryClock : public StepClock {
 // What one tick of play costs: from one key poll to the next, with no prompt and no tone between
 // (those wait on purpose), the console may sleep once to read the key and once for each frame,
 // and it may show one frame for each display boundary the tick's time passes and one for the
-// key's effect.
+// key's effect. A frame may go out anywhere between its boundary and the one before, so the
+// wake-up that reads the key serves a frame too: at most one sleep for each boundary passed.
 class TickWatch {
   public:
     TickWatch(const BoundaryClock& clock, const LastShown& shown, const RecordingSpeaker& speaker)
@@ -87,7 +89,8 @@ class TickWatch {
             const long frames = shown_.frames - frames_;
             const long boundaries = now / kBoundary - time_ / kBoundary;
             ++checked;
-            if (sleeps > 1 + frames || frames > 1 + boundaries) {
+            if (sleeps > 1 + frames || frames > 1 + boundaries ||
+                sleeps > std::max(1L, boundaries)) {
                 ++wasteful;
                 if (wasteful == 1) {
                     first = "a tick from " + std::to_string(time_) + " ns to " +

@@ -192,9 +192,10 @@ TEST_F(Missiles, PacedOnceForEveryMissileDrawn) {
     move();
     EXPECT_EQ(h.console.timeLine() - before, 3 * 70 * Game::kPacePass) << "three drawn, one above";
     // 21 ms of play meet at most two frame boundaries of a 60 Hz display, whatever the missiles
-    // do meanwhile; the console sleeps only to show them.
+    // do meanwhile; the console sleeps only to show them (and not at all for a frame whose
+    // boundary before has passed).
     EXPECT_LE(h.display.frames - framesBefore, 2);
-    EXPECT_EQ(h.clock.sleeps - sleepsBefore, h.display.frames - framesBefore);
+    EXPECT_LE(h.clock.sleeps - sleepsBefore, h.display.frames - framesBefore);
 
     // At speed A no time passes at all.
     s.delayCount = 0;

@@ -86,43 +86,73 @@ Rasteriser::Rasteriser()
       shown_(static_cast<std::size_t>(kRows) * kCols) {}
 
 PixelRect Rasteriser::draw(const Screen& screen, Phases phases) {
-    const auto& blank = blankGlyphs();
     // A cursor behind a full row stands in its last column.
-    const int cursorRow = screen.cursorRow();
-    const int cursorCol = std::min(screen.cursorCol(), kCols);
     const bool cursorDrawn = screen.cursorVisible() && phases.cursorOn;
+    const int cursorRow = cursorDrawn ? screen.cursorRow() - 1 : -1;
+    const int cursorCol = cursorDrawn ? std::min(screen.cursorCol(), kCols) - 1 : -1;
+    const bool cursorMoved = cursorRow != cursorRow_ || cursorCol != cursorCol_;
+    const bool blinkTurned = phases.blinkOn != phases_.blinkOn;
     int top = kRows, bottom = -1, left = kCols, right = -1; // changed cells, 0-based
     for (int row = 0; row < kRows; ++row) {
-        for (int col = 0; col < kCols; ++col) {
-            const Cell& cell = screen.cell(row + 1, col + 1);
-            Look look{cell.code, static_cast<std::uint8_t>(cell.fg & 15),
-                      static_cast<std::uint8_t>(cell.bg & 7), !cell.blink || phases.blinkOn,
-                      cursorDrawn && row + 1 == cursorRow && col + 1 == cursorCol};
-            if (!look.glyph || blank[look.code]) {
-                look.glyph = false;
-                look.code = 0;
-                if (!look.cursor) {
-                    look.fg = 0; // nothing shows in the foreground colour
-                }
-            }
-            Look& before = shown_[static_cast<std::size_t>(row * kCols + col)];
-            if (known_ && look == before) {
-                continue;
-            }
-            before = look;
-            paint(row, col, look);
-            top = std::min(top, row);
-            bottom = std::max(bottom, row);
-            left = std::min(left, col);
-            right = std::max(right, col);
+        const auto at = static_cast<std::size_t>(row);
+        const bool look = !known_ || screen.rowVersion(row + 1) != rowStamps_[at] ||
+                          (blinkTurned && ((blinkingRows_ >> row) & 1u) != 0) ||
+                          (cursorMoved && (row == cursorRow || row == cursorRow_));
+        changed_[at] = RowCells{};
+        int first = kCols, last = -1;
+        if (look) {
+            drawRow(screen, row, phases, row == cursorRow ? cursorCol : -1, first, last);
         }
+        rowStamps_[at] = screen.rowVersion(row + 1);
+        if (last < 0) {
+            continue;
+        }
+        top = std::min(top, row);
+        bottom = row;
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
     known_ = true;
+    phases_ = phases;
+    cursorRow_ = cursorRow;
+    cursorCol_ = cursorCol;
     if (bottom < 0) {
         return PixelRect{};
     }
     return PixelRect{left * kCellWidth, top * kCellHeight, (right - left + 1) * kCellWidth,
                      (bottom - top + 1) * kCellHeight};
+}
+
+void Rasteriser::drawRow(const Screen& screen, int row, Phases phases, int cursorCol, int& first,
+                         int& last) {
+    const auto& blank = blankGlyphs();
+    RowCells& changed = changed_[static_cast<std::size_t>(row)];
+    bool blinks = false;
+    for (int col = 0; col < kCols; ++col) {
+        const Cell& cell = screen.cell(row + 1, col + 1);
+        blinks = blinks || cell.blink;
+        Look look{cell.code, static_cast<std::uint8_t>(cell.fg & 15),
+                  static_cast<std::uint8_t>(cell.bg & 7), !cell.blink || phases.blinkOn,
+                  col == cursorCol};
+        if (!look.glyph || blank[look.code]) {
+            look.glyph = false;
+            look.code = 0;
+            if (!look.cursor) {
+                look.fg = 0; // nothing shows in the foreground colour
+            }
+        }
+        Look& before = shown_[static_cast<std::size_t>(row * kCols + col)];
+        if (known_ && look == before) {
+            continue;
+        }
+        before = look;
+        paint(row, col, look);
+        changed.add(col);
+        first = std::min(first, col);
+        last = col;
+    }
+    const std::uint32_t bit = 1u << row;
+    blinkingRows_ = blinks ? blinkingRows_ | bit : blinkingRows_ & ~bit;
 }
 
 void Rasteriser::paint(int row, int col, const Look& look) {

@@ -3,6 +3,7 @@
 // colours, blinking cells and the underline cursor at the text mode's own rates. Pure: cells
 // in, RGBA pixels out; the window and the web page only put the pixels on show.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,24 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// Which cells of one row (0-based columns) a draw changed.
+struct RowCells {
+    std::array<std::uint64_t, 2> bits{}; // bit col % 64 of word col / 64
+    void add(int col) {
+        bits[static_cast<std::size_t>(col / 64)] |= std::uint64_t{1} << (col % 64);
+    }
+    bool has(int col) const {
+        return ((bits[static_cast<std::size_t>(col / 64)] >> (col % 64)) & 1u) != 0;
+    }
+    bool empty() const { return (bits[0] | bits[1]) == 0; }
+    RowCells& operator|=(const RowCells& other) {
+        bits[0] |= other.bits[0];
+        bits[1] |= other.bits[1];
+        return *this;
+    }
+    bool operator==(const RowCells&) const = default;
+};
+
 class Rasteriser {
   public:
     static constexpr int kPitch = kImageWidth * 4; // bytes from one pixel row to the next
@@ -56,10 +75,14 @@ class Rasteriser {
 
     // Brings the image to the screen in these phases, redrawing only the cells whose picture
     // changed. Returns the smallest rectangle holding every changed cell (empty: no pixel
-    // changed, nothing to put on show).
+    // changed, nothing to put on show). Rows whose cells, blink and cursor are as last drawn
+    // are not looked at again.
     PixelRect draw(const Screen& screen, Phases phases);
     // The next draw redraws every cell.
     void invalidate() { known_ = false; }
+    // The cells of each row (0-based) that the last draw changed: a display that puts only
+    // these on show moves no pixel the draw left alone.
+    const RowCells& changedCells(int row) const { return changed_[static_cast<std::size_t>(row)]; }
 
     // kImageHeight rows of kImageWidth pixels, each 4 bytes R, G, B, A (A always 255).
     const std::uint8_t* pixels() const {
@@ -79,10 +102,20 @@ class Rasteriser {
     };
 
     void paint(int row, int col, const Look& look);
+    // Brings one row (0-based) up to date: the cells it changed go to changed_[row], the
+    // first and last of them to first and last (untouched when none).
+    void drawRow(const Screen& screen, int row, Phases phases, int cursorCol, int& first,
+                 int& last);
 
     std::vector<std::uint32_t> pixels_; // in memory order R, G, B, A
     std::vector<Look> shown_;
     bool known_ = false;
+    std::array<std::uint64_t, kRows> rowStamps_{}; // the screen's row stamps last drawn
+    std::uint32_t blinkingRows_ = 0;               // bit row: the row has blinking cells
+    Phases phases_;                                // the phases last drawn
+    int cursorRow_ = -1;                           // 0-based row of the cursor drawn, -1: none
+    int cursorCol_ = -1;                           // 0-based column of the cursor drawn
+    std::array<RowCells, kRows> changed_{};        // by the last draw
 };
 
 } // namespace zendrak

@@ -31,7 +31,8 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(InitSubSystem)                                                                               \
     X(IsGameController)                                                                            \
     X(MapRGB)                                                                                      \
-    X(PollEvent)                                                                                   \
+    X(PeepEvents)                                                                                  \
+    X(PumpEvents)                                                                                  \
     X(PushEvent)                                                                                   \
     X(Quit)                                                                                        \
     X(SetHint)                                                                                     \

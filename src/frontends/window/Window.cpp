@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 #include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
+#include "frontends/pixels/Enlarge.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
+#include "frontends/window/XPresent.h"
 #include "game/Prompt.h"
 #include "platform/SystemClock.h"
 
@@ -18,9 +21,14 @@ namespace {
 
 constexpr Nanos kMs = 1'000'000;
 
+// The events are looked at this often at least, however short the sleeps between the game's
+// key reads: a click on the close button ends the game within it.
+constexpr Nanos kAttendEvery = 50 * kMs;
 // A wait on the clock longer than this sleeps in the window's event wait, so that a close or
-// a key is seen at once; the last part of it sleeps on the clock itself, to its deadline.
-constexpr Nanos kLongWait = 20 * kMs;
+// a key is seen at once; the last part of it sleeps on the clock itself, to its deadline. A
+// shorter one (a tick's, up to the next frame or key read) is one sleep on the clock: one
+// wake-up, not two.
+constexpr Nanos kLongWait = kAttendEvery;
 constexpr Nanos kFinalStretch = 10 * kMs;
 
 // The largest window side, in pixels: twice an 8K display's height, and a window surface of
@@ -64,7 +72,10 @@ std::string noDisplay() {
 
 } // namespace
 
-Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(monotonicNow()) {
+Window::Window(WindowOptions options) : Window(options, sdl()) {}
+
+Window::Window(WindowOptions options, const SdlFunctions& functions)
+    : options_(options), sdl_(&functions), start_(monotonicNow()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a runtime folder or a named socket there is no Wayland display to find, and
@@ -125,15 +136,16 @@ Window::Window(WindowOptions options) : options_(options), sdl_(&sdl()), start_(
     // there already come as plug-in events too.
     sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     sdl_->StartTextInput();
-    lastPresent_ = now() - refresh_;
+    shownRects_.reserve(kRows * kCols / 2); // every other cell of every row, at most
+    direct_.emplace(window_);
     // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the game as in the terminal, once the write in
     // progress is done: an event wakes the wait, and the next attend ends the program.
     ending_.emplace();
-    const SdlFunctions* functions = sdl_;
-    ending_->notifyOnThread([functions] {
+    const SdlFunctions* library = sdl_;
+    ending_->notifyOnThread([library] {
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
-        functions->PushEvent(&wake);
+        library->PushEvent(&wake);
     });
 }
 
@@ -143,6 +155,7 @@ Window::~Window() {
 
 void Window::close() {
     ending_.reset(); // no event is pushed once SDL is gone
+    direct_.reset();
     for (SDL_GameController* pad : pads_) {
         sdl_->GameControllerClose(pad);
     }
@@ -169,15 +182,26 @@ void Window::show(const Screen& screen) {
     }
     haveFrame_ = true;
     animated_ = cursorShown(screen) || last_.anyBlinking();
-    attend();
+    // The console sends its frames when they are due: this one goes on show now. The events
+    // wait for the next key read or wait, which comes within the tick.
+    repaint();
+    present();
 }
 
-void Window::attend() {
+void Window::endIfSignalled() {
     if (const int sig = EndingSignals::take(); sig != 0) {
         throw ProgramEnd{128 + sig, {}};
     }
+}
+
+void Window::attend() {
+    endIfSignalled();
+    lastAttended_ = monotonicNow();
+    // One look at the display's connection for all the events that came (each poll of SDL's
+    // would look again).
+    sdl_->PumpEvents();
     SDL_Event event;
-    while (sdl_->PollEvent(&event) != 0) {
+    while (sdl_->PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         handle(event);
     }
     repaint();
@@ -199,15 +223,12 @@ void Window::waitForEvent(Nanos until) {
 }
 
 Nanos Window::due() const {
+    if (!haveFrame_ || !animated_) {
+        return kNever;
+    }
     const Nanos t = now();
-    Nanos due = kNever;
-    if (presentDue()) {
-        due = lastPresent_ + refresh_ / 2;
-    }
-    if (haveFrame_ && animated_) {
-        due = std::min(due, cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
-    }
-    return due == kNever ? kNever : start_ + due; // on the monotonic clock
+    // On the monotonic clock.
+    return start_ + (cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
 }
 
 void Window::post(Key key) {
@@ -360,36 +381,18 @@ void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    const PixelRect changed = raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now()));
-    if (changed.empty()) {
+    if (raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now())).empty()) {
         return;
     }
-    if (dirty_.empty()) {
-        dirty_ = changed;
-        return;
+    for (int row = 0; row < kRows; ++row) {
+        unshown_[static_cast<std::size_t>(row)] |= raster_.changedCells(row);
     }
-    const int right = std::max(dirty_.x + dirty_.width, changed.x + changed.width);
-    const int bottom = std::max(dirty_.y + dirty_.height, changed.y + changed.height);
-    dirty_.x = std::min(dirty_.x, changed.x);
-    dirty_.y = std::min(dirty_.y, changed.y);
-    dirty_.width = right - dirty_.x;
-    dirty_.height = bottom - dirty_.y;
-}
-
-bool Window::presentDue() const {
-    return haveFrame_ && (wholeWindow_ || !dirty_.empty());
+    anyUnshown_ = true;
 }
 
 void Window::present() {
-    if (!presentDue()) {
-        return;
-    }
-    const Nanos t = now();
-    // The console shows its frames at the display's rate already; this only keeps a burst of
-    // shows (a key's frame just after a paced one) from presenting twice within a refresh, and
-    // leaves room for the frames' own jitter.
-    if (t - lastPresent_ < refresh_ / 2) {
-        return; // held back; due() says when
+    if (!haveFrame_ || (!wholeWindow_ && !anyUnshown_)) {
+        return; // nothing changed: nothing to put on show
     }
     int width = 0, height = 0;
     sdl_->GetWindowSize(window_, &width, &height);
@@ -402,43 +405,94 @@ void Window::present() {
     if (out == nullptr) {
         return;
     }
+    if (wholeWindow_) {
+        sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0)); // the border
+    }
+    const PictureRect place = placePicture(out->w, out->h, options_.aspect);
+    const int scale = place.width / kImageWidth;
+    const SDL_PixelFormat& format = *out->format;
+    if (place.width == scale * kImageWidth && place.height == scale * kImageHeight &&
+        format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0 &&
+        !SDL_MUSTLOCK(out)) {
+        // Whole pixels: each of the picture's a square of the window's, straight from the
+        // rasteriser's pixels.
+        const Destination to{
+            static_cast<std::uint8_t*>(out->pixels),
+            out->pitch,
+            place.x,
+            place.y,
+            scale,
+            PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask}};
+        if (wholeWindow_) {
+            enlarge(raster_.pixels(), PixelRect{0, 0, kImageWidth, kImageHeight}, to);
+            sdl_->UpdateWindowSurface(window_);
+        } else {
+            presentCells(out, to);
+        }
+    } else if (!stretchPicture(out, place)) {
+        return;
+    }
+    unshown_.fill(RowCells{});
+    anyUnshown_ = false;
+    wholeWindow_ = false;
+}
+
+void Window::presentCells(const SDL_Surface* out, const Destination& to) {
+    shownRects_.clear();
+    for (int row = 0; row < kRows;) {
+        const RowCells cells = unshown_[static_cast<std::size_t>(row)];
+        if (cells.empty()) {
+            ++row;
+            continue;
+        }
+        // Rows below with the same cells changed go in the same rectangles.
+        int rows = 1;
+        while (row + rows < kRows && unshown_[static_cast<std::size_t>(row + rows)] == cells) {
+            ++rows;
+        }
+        for (int col = 0; col < kCols;) {
+            if (!cells.has(col)) {
+                ++col;
+                continue;
+            }
+            int end = col + 1;
+            while (end < kCols && cells.has(end)) {
+                ++end;
+            }
+            const PixelRect from{col * kCellWidth, row * kCellHeight, (end - col) * kCellWidth,
+                                 rows * kCellHeight};
+            enlarge(raster_.pixels(), from, to);
+            shownRects_.push_back(SDL_Rect{to.left + from.x * to.scale, to.top + from.y * to.scale,
+                                           from.width * to.scale, from.height * to.scale});
+            col = end;
+        }
+        row += rows;
+    }
+    const int count = static_cast<int>(shownRects_.size());
+    if (!direct_ || !direct_->present(out, shownRects_.data(), count)) {
+        sdl_->UpdateWindowSurfaceRects(window_, shownRects_.data(), count);
+    }
+}
+
+bool Window::stretchPicture(SDL_Surface* out, const PictureRect& place) {
     if (picture_ == nullptr || picture_->format->format != out->format->format) {
-        // The picture in the window's own pixel format, so that scaling is a plain copy.
+        // The picture in the window's own pixel format, so that stretching is a plain copy.
         sdl_->FreeSurface(picture_);
         picture_ =
             sdl_->CreateRGBSurfaceWithFormat(0, kImageWidth, kImageHeight, 32, out->format->format);
         if (picture_ == nullptr) {
-            return;
+            return false;
         }
-        dirty_ = PixelRect{0, 0, kImageWidth, kImageHeight};
     }
-    SDL_Rect from = wholeWindow_ ? SDL_Rect{0, 0, kImageWidth, kImageHeight}
-                                 : SDL_Rect{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
-    if (!dirty_.empty()) {
-        SDL_Rect changed{dirty_.x, dirty_.y, dirty_.width, dirty_.height};
-        sdl_->UpperBlit(source_, &changed, picture_, &changed);
-    }
-    const PictureRect place = placePicture(out->w, out->h, options_.aspect);
-    const int scale = place.width / kImageWidth;
-    const bool whole = place.width == scale * kImageWidth && place.height == scale * kImageHeight;
-    SDL_Rect to{};
-    if (wholeWindow_ || !whole) {
-        // Every pixel of the window: the border black, the picture stretched whole (a part
-        // stretched by a fraction would not meet its neighbours).
-        if (wholeWindow_) {
-            sdl_->FillRect(out, nullptr, sdl_->MapRGB(out->format, 0, 0, 0));
-        }
-        from = SDL_Rect{0, 0, kImageWidth, kImageHeight};
-        to = SDL_Rect{place.x, place.y, place.width, place.height};
-        if (options_.aspect) {
-            // Rows 1.35 times as tall: smoothing keeps them even.
-            sdl_->SoftStretchLinear(picture_, &from, out, &to);
-        } else {
-            sdl_->UpperBlitScaled(picture_, &from, out, &to);
-        }
+    // Every pixel of the picture, stretched whole: a part stretched by a fraction would not
+    // meet its neighbours.
+    sdl_->UpperBlit(source_, nullptr, picture_, nullptr);
+    SDL_Rect from{0, 0, kImageWidth, kImageHeight};
+    SDL_Rect to{place.x, place.y, place.width, place.height};
+    if (options_.aspect) {
+        // Rows 1.35 times as tall: smoothing keeps them even.
+        sdl_->SoftStretchLinear(picture_, &from, out, &to);
     } else {
-        to = SDL_Rect{place.x + from.x * scale, place.y + from.y * scale, from.w * scale,
-                      from.h * scale};
         sdl_->UpperBlitScaled(picture_, &from, out, &to);
     }
     if (wholeWindow_) {
@@ -446,9 +500,7 @@ void Window::present() {
     } else {
         sdl_->UpdateWindowSurfaceRects(window_, &to, 1);
     }
-    lastPresent_ = t;
-    dirty_ = PixelRect{};
-    wholeWindow_ = false;
+    return true;
 }
 
 void Window::toggleFullScreen() {
@@ -466,14 +518,19 @@ void Window::toggleFullScreen() {
 
 void Window::sleepUntil(Clock& clock, Nanos until) {
     for (;;) {
-        attend();
         const Nanos left = until - clock.now();
-        if (left <= 0) {
-            return;
-        }
         if (left <= kLongWait) {
             clock.sleepUntil(until);
-            attend();
+            // The events wait for the key read or the wait that comes within the tick, where
+            // they are all looked at in one go, unless none came for a while (tones one after
+            // another); a blink that turned meanwhile goes on show now.
+            if (monotonicNow() - lastAttended_ >= kAttendEvery) {
+                attend();
+            } else {
+                endIfSignalled();
+                repaint();
+                present();
+            }
             return;
         }
         waitEvents(static_cast<int>((left - kFinalStretch) / kMs));

@@ -1,8 +1,10 @@
 #pragma once
 // The game in a window of its own (SDL2): the console's display and keyboard as the colour
-// text mode showed them, through the rasteriser. The picture is redrawn only where the cells,
-// the blink or the cursor changed, put on show at most once a display refresh, and the window
-// waits for events without spinning: at a prompt where nothing blinks it does not wake at all.
+// text mode showed them, through the rasteriser. The console sends its frames at the display's
+// refresh (and a key's effect at once); each show that changed a pixel is put on show there and
+// then, only the cells that changed, and a show that changed nothing puts nothing on show. The
+// window waits for events without spinning: it wakes by itself only for a blink or cursor flip,
+// and at a prompt where nothing blinks it does not wake at all.
 //
 // Closing the window ends the program with status 0, at the next key read, show or wait on
 // the clock (ProgramEnd{0}); SIGTERM, SIGHUP, SIGINT and SIGQUIT end it there with status
@@ -14,6 +16,7 @@
 // speed screen, Enter at the name); Back asks "End the game?" over the picture, and A ends it
 // as Esc does while B (or Back again) goes on.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +25,16 @@
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
+#include "frontends/pixels/Enlarge.h"
 #include "frontends/pixels/Rasteriser.h"
+#include "frontends/window/Layout.h"
 #include "frontends/window/WindowKeys.h"
+#include "frontends/window/XPresent.h"
 #include "platform/Signals.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 struct _SDL_GameController;
 union SDL_Event;
 
@@ -47,6 +54,8 @@ class Window : public FrontEnd {
   public:
     // Opens the window; throws std::runtime_error when there is no display to open it on.
     explicit Window(WindowOptions options);
+    // The same on the SDL functions given (a test's, which watch the real ones).
+    Window(WindowOptions options, const SdlFunctions& functions);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -62,9 +71,10 @@ class Window : public FrontEnd {
     void pump() override { attend(); }
     void waitForEvent(Nanos until) override;
     // A long sleep is spent in the event wait, so that a close or a key is seen at once; its
-    // last part sleeps on the clock itself, to its end.
+    // last part sleeps on the clock itself, to its end. A short one (a frame's, a tick's) only
+    // sleeps: its events are handled at the key read or wait that follows within the tick.
     void sleepUntil(Clock& clock, Nanos until) override;
-    // A blink or cursor flip, or a frame held back to the display's refresh.
+    // The next blink or cursor flip on the screen shown; kNever when nothing there blinks.
     Nanos due() const override;
     void dropInput() override { attend(); }
     void waiting(bool waiting) override { waiting_ = waiting; }
@@ -75,11 +85,16 @@ class Window : public FrontEnd {
   private:
     Nanos now() const;
     void attend();
+    void endIfSignalled(); // SIGTERM and its kind end the program here
     void post(Key key);
     void handle(const SDL_Event& event);
-    void repaint();          // the rasteriser's picture of the last screen in the phases of now
-    bool presentDue() const; // something changed that the window does not show yet
-    void present();          // the changes on the screen, when the display's refresh allows
+    void repaint(); // the rasteriser's picture of the last screen in the phases of now
+    void present(); // the cells changed since the last present, on the screen
+    // The changed cells of the picture, grown by whole pixels, into the window's pixels.
+    void presentCells(const SDL_Surface* out, const Destination& to);
+    // The whole picture stretched to its place (a fraction of a pixel, or the 4:3 shape);
+    // false when it cannot be.
+    bool stretchPicture(SDL_Surface* out, const PictureRect& place);
     void toggleFullScreen();
     void close(); // gives the window and SDL back
     // A gamepad's button or stick, as the game's key.
@@ -93,7 +108,7 @@ class Window : public FrontEnd {
     SDL_Window* window_ = nullptr;
     Rasteriser raster_;
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
-    SDL_Surface* picture_ = nullptr; // the same in the window's pixel format
+    SDL_Surface* picture_ = nullptr; // the same in the window's pixel format, to stretch
     WindowKeys mapper_;
     KeyBuffer* keys_ = nullptr;              // the console's, where the keys go
     std::vector<Key> fed_;                   // keys of one event, reused
@@ -105,13 +120,16 @@ class Window : public FrontEnd {
     bool asking_ = false;                    // "End the game?" is up
     Screen question_;                        // the last screen with the question over it
     bool haveFrame_ = false;
-    bool animated_ = false;   // the last screen has blinking cells or a cursor
-    PixelRect dirty_;         // pixels of the picture changed since the window showed it
-    bool wholeWindow_ = true; // the window lost its content or its size: draw all of it
-    Nanos lastPresent_ = 0;
-    Nanos refresh_ = 16'666'667;                 // the display's frame time
+    bool animated_ = false;                 // the last screen has blinking cells or a cursor
+    std::array<RowCells, kRows> unshown_{}; // cells of each row changed since the last present
+    bool anyUnshown_ = false;               // some row of unshown_ holds a cell
+    bool wholeWindow_ = true;               // the window lost its content or its size: all of it
+    std::optional<XPresent> direct_;        // the X server's own way, on X11
+    std::vector<SDL_Rect> shownRects_;      // the window's rectangles of one present, reused
+    Nanos refresh_ = 16'666'667;            // the display's frame time, ns
     int windowedWidth_ = 0, windowedHeight_ = 0; // the size before full screen
     Nanos start_;                                // the monotonic clock when the window opened
+    Nanos lastAttended_ = 0; // the monotonic clock when the events were last looked at
     std::optional<EndingSignals> ending_;
 };
 

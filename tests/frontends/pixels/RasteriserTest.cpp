@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -209,6 +210,86 @@ TEST(Rasteriser, BlinkPhaseChangesOnlyBlinkingCells) {
     EXPECT_EQ(r.draw(screen, Phases{false, true}), (PixelRect{0, 24 * 16, 9, 16}));
     EXPECT_EQ(checkCell(r, 25, 1, screen.cell(25, 1), false, false), "");
     EXPECT_EQ(r.draw(screen, Phases{true, true}), (PixelRect{0, 24 * 16, 9, 16}));
+}
+
+// A draw looks again only at rows whose cells, blink or cursor changed: after every change
+// below, the picture is the one a rasteriser that never drew before makes of the same screen,
+// and no cell outside the changed ones has moved a pixel.
+TEST(Rasteriser, DrawingOnlyWhatChangedGivesTheWholePicture) {
+    Screen screen;
+    Screen overlay; // a copy of the screen with one row written over, as the window's question
+    const Screen* drawn = &screen;
+    Phases phases;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a cell",
+         [&] {
+             screen.cell(5, 5) = Cell{'A', 14, 1, false};
+         }},
+        {"the cursor shown",
+         [&] {
+             screen.moveCursor(3, 10);
+             screen.setCursorVisible(true);
+         }},
+        {"the cursor to another row", [&] { screen.moveCursor(10, 5); }},
+        {"the cursor to the next column", [&] { screen.moveCursor(10, 6); }},
+        {"the cursor in its dark phase", [&] { phases.cursorOn = false; }},
+        {"the cursor hidden in its lit phase",
+         [&] {
+             phases.cursorOn = true;
+             screen.setCursorVisible(false);
+         }},
+        {"a blinking cell",
+         [&] {
+             screen.cell(20, 40) = Cell{'*', 12, 0, true};
+         }},
+        {"the blink's dark phase", [&] { phases.blinkOn = false; }},
+        {"the blink's lit phase", [&] { phases.blinkOn = true; }},
+        {"a copy with a row written over",
+         [&] {
+             overlay.follow(screen);
+             overlay.moveCursor(12, 20);
+             overlay.putText("over");
+             drawn = &overlay;
+         }},
+        {"back to the screen", [&] { drawn = &screen; }},
+        {"the blinking cell made still", [&] { screen.cell(20, 40).blink = false; }},
+        {"the blink turning with nothing blinking", [&] { phases.blinkOn = false; }},
+        {"the cursor behind a full row",
+         [&] {
+             screen.moveCursor(7, 81);
+             screen.setCursorVisible(true);
+         }},
+        {"the screen cleared", [&] { screen.clear(); }},
+    };
+    Rasteriser r;
+    r.draw(*drawn, phases);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<std::uint8_t> before(r.pixels(), r.pixels() + r.size());
+        step.change();
+        r.draw(*drawn, phases);
+        Rasteriser fresh;
+        fresh.draw(*drawn, phases);
+        EXPECT_EQ(std::memcmp(r.pixels(), fresh.pixels(), r.size()), 0)
+            << "the picture differs from a whole draw";
+        for (int row = 0; row < kRows; ++row) {
+            for (int col = 0; col < kCols; ++col) {
+                if (r.changedCells(row).has(col)) {
+                    continue;
+                }
+                for (int y = row * 16; y < row * 16 + 16; ++y) {
+                    const std::size_t at = static_cast<std::size_t>(y) * Rasteriser::kPitch +
+                                           static_cast<std::size_t>(col) * 9 * 4;
+                    ASSERT_EQ(std::memcmp(&before[at], r.pixels() + at, 9 * 4), 0)
+                        << "cell " << row + 1 << "," << col + 1 << " moved, not told";
+                }
+            }
+        }
+    }
 }
 
 TEST(Phases, FollowTheSeventyHertzFrames) {
