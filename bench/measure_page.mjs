@@ -264,8 +264,8 @@ try {
   await page.evaluate(() => window.startWatch());
   const moves = [];
   for (let i = 0; i < 24; ++i) {
-    await backToPlay(page, () => page.keyboard.press('c'));
     await new Promise((resolve) => setTimeout(resolve, 150 + 7 * i));
+    await backToPlay(page, () => page.keyboard.press('c'));
     const seen = await changesSeen(page, 'gunRow');
     const prompted = await promptsSeen(page);
     await page.keyboard.press(i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft');
@@ -333,7 +333,6 @@ if (location.hash !== '#idle') requestAnimationFrame(frame);
       const page = await context.newPage();
       await page.evaluateOnNewDocument(countCalls);
       await page.goto(`${own.url}#${hash}`, { waitUntil: 'load' });
-      await page.evaluate(() => { window.ZendrakPage = {}; });
       await new Promise((resolve) => setTimeout(resolve, 1000));
       console.log(`floor, ${what}: ${await costOver(browser, page, 5)}`);
       await context.close();
@@ -412,8 +411,13 @@ async function taps(browser, url) {
               `to the frame that shows it ${play[1].toFixed(1)} ms`);
   const moves = [];
   for (let i = 0; i < 12; ++i) {
-    await backToPlay(page, () => tap('#actions [data-prompt="4"] button'));
     await new Promise((resolve) => setTimeout(resolve, 150 + 7 * i));
+    // The hit's message wants C, which no button gives: the keyboard's, then a touch for the
+    // buttons to come back.
+    await backToPlay(page, async () => {
+      await page.keyboard.press('c');
+      await page.tap('#canvas');
+    });
     const prompted = await promptsSeen(page);
     const took = await tapToChange(
       `#moves [data-key="${i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft'}"]`, 'gunRow');
@@ -421,7 +425,9 @@ async function taps(browser, url) {
       moves.push(took);
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
-    await tap('#moves [data-key="ArrowDown"]');
+    if (await inPlay(page)) {
+      await tap('#moves [data-key="ArrowDown"]');
+    }
   }
   console.log(`phone, tap to changed canvas, Left or Right in play: ${medianAndWorst(moves)}`);
   await page.close();

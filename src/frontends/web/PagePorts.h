@@ -124,8 +124,9 @@ class PageFrontEnd : public FrontEnd {
     // Throws the end of the program once stop() was called.
     void endIfStopped() const;
 
-    // Keys pressed ahead of the game's time: at most a frame's worth, and a flood beyond
-    // these hands its oldest over at once, into a buffer that is full by then anyway.
+    // Keys pressed ahead of the game's time: about a frame's worth. A flood beyond these hands
+    // its oldest over early, to the 15 keys of the console's buffer, which keeps or drops them
+    // as it would have.
     static constexpr std::size_t kMostAhead = 64;
 
     PageClock& clock_;
