@@ -412,11 +412,12 @@ async function taps(browser, url) {
   const moves = [];
   for (let i = 0; i < 12; ++i) {
     await new Promise((resolve) => setTimeout(resolve, 150 + 7 * i));
-    // The hit's message wants C, which no button gives: the keyboard's, then a touch for the
-    // buttons to come back.
+    // The hit's message wants C: its button.
     await backToPlay(page, async () => {
-      await page.keyboard.press('c');
-      await page.tap('#canvas');
+      const cButton = '#actions [data-prompt="4"] button';
+      await until('the C button after a hit', () =>
+        page.$eval(cButton, (b) => !b.closest('[data-prompt]').hidden));
+      await page.tap(cButton);
     });
     const prompted = await promptsSeen(page);
     const took = await tapToChange(

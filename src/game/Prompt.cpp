@@ -30,7 +30,8 @@ Prompt promptOf(const Screen& screen) {
     if (anyRowHas(screen, "Enter the speed of your computer")) {
         return Prompt::kSpeed;
     }
-    if (anyRowHas(screen, "<C>ont")) {
+    // "Hit!  Press <C> to continue" after a lost gun; "<C>ontinue" (or "<C>ont") under a rank.
+    if (anyRowHas(screen, "<C>ont") || anyRowHas(screen, "Press <C>")) {
         return Prompt::kContinue;
     }
     if (anyRowHas(screen, "<S>core") && anyRowHas(screen, "F1=Help")) {

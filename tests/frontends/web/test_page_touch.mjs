@@ -124,10 +124,12 @@ await run('taps alone play on a phone, upright and on its side', async ({ browse
     });
     check(stopped >= moved, `${side}: the gun went back from ${moved} to ${stopped}`);
     // Where the gun stopped depends on the moment of the taps: a missile may hit it there. The
-    // hit's message wants C, which the keyboard gives; a touch then brings the buttons back.
+    // hit's message wants C, and the phone offers it as a button.
     if (await page.$eval('#moves', (m) => m.hidden)) {
-      await page.keyboard.press('c');
-      await page.tap('#canvas');
+      const cButton = '#actions [data-prompt="4"] button';
+      await until('the C button after a hit', () =>
+        page.$eval(cButton, (b) => !b.closest('[data-prompt]').hidden));
+      await page.tap(cButton);
       await until('play again after a hit', () => page.$eval('#moves', (m) => !m.hidden));
     }
     await watchKeys(page);
