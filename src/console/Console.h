@@ -3,8 +3,8 @@
 // Writes go straight into the screen's cells. A pause of the game is time owed, not slept: the
 // console sleeps what it owes only before it reads a key, before a frame falls due at the
 // display's rate and before anything else waits (a tone in the foreground, a prompt). Each frame
-// shows the screen as it stands at that moment of the game's time line, and a tick that read a
-// key shows its effect at once, in a frame of its own.
+// shows the screen as it stands at its boundary of the game's time line, and goes out once the
+// boundary before has passed; a tick that read a key shows its effect at once, at the read.
 
 #include <cstdint>
 #include <memory>
