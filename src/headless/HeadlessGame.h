@@ -12,6 +12,7 @@
 // A test or a tool puts its own parts in: a display that keeps its frames, a speaker that
 // records its tones, a clock that counts its sleeps, a player that looks at the screen.
 
+#include <random>
 #include <utility>
 
 #include "console/Console.h"
@@ -23,24 +24,47 @@
 
 namespace zendrak {
 
+// Counts the frames shown, and shows nothing.
+class CountingDisplay : public Display {
+  public:
+    void show(const Screen&) override { ++frames; }
+    int frames = 0;
+};
+
+// The console alone, for what plays on it without the game.
 template <typename Keys = ScriptedKeys, typename Shown = NoDisplay, typename Sound = NoSpeaker,
           typename Time = StepClock>
-struct HeadlessGame {
-    HeadlessGame() = default;
+struct HeadlessConsole {
+    HeadlessConsole() = default;
     // The keys' own arguments (a player's seed and skill).
     template <typename First, typename... Rest>
-    explicit HeadlessGame(First&& first, Rest&&... rest)
+    explicit HeadlessConsole(First&& first, Rest&&... rest)
         : keys(std::forward<First>(first), std::forward<Rest>(rest)...) {}
-    HeadlessGame(const HeadlessGame&) = delete;
-    HeadlessGame& operator=(const HeadlessGame&) = delete;
+    HeadlessConsole(const HeadlessConsole&) = delete;
+    HeadlessConsole& operator=(const HeadlessConsole&) = delete;
 
     Time clock;
     Keys keys;
     Shown display;
     Sound speaker;
     Console console{keys, display, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{console, champs};
 };
+
+template <typename Keys = ScriptedKeys, typename Shown = NoDisplay, typename Sound = NoSpeaker,
+          typename Time = StepClock>
+struct HeadlessGame : HeadlessConsole<Keys, Shown, Sound, Time> {
+    using HeadlessConsole<Keys, Shown, Sound, Time>::HeadlessConsole;
+
+    MemoryChampsFile champs;
+    Game game{this->console, champs};
+};
+
+// A new game's level as the level loop sets it up, without the pause: the playfield drawn and
+// the missiles seeded above it.
+void drawLevel(Game& game, Integer level);
+
+// Every cell a random code in a random colour; one cell in blinkOneIn blinks (none for 0): the
+// most a display can be asked to draw.
+Screen randomScreen(std::mt19937& random, unsigned blinkOneIn = 0);
 
 } // namespace zendrak

@@ -52,8 +52,8 @@ const ReplayResult& ReplayPlay::text(std::string_view text, std::string_view nam
     auto parsed = parseReplay(text);
     if (const auto* error = std::get_if<ReplayError>(&parsed)) {
         result_ = ReplayResult();
-        result_.problem =
-            ReplayProblem{ReplayFault::parse, error->line, error->token, replayErrorText(name, *error)};
+        result_.problem = ReplayProblem{ReplayFault::parse, error->line, error->token,
+                                        replayErrorText(name, *error)};
         return result_;
     }
     return replay(std::get<Replay>(parsed), name, std::move(champs));
@@ -79,10 +79,12 @@ const ReplayResult& ReplayPlay::replay(const Replay& replay, std::string_view na
         problem = ReplayProblem{ReplayFault::outOfStep, e.line, e.token, e.message};
     } catch (const ProgramEnd&) {
         if (!tap.replayDone()) {
-            problem = ReplayProblem{ReplayFault::endedEarly, 0, {},
-                                    printableToken(name) + ": the program ended at key " +
-                                        std::to_string(tap.reads()) +
-                                        ", before the replay's last key"};
+            problem =
+                ReplayProblem{ReplayFault::endedEarly,
+                              0,
+                              {},
+                              printableToken(name) + ": the program ended at key " +
+                                  std::to_string(tap.reads()) + ", before the replay's last key"};
         }
     }
     console.setKeyTap(nullptr);
