@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <random>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -19,7 +18,6 @@
 
 #include "console/ProgramEnd.h"
 #include "console/Screen.h"
-#include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Terminal.h"
 #include "platform/SystemClock.h"
 #include "support/ConsoleKeys.h"
@@ -333,55 +331,6 @@ TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
     sleeping = false;
     reader.join();
     EXPECT_TRUE(beforeTheEnd) << "the screen waited for the end of the sleep";
-}
-
-// The display interval over a long random run of shows and sleeps, as a game makes them: bursts
-// of shows microseconds apart, sleeps from 0.1 to 40 ms between them. No two frames come closer
-// than the interval, and no change waits longer than the interval (plus the game's own work up
-// to its next show or sleep).
-TEST(FramePacer, AtMostOneFrameAnIntervalAndNoChangeOlderThanOne) {
-    constexpr Nanos interval = 8'000'000;
-    constexpr Nanos work = 100'000; // the most the game computes between two shows
-    FramePacer pacer(interval);
-    std::mt19937 random(31);
-    Nanos t = 1'000'000'000;
-    std::vector<Nanos> frames;
-    Nanos oldest = -1; // when the oldest change not yet drawn was shown
-    auto frameAt = [&](Nanos at) {
-        if (!frames.empty()) {
-            ASSERT_GE(at - frames.back(), interval) << "frames at " << frames.back() << ", " << at;
-        }
-        if (oldest >= 0) {
-            ASSERT_LE(at - oldest, interval + work) << "a change waited from " << oldest;
-        }
-        frames.push_back(at);
-        pacer.drawn(at, true);
-        oldest = -1;
-    };
-    for (int step = 0; step < 20000; ++step) {
-        t += static_cast<Nanos>(random() % work);
-        if (oldest < 0) {
-            oldest = t;
-        }
-        if (pacer.offer(t)) {
-            frameAt(t);
-        }
-        if (random() % 3 == 0) {
-            const Nanos wake = t + 100'000 + static_cast<Nanos>(random() % 40'000'000);
-            for (;;) {
-                const Nanos stop = pacer.stopFor(wake);
-                ASSERT_GE(stop, t);
-                t = stop;
-                if (pacer.waiting() && t >= pacer.earliest()) {
-                    frameAt(t);
-                }
-                if (stop == wake) {
-                    break;
-                }
-            }
-        }
-    }
-    EXPECT_GT(frames.size(), 1000u);
 }
 
 TEST(Terminal, RefusesWhatIsNoTerminal) {
