@@ -503,7 +503,7 @@ TEST(RendererInAGame, TheTerminalShowsTheScreenTheGameWaitsAt) {
         int frames = 0;
     };
     test::FakeClock clock;
-    test::ScriptedKeys keys;
+    ScriptedKeys keys;
     EmulatedTerminal terminal;
     test::RecordingSpeaker speaker;
     Console console(keys, terminal, speaker, clock);
