@@ -22,7 +22,7 @@
 #include "frontends/terminal/Terminal.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
-#include "support/Headless.h"
+#include "headless/HeadlessGame.h"
 
 // Every heap allocation of the process is counted, so a stretch of play can say how many it
 // made.
@@ -49,18 +49,14 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace zendrak {
 namespace {
 
-using zendrak::randomScreen;
-
 ColourMode modeOf(const benchmark::State& state) {
     return state.range(0) == 24 ? ColourMode::rgb : ColourMode::sixteen;
 }
 
 // The first level's playfield as the game draws it.
 Screen playfield() {
-    test::Headless h;
-    MemoryChampsFile champs;
-    Game game(h.console, champs);
-    drawLevel(game, 1);
+    HeadlessGame<> h;
+    drawLevel(h.game, 1);
     return h.console.screen();
 }
 
@@ -137,7 +133,7 @@ class RenderingDisplay : public Display {
         draw();
     }
 
-    const test::ScriptedKeys* keys = nullptr; // play begins with its first poll
+    const ScriptedKeys* keys = nullptr; // play begins with its first poll
     double bytes = 0;
     double frames = 0;
     double drawnCells = 0;   // cells whose look changed from one frame to the next
@@ -186,7 +182,7 @@ class RenderingDisplay : public Display {
 // The player of a recorded level: past the start screens at the given speed, then sweeping the
 // gun from side to side every 50 ticks and firing every 7th, C after a lost gun, a key at each
 // level pause.
-void record(test::ScriptedKeys& keys, char speed, int ticks) {
+void record(ScriptedKeys& keys, char speed, int ticks) {
     keys.type(std::string(" ") + speed + "Bench\r");
     keys.push('x');
     bool right = true;
@@ -217,10 +213,10 @@ struct RecordedGame {
         } catch (const OutOfKeys&) {
         }
     }
-    test::FakeClock clock;
-    test::ScriptedKeys keys;
+    StepClock clock;
+    ScriptedKeys keys;
     RenderingDisplay display;
-    test::RecordingSpeaker speaker;
+    NoSpeaker speaker;
     Console console{keys, display, speaker, clock};
     MemoryChampsFile champs;
     Game game{console, champs};
@@ -351,9 +347,9 @@ class SteadyPlayer : public KeySource {
 // in steady play (after the first thousand ticks).
 void tickOnTerminal(benchmark::State& state) {
     PtyTerminal pty;
-    test::FakeClock clock;
+    StepClock clock;
     SteadyPlayer keys;
-    test::RecordingSpeaker speaker;
+    NoSpeaker speaker;
     Console console{keys, *pty.terminal, speaker, clock};
     MemoryChampsFile champs;
     Game game{console, champs};
@@ -367,7 +363,6 @@ void tickOnTerminal(benchmark::State& state) {
         if (game.runTick() != TickResult::nextTick) {
             begin();
         }
-        speaker.tones.clear(); // the recording speaker's list is the bench's, not the game's
     };
     for (int i = 0; i < 1000; ++i) {
         tick();
