@@ -52,8 +52,7 @@ TEST(PlayReplay, TheCommittedReplaysGiveTheirEndLinesAndTheirGamesOver) {
     ReplayPlay play;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string text =
-            c.file.front() == '/' ? fileText(c.file) : replayFile(c.file);
+        const std::string text = c.file.front() == '/' ? fileText(c.file) : replayFile(c.file);
         ASSERT_FALSE(text.empty());
         const ReplayResult& result = play.text(text, c.file);
         EXPECT_FALSE(result.problem.has_value()) << result.problem->message;
