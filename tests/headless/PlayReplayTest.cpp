@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,11 +44,7 @@ TEST(PlayReplay, TheCommittedReplaysGiveTheirEndLinesAndTheirGamesOver) {
         {"whole-game-shields-i.zr", -20450, 1, {{"Bo", 'I', 21}}, true},
         {"two-games-c.zr", -9500, 1, {{"Cy", 'C', 6}, {"Cy", 'C', 7}}, true},
         {"ten-levels.zr", -13500, 11, {}, false},
-        {std::string(ZENDRAK_DEMO),
-         -150,
-         4,
-         {{"Demo", 'E', 3}, {"Demo", 'E', 3}, {"Demo", 'E', 3}, {"Demo", 'E', 1}},
-         false},
+        {std::string(ZENDRAK_DEMO), 4500, 4, {}, false},
     };
     ReplayPlay play;
     for (const Case& c : cases) {
@@ -74,6 +71,27 @@ TEST(PlayReplay, TheCommittedReplaysGiveTheirEndLinesAndTheirGamesOver) {
             EXPECT_EQ(result.runs.back().keys + 1, result.keys);
         }
     }
+}
+
+// The demo shows the game at its best: at the speed a present-day computer takes, it clears
+// levels past the second without losing the game, ends above zero, and raises a shield (S, code
+// 115) and drops a stealth bomb (B, code 98) on the way.
+TEST(PlayReplay, TheDemoClearsLevelsWithAScoreAndUsesTheShieldAndTheBomb) {
+    const std::string text = fileText(ZENDRAK_DEMO);
+    ReplayPlay play;
+    const ReplayResult& result = play.text(text, "demo.zr");
+    ASSERT_FALSE(result.problem.has_value()) << result.problem->message;
+    EXPECT_GT(result.score, 0);
+    EXPECT_GT(result.level, 2);
+    EXPECT_TRUE(result.runs.empty()) << "the demo loses its game";
+    // The keys of play, after the name's line, each token between spaces.
+    const std::size_t levelOne = text.find("# level 1");
+    ASSERT_NE(levelOne, std::string::npos);
+    std::string inPlay = " " + text.substr(levelOne) + " ";
+    std::replace(inPlay.begin(), inPlay.end(), '\n', ' ');
+    EXPECT_NE(inPlay.find(" 115 "), std::string::npos) << "no shield";
+    EXPECT_NE(inPlay.find(" 98 "), std::string::npos) << "no stealth bomb";
+    EXPECT_NE(text.find("# speed I,"), std::string::npos);
 }
 
 TEST(PlayReplay, ThePacedTimeIsTheStepClocksTheOpeningSweepAlone) {
