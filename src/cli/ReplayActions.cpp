@@ -23,7 +23,7 @@ Replay loadReplay(const std::string& path) {
     std::string why;
     const std::optional<std::string> text = readWholeFile(path, kReplayFileLimit, why);
     if (!text) {
-        throw BadReplayFile{printableToken(path) + ": " + why};
+        throw BadReplayFile{printableText(path) + ": " + why};
     }
     auto parsed = parseReplay(*text);
     if (const auto* error = std::get_if<ReplayError>(&parsed)) {
@@ -180,7 +180,7 @@ int verifyReplay(const Options& options) {
         return 1;
     } catch (const ProgramEnd&) {
         if (!tap.replayDone()) {
-            problem = printableToken(path) + ": the program ended at key " +
+            problem = printableText(path) + ": the program ended at key " +
                       std::to_string(tap.reads()) + ", before the replay's last key";
         }
     }
@@ -190,7 +190,7 @@ int verifyReplay(const Options& options) {
                 static_cast<long long>(level), static_cast<unsigned long long>(tap.reads()));
     if (problem.empty() && replay.end &&
         (replay.end->score != score || replay.end->level != level)) {
-        problem = printableToken(path) + " line " + std::to_string(replay.end->line) +
+        problem = printableText(path) + " line " + std::to_string(replay.end->line) +
                   ": the end line says score " + std::to_string(replay.end->score) + " level " +
                   std::to_string(replay.end->level) + ", the game ends with score " +
                   std::to_string(score) + " level " + std::to_string(level);

@@ -26,6 +26,13 @@ namespace zendrak {
 
 constexpr std::string_view kReplayFirstLine = "zendrak replay 1";
 
+// The most reads in a row a replay may make without a key, in one run or in several in a row.
+// Nothing in the rules ends a game that goes on without a key (a gun in the refuge is safe for
+// ever), so the bound is the reader's: 16777216 reads are about 46 minutes without a key at the
+// fastest pace a terminal plays (speed A, some 6000 reads a second), and --verify plays them in
+// about 2 s. A recording stops where a game goes on longer without a key.
+constexpr std::uint32_t kMostReadsWithoutKey = 1u << 24;
+
 // One token of a replay: a key, or a run of reads that found no key.
 struct ReplayStep {
     std::uint32_t idle = 0; // reads that found no key; 0 for a key
@@ -61,10 +68,15 @@ struct ReplayError {
 
 std::variant<Replay, ReplayError> parseReplay(std::string_view text);
 
-// "best.zr line 3: '0:x' is not a key": one line, the token shown with its bytes outside
-// printable ASCII as \xNN and cut at 40 characters, so no file reaches a terminal as codes.
+// "best.zr line 3: '0:x' is not a key": one line, the file's name whole and the token cut at 40
+// characters, both made printable, so no file reaches a terminal as codes.
 std::string replayErrorText(std::string_view fileName, const ReplayError& error);
-// A token (or any text from a file or a player) made safe to print in one line.
+// Any text from a file, a file name or a player made safe to print in one line, cut nowhere:
+// control codes (C0, DEL, C1 as a byte or in UTF-8) and bytes that are not UTF-8 text written
+// out as \xNN; printable ASCII and the letters of other scripts as they are. Every message of
+// the program about a file goes through it.
+std::string printableText(std::string_view text);
+// A token of a replay for an error: printable, and cut at 40 characters.
 std::string printableToken(std::string_view token);
 
 // Builds the text of a replay as the game reads its keys. take() hands over what was built
