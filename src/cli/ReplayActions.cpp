@@ -143,6 +143,9 @@ void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
             continue;
         } catch (...) {
             tap.finish(wholeScore(game.state.score), game.state.level);
+            if (sink_ && !tap.stopped().empty()) {
+                sink_->stop(tap.stopped());
+            }
             console.setKeyTap(nullptr);
             throw;
         }

@@ -388,7 +388,7 @@ void ReplayTap::outOfStep(const ReplayStep& step) {
                                   "') is out of step: the game waits for a key there"}};
 }
 
-std::optional<Key> ReplayTap::replace(KeyRead read) {
+std::optional<Key> ReplayTap::replace(KeyRead read, std::uint64_t screen) {
     if (read != KeyRead::poll) {
         flush(); // everything up to a wait is on disk while the player thinks
     }
@@ -401,7 +401,10 @@ std::optional<Key> ReplayTap::replace(KeyRead read) {
         return std::nullopt;
     }
     if (mode_ != Mode::verify) {
-        if (read != KeyRead::poll) {
+        // A wait stands on the screen once: the keys it refuses without a change to the
+        // screen (300 presses at a pause that takes only C) come at once after the first.
+        if (read != KeyRead::poll && screen != heldScreen_) {
+            heldScreen_ = screen;
             clock_.sleepUntil(clock_.now() + (read == KeyRead::line ? kLineHold : kWaitHold));
         }
         lookAtPlayer();
@@ -423,9 +426,17 @@ std::optional<Key> ReplayTap::replace(KeyRead read) {
 
 void ReplayTap::read(Key key, KeyRead read) {
     ++reads_;
-    if (sink_ == nullptr) {
+    if (!recording()) {
         return;
     }
+    if (key.none() && idleInRow_ == kMostReadsWithoutKey) {
+        // No reader would take the read after: the file ends on the last one it takes.
+        flush();
+        stopped_ = std::to_string(kMostReadsWithoutKey) +
+                   " reads in a row without a key, the most a replay holds";
+        return;
+    }
+    idleInRow_ = key.none() ? idleInRow_ + 1 : 0;
     writer_.key(key);
     if (read == KeyRead::poll && clock_.now() - lastFlush_ >= kFlushEvery) {
         flush();
@@ -433,13 +444,13 @@ void ReplayTap::read(Key key, KeyRead read) {
 }
 
 void ReplayTap::note(std::string_view text) {
-    if (sink_ != nullptr) {
+    if (recording()) {
         writer_.comment(text);
     }
 }
 
 void ReplayTap::flush() {
-    if (sink_ == nullptr) {
+    if (!recording()) {
         return;
     }
     lastFlush_ = clock_.now();
@@ -449,7 +460,7 @@ void ReplayTap::flush() {
 }
 
 void ReplayTap::finish(std::int64_t score, std::int64_t level) {
-    if (sink_ != nullptr) {
+    if (recording()) {
         writer_.end(score, level);
         flush();
     }

@@ -109,8 +109,9 @@ class KeyTap {
   public:
     virtual ~KeyTap() = default;
     // Before the read, once the screen is shown: the key to use instead of the player's (no
-    // key for a poll that finds none), or nothing to read the player's keys.
-    virtual std::optional<Key> replace(KeyRead read) = 0;
+    // key for a poll that finds none), or nothing to read the player's keys. screen: the
+    // version of the screen on view (Screen::version), which moves with every change.
+    virtual std::optional<Key> replace(KeyRead read, std::uint64_t screen) = 0;
     // After it: the key the game read, whoever gave it.
     virtual void read(Key key, KeyRead read) = 0;
     // Where the game stands ("level 3"), for a recording's comments.
@@ -148,7 +149,7 @@ class ReplayTap : public KeyTap {
     ReplayTap(Mode mode, const Replay* replay, std::string name, KeySource& keys, Clock& clock,
               ReplaySink* sink);
 
-    std::optional<Key> replace(KeyRead read) override;
+    std::optional<Key> replace(KeyRead read, std::uint64_t screen) override;
     void read(Key key, KeyRead read) override;
     void note(std::string_view text) override;
 
@@ -156,6 +157,9 @@ class ReplayTap : public KeyTap {
     void finish(std::int64_t score, std::int64_t level);
     // Reads made so far.
     std::uint64_t reads() const { return reads_; }
+    // Why the recording stopped before the game's end ("" while it goes on): a game that went
+    // on longer without a key than a replay holds.
+    const std::string& stopped() const { return stopped_; }
     // Whether every key of the replay has been read.
     bool replayDone() const;
     void restart(); // the demo's next loop, from the first key
@@ -168,6 +172,7 @@ class ReplayTap : public KeyTap {
 
   private:
     bool playing() const { return mode_ != Mode::record && !replayDone(); }
+    bool recording() const { return sink_ != nullptr && stopped_.empty(); }
     void lookAtPlayer(); // the player's keys while a replay plays
     [[noreturn]] void outOfStep(const ReplayStep& step);
     void flush();
@@ -183,6 +188,9 @@ class ReplayTap : public KeyTap {
     std::uint32_t idleUsed_ = 0; // reads of that step's run already played
     std::uint64_t reads_ = 0;
     Nanos lastFlush_ = 0;
+    std::uint64_t heldScreen_ = ~std::uint64_t{0}; // the screen the last replayed wait held on
+    std::uint64_t idleInRow_ = 0;                  // reads recorded without a key since the last
+    std::string stopped_;
 };
 
 } // namespace zendrak

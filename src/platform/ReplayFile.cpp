@@ -73,11 +73,16 @@ void ReplayFileSink::append(std::string_view text) {
             continue;
         }
         if (put <= 0) {
-            failure_ = path_ + ": " + std::strerror(put < 0 ? errno : ENOSPC) +
-                       " (the recording stops there)";
+            stop(std::strerror(put < 0 ? errno : ENOSPC));
             return;
         }
         text.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+void ReplayFileSink::stop(std::string_view why) {
+    if (failure_.empty()) {
+        failure_ = printableText(path_) + ": " + std::string(why) + " (the recording stops there)";
     }
 }
 

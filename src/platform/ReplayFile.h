@@ -28,6 +28,8 @@ class ReplayFileSink : public ReplaySink {
     ReplayFileSink& operator=(const ReplayFileSink&) = delete;
 
     void append(std::string_view text) override;
+    // The recording stops here for the reason given, said as a failure.
+    void stop(std::string_view why);
     // Empty while every write went well, else what went wrong.
     const std::string& failure() const { return failure_; }
 

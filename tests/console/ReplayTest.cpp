@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "console/Replay.h"
+#include "console/StepClock.h"
 
 namespace zendrak {
 namespace {
@@ -161,6 +162,43 @@ TEST(ReplayFormat, ARecordingsLinesStayShort) {
         ++lines;
     }
     EXPECT_GT(lines, 50); // 1000 tokens of 4 characters
+}
+
+class NoKeys : public KeySource {
+  public:
+    Key nextKey() override { return Key(); }
+    Key waitKey() override { return Key(); }
+    void dropWaiting() override {}
+};
+
+class TextSink : public ReplaySink {
+  public:
+    void append(std::string_view more) override { text += more; }
+    std::string text;
+};
+
+// A game that goes on without a key for longer than a replay may hold is recorded up to the
+// bound: the file stays a replay the reader takes, and the tap says why it stopped.
+TEST(ReplayFormat, ARecordingStopsWhereTheGameGoesOnTooLongWithoutAKey) {
+    NoKeys keys;
+    StepClock clock;
+    TextSink sink;
+    ReplayTap tap(ReplayTap::Mode::record, nullptr, "r.zr", keys, clock, &sink);
+    tap.read(kSpaceKey, KeyRead::wait);
+    for (std::uint64_t i = 0; i < std::uint64_t{kMostReadsWithoutKey} + 2; ++i) {
+        tap.replace(KeyRead::poll, 0);
+        tap.read(Key(), KeyRead::poll);
+    }
+    tap.read(Key::character('x'), KeyRead::poll);
+    tap.note("level 2");
+    tap.finish(-50, 1);
+    const auto parsed = parseReplay(sink.text);
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed))
+        << replayErrorText("r.zr", std::get<ReplayError>(parsed));
+    const Replay& replay = std::get<Replay>(parsed);
+    EXPECT_EQ(replay.reads(), 1u + kMostReadsWithoutKey);
+    EXPECT_FALSE(replay.end.has_value());
+    EXPECT_EQ(tap.stopped(), "16777216 reads in a row without a key, the most a replay holds");
 }
 
 } // namespace
