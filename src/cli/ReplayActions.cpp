@@ -105,10 +105,23 @@ ReplaySession::ReplaySession(const Options& options) {
         champs_ = champsPlace(options);
     }
     if (options.record) {
+        // Refused before anything is written: emptied for the recording, the table or the
+        // replay being watched would be lost.
+        const std::string& record = *options.record;
+        const auto clash = [&](const char* what) {
+            throw BadReplayFile{printableText(record) + ": is " + what +
+                                "; --record needs a file of its own"};
+        };
+        if (sameFile(record, champsPlace(options).path)) {
+            clash("the champions table");
+        }
+        if (!name_.empty() && sameFile(record, name_)) {
+            clash("the replay played");
+        }
         try {
-            sink_ = std::make_unique<ReplayFileSink>(*options.record);
-        } catch (const std::runtime_error& e) {
-            throw BadReplayFile{printableToken(e.what())};
+            sink_ = std::make_unique<ReplayFileSink>(record);
+        } catch (const RecordingRefused& refused) {
+            throw BadReplayFile{refused.message};
         }
     }
 }
