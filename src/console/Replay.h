@@ -30,7 +30,7 @@ constexpr std::string_view kReplayFirstLine = "zendrak replay 1";
 // Nothing in the rules ends a game that goes on without a key (a gun in the refuge is safe for
 // ever), so the bound is the reader's: 16777216 reads are about 46 minutes without a key at the
 // fastest pace a terminal plays (speed A, some 6000 reads a second), and --verify plays them in
-// about 2 s. A recording stops where a game goes on longer without a key.
+// about 3.5 s. A recording stops where a game goes on longer without a key.
 constexpr std::uint32_t kMostReadsWithoutKey = 1u << 24;
 
 // One token of a replay: a key, or a run of reads that found no key.
