@@ -27,10 +27,11 @@ namespace zendrak {
 constexpr std::string_view kReplayFirstLine = "zendrak replay 1";
 
 // The most reads in a row a replay may make without a key, in one run or in several in a row.
-// Nothing in the rules ends a game that goes on without a key (a gun in the refuge is safe for
-// ever), so the bound is the reader's: 16777216 reads are about 46 minutes without a key at the
-// fastest pace a terminal plays (speed A, some 6000 reads a second), and --verify plays them in
-// about 3.5 s. A recording stops where a game goes on longer without a key.
+// Nothing in the rules ends a game that goes on without a key (no missile falls in the refuge,
+// where a gun may stand for ever), so the bound is the reader's: 16777216 reads are about 46
+// minutes without a key at the fastest pace a terminal plays (speed A, some 6000 reads a
+// second), and --verify plays them in about 3.5 s. A recording stops where a game goes on
+// longer without a key.
 constexpr std::uint32_t kMostReadsWithoutKey = 1u << 24;
 
 // One token of a replay: a key, or a run of reads that found no key.
