@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "cli/GameSession.h"
 #include "cli/Options.h"
-#include "cli/ReplayActions.h"
 
 namespace zendrak {
 namespace {

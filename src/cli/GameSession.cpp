@@ -1,4 +1,4 @@
-#include "cli/ReplayActions.h"
+#include "cli/GameSession.h"
 
 #include <cmath>
 #include <cstdio>
@@ -86,7 +86,7 @@ std::string demoFile() {
     return candidates[1];
 }
 
-ReplaySession::ReplaySession(const Options& options) {
+GameSession::GameSession(const Options& options) {
     tapped_ = options.record || options.replay || options.demo;
     if (options.replay) {
         name_ = *options.replay;
@@ -126,9 +126,9 @@ ReplaySession::ReplaySession(const Options& options) {
     }
 }
 
-ReplaySession::~ReplaySession() = default;
+GameSession::~GameSession() = default;
 
-void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
+void GameSession::play(Console& console, KeySource& keys, Clock& clock) {
     std::unique_ptr<ChampsFile> champs;
     if (champsFromDisk_) {
         champs = std::make_unique<DiskChampsFile>(champs_.path, champs_.makeFolders);
@@ -165,7 +165,7 @@ void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
     }
 }
 
-std::string ReplaySession::afterword() const {
+std::string GameSession::afterword() const {
     return sink_ ? sink_->failure() : std::string();
 }
 
