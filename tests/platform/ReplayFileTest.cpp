@@ -49,8 +49,8 @@ std::vector<std::string> recordedPieces() {
 
 // The recording made by a child under a file-size limit of limit bytes, SIGXFSZ ignored, as the
 // game runs; the child's exit status says whether the sink said it failed.
-int recordUnderLimit(const std::string& path, const std::vector<std::string>& pieces,
-                     rlim_t limit, const std::string& failure) {
+int recordUnderLimit(const std::string& path, const std::vector<std::string>& pieces, rlim_t limit,
+                     const std::string& failure) {
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
