@@ -16,6 +16,7 @@
 #include "cli/Options.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
+#include "console/Replay.h"
 #include "frontends/terminal/Terminal.h"
 #include "platform/Speaker.h"
 #ifdef ZENDRAK_HAVE_SDL2
@@ -29,12 +30,13 @@ using namespace zendrak;
 // Says on stderr why the program ended, when that is more than Esc (and what a recording could
 // not write), and answers its status.
 int report(const ProgramEnd& end, const GameSession* session = nullptr) {
+    // A file's name in the message may hold any byte: its control codes are written out.
     if (end.status != 0 && !end.message.empty()) {
-        std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
+        std::fprintf(stderr, "zendrak: %s\n", printableText(end.message).c_str());
     }
     if (session != nullptr) {
         if (const std::string more = session->afterword(); !more.empty()) {
-            std::fprintf(stderr, "zendrak: %s\n", more.c_str());
+            std::fprintf(stderr, "zendrak: %s\n", printableText(more).c_str());
         }
     }
     return end.status;

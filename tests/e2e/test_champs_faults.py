@@ -88,6 +88,23 @@ def read_only_folder(binary):
     on_a_tmpfs(binary, "ro", "ro,size=64k", lambda folder: None, "Permission denied")
 
 
+def a_folder_named_with_an_escape(binary):
+    # The folder's name reaches stderr with its control bytes written out, not sent.
+    with Game(binary, args=["--champs", "ro-\x1b[2J/CHAMPS"], stderr_file=True) as game:
+        folder = os.path.join(game.dir, "ro-\x1b[2J")
+        why = mount_tmpfs(folder, "ro,size=64k")
+        if why:
+            SKIPPED.append(f"an escape in the folder: a tmpfs cannot be mounted ({why})")
+            return
+        try:
+            at_first_pause(game)
+            here = os.path.realpath(game.dir)
+            report_ends_the_game(game, "Permission denied",
+                                 f"CHAMPS in {here}/ro-\\x1b[2J: Permission denied")
+        finally:
+            unmount(folder)
+
+
 def spend_the_inodes(folder):
     for i in range(16):  # whatever the folder's inodes, they are spent
         try:
@@ -102,7 +119,8 @@ def no_inode_left(binary):
 
 if __name__ == "__main__":
     try:
-        harness.run_tests(file_size_limit, read_only_folder, no_inode_left)
+        harness.run_tests(file_size_limit, read_only_folder, no_inode_left,
+                          a_folder_named_with_an_escape)
     finally:
         for line in SKIPPED:
             print(f"skipped {line}")
