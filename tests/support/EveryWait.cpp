@@ -1,5 +1,7 @@
 #include "support/EveryWait.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -75,6 +77,35 @@ class WalkFrontEnd : public FrontEnd {
 };
 
 } // namespace
+
+const std::vector<WaitSeen>& startAtEveryWait() {
+    static const std::vector<WaitSeen> waits{
+        {Prompt::kAnyKey, kSpaceKey},             // the opening notice
+        {Prompt::kSpeed, Key::character('i')},    // the speed screen
+        {Prompt::kLine, kEnterKey},               // the name
+        {Prompt::kPause, kSpaceKey},              // the level pause, left with F1
+        {Prompt::kHelp, kSpaceKey},               // the rules
+        {Prompt::kHelp, kSpaceKey},               // the legend
+        {Prompt::kPause, kSpaceKey},              // the pause again, left with S
+        {Prompt::kChampions, kSpaceKey},          // the champions table
+        {Prompt::kPause, kSpaceKey},              // the pause again, into play
+        {Prompt::kContinue, Key::character('c')}, // a spare gun lost
+        {Prompt::kContinue, Key::character('c')}, // the last gun lost, under the rank
+        {Prompt::kLine, kEnterKey},               // a name again, broken with Ctrl+C
+        {Prompt::kFailure, kSpaceKey},            // the failure report
+    };
+    return waits;
+}
+
+void expectWaits(const std::vector<WaitSeen>& seen, const std::vector<WaitSeen>& expected) {
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("wait " + std::to_string(i + 1));
+        EXPECT_EQ(static_cast<int>(seen[i].prompt), static_cast<int>(expected[i].prompt));
+        EXPECT_EQ(seen[i].answer.code(), expected[i].answer.code());
+        EXPECT_EQ(seen[i].answer.isExtended(), expected[i].answer.isExtended());
+    }
+}
 
 std::vector<WaitSeen> walkEveryWait(FrontEnd& told, const std::function<Key()>& answer) {
     WalkFrontEnd front(told, answer);

@@ -21,6 +21,13 @@ struct WaitSeen {
     Key answer;    // what the front end answered it with (none: nothing)
 };
 
+// The waits of the walk in order, and what a gamepad's Start answers each with: any key, I
+// (today's speed) at the speed screen, Enter at the name, C where only C goes on.
+const std::vector<WaitSeen>& startAtEveryWait();
+
+// The waits seen against those expected, one failure for each that differs.
+void expectWaits(const std::vector<WaitSeen>& seen, const std::vector<WaitSeen>& expected);
+
 // told: the front end under test, told each wait's prompt and kPlay as the wait ends;
 // answer: asked at each wait, while told knows its prompt, for the front end's key.
 std::vector<WaitSeen> walkEveryWait(FrontEnd& told, const std::function<Key()>& answer);

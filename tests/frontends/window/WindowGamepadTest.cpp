@@ -161,31 +161,7 @@ TEST_F(WindowGamepad, StartAnswersEachWaitOfAGame) {
         const std::string given = press(SDL_CONTROLLER_BUTTON_START);
         return given.size() == 2 && given[1] == '|' ? Key::character(given[0]) : Key{};
     });
-    struct Wait {
-        Prompt prompt;
-        char start;
-    };
-    const Wait expected[] = {
-        {Prompt::kAnyKey, ' '},    // the opening notice
-        {Prompt::kSpeed, 'i'},     // the speed screen
-        {Prompt::kLine, '\r'},     // the name
-        {Prompt::kPause, ' '},     // the level pause, left with F1
-        {Prompt::kHelp, ' '},      // the rules
-        {Prompt::kHelp, ' '},      // the legend
-        {Prompt::kPause, ' '},     // the pause again, left with S
-        {Prompt::kChampions, ' '}, // the champions table
-        {Prompt::kPause, ' '},     // the pause again, into play
-        {Prompt::kContinue, 'c'},  // a spare gun lost
-        {Prompt::kContinue, 'c'},  // the last gun lost, under the rank
-        {Prompt::kLine, '\r'},     // a name again, broken with Ctrl+C
-        {Prompt::kFailure, ' '},   // the failure report
-    };
-    ASSERT_EQ(seen.size(), std::size(expected));
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE("wait " + std::to_string(i + 1));
-        EXPECT_EQ(seen[i].prompt, expected[i].prompt);
-        EXPECT_EQ(seen[i].answer, Key::character(expected[i].start));
-    }
+    expectWaits(seen, startAtEveryWait());
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_START), "") << "Start once the waits are over";
 }
 
