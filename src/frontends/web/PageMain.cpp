@@ -1,6 +1,7 @@
-// The page's entry points. page.js starts a run of the program with zendrak_play once the
-// player has pressed a key or clicked (so the browser lets the opening sweep sound), hands it
-// every key press through zendrak_key, and shows its closing screen when the run returns.
+// The page's entry points. The page's app.js starts a run of the program with zendrak_play once
+// the player has pressed a key or clicked (so the browser lets the opening sweep sound), its
+// keys.js hands it every key press through zendrak_key, and app.js shows its closing screen
+// when the run returns.
 // Every run is recorded as a replay in memory (zendrak_replay); zendrak_watch plays one back,
 // the player's keys taking over where its keys run out.
 
