@@ -121,31 +121,31 @@ EMSCRIPTEN_KEEPALIVE int zendrak_button_named(const char* name) {
     return button ? static_cast<int>(*button) : -1;
 }
 
-// Whether a button gives a key at a prompt (ZendrakPage.prompt's number): the touch screen
-// shows only the buttons that do.
-EMSCRIPTEN_KEEPALIVE int zendrak_button_gives(int button, int prompt) {
-    return buttonKey(static_cast<Button>(button), static_cast<Prompt>(prompt)) ? 1 : 0;
+// The key a button gives at a prompt (ZendrakPage.prompt's number), as the `key` value the
+// page presses (zendrak_key), or "" where it gives none: the touch screen shows only the
+// buttons that give one.
+EMSCRIPTEN_KEEPALIVE const char* zendrak_button_key(int button, int prompt) {
+    static std::string name;
+    name = keyName(buttonKey(static_cast<Button>(button), static_cast<Prompt>(prompt)));
+    return name.c_str();
 }
 
-// A button pressed at a prompt: "End the game?" takes it first (asks, or ends the game with
-// Esc, or goes on); otherwise its key goes to the game. Answers 1 when a key went to the game.
-EMSCRIPTEN_KEEPALIVE int zendrak_button(int button, int prompt) {
+// A button as "End the game?" takes it, before it gives its key: 0 it is not the question's,
+// 1 the question took it (asked, went on, or stood in the way), 2 the player ends the game
+// (the page presses Escape).
+EMSCRIPTEN_KEEPALIVE int zendrak_end_question(int button) {
     if (current == nullptr || button < 0 || button > static_cast<int>(Button::kTouchGoOn)) {
         return 0;
     }
-    Key key;
     switch (question.press(static_cast<Button>(button))) {
     case EndQuestion::Outcome::kPass:
-        key = buttonKey(static_cast<Button>(button), static_cast<Prompt>(prompt));
-        break;
-    case EndQuestion::Outcome::kEnd:
-        key = kEscKey;
-        break;
+        return 0;
     case EndQuestion::Outcome::kTaken:
-        break;
+        return 1;
+    case EndQuestion::Outcome::kEnd:
+        return 2;
     }
-    current->front.press(key);
-    return key ? 1 : 0;
+    return 0;
 }
 
 // Whether "End the game?" is up.

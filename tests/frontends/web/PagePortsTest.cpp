@@ -13,7 +13,7 @@
 
 namespace {
 
-double pageNow = 0;          // ms on the page's time line
+double pageNow = 0;           // ms on the page's time line
 std::vector<int> toldPrompts; // each ZendrakPage.prompt
 
 } // namespace
