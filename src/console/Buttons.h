@@ -64,10 +64,11 @@ std::optional<Button> buttonNamed(std::string_view name);
 // or "Go on" goes on with no key, and every other button gives nothing.
 class EndQuestion {
   public:
-    enum class Outcome {
-        kPass,  // not the question's: the button gives its key (buttonKey)
-        kTaken, // the question took it: no key
-        kEnd,   // the player ends the game: the front end gives Esc
+    // The numbers are the page's too (zendrak_end_question).
+    enum class Outcome : int {
+        kPass = 0,  // not the question's: the button gives its key (buttonKey)
+        kTaken = 1, // the question took it: no key
+        kEnd = 2,   // the player ends the game: the front end gives Esc
     };
 
     Outcome press(Button button);

@@ -137,15 +137,7 @@ EMSCRIPTEN_KEEPALIVE int zendrak_end_question(int button) {
     if (current == nullptr || button < 0 || button > static_cast<int>(Button::kTouchGoOn)) {
         return 0;
     }
-    switch (question.press(static_cast<Button>(button))) {
-    case EndQuestion::Outcome::kPass:
-        return 0;
-    case EndQuestion::Outcome::kTaken:
-        return 1;
-    case EndQuestion::Outcome::kEnd:
-        return 2;
-    }
-    return 0;
+    return static_cast<int>(question.press(static_cast<Button>(button)));
 }
 
 // Whether "End the game?" is up.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "console/Buttons.h"
 #include "console/ProgramEnd.h"
@@ -47,6 +48,19 @@ constexpr std::string_view kQuestion = " End the game?   A: yes   B: no ";
 constexpr int kQuestionRow = 12;
 constexpr int kQuestionColour = 15;    // bright white
 constexpr int kQuestionBackground = 4; // red
+
+// The pad's buttons as the table of buttons names them.
+constexpr std::pair<int, Button> kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Button::kPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Button::kPadRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Button::kPadDown},
+    {SDL_CONTROLLER_BUTTON_A, Button::kPadA},
+    {SDL_CONTROLLER_BUTTON_B, Button::kPadB},
+    {SDL_CONTROLLER_BUTTON_X, Button::kPadX},
+    {SDL_CONTROLLER_BUTTON_Y, Button::kPadY},
+    {SDL_CONTROLLER_BUTTON_BACK, Button::kPadBack},
+    {SDL_CONTROLLER_BUTTON_START, Button::kPadStart},
+};
 
 int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
@@ -289,38 +303,11 @@ void Window::handle(const SDL_Event& event) {
     }
 }
 
-// The pad's buttons as the table of buttons names them.
 void Window::padButton(int button) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        press(Button::kPadLeft);
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        press(Button::kPadRight);
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        press(Button::kPadDown);
-        break;
-    case SDL_CONTROLLER_BUTTON_A:
-        press(Button::kPadA);
-        break;
-    case SDL_CONTROLLER_BUTTON_B:
-        press(Button::kPadB);
-        break;
-    case SDL_CONTROLLER_BUTTON_X:
-        press(Button::kPadX);
-        break;
-    case SDL_CONTROLLER_BUTTON_Y:
-        press(Button::kPadY);
-        break;
-    case SDL_CONTROLLER_BUTTON_BACK:
-        press(Button::kPadBack);
-        break;
-    case SDL_CONTROLLER_BUTTON_START:
-        press(Button::kPadStart);
-        break;
-    default:
-        break;
+    for (const auto& [sdlButton, named] : kPadButtons) {
+        if (button == sdlButton) {
+            press(named);
+        }
     }
 }
 
@@ -342,16 +329,10 @@ void Window::padAxis(int axis, int value) {
 }
 
 void Window::press(Button button) {
-    switch (question_.press(button)) {
-    case EndQuestion::Outcome::kPass:
-        post(buttonKey(button, prompt_));
-        return;
-    case EndQuestion::Outcome::kEnd:
-        post(kEscKey);
-        break;
-    case EndQuestion::Outcome::kTaken:
-        break;
-    }
+    const EndQuestion::Outcome outcome = question_.press(button);
+    post(outcome == EndQuestion::Outcome::kPass  ? buttonKey(button, prompt_)
+         : outcome == EndQuestion::Outcome::kEnd ? kEscKey
+                                                 : Key{});
     if (question_.asking()) {
         writeQuestion();
     }
