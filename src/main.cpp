@@ -84,7 +84,7 @@ int playInTerminal(const Options& options, ReplaySession& session) {
         session,
         [&](std::optional<Terminal>& terminal) {
             try {
-                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, 0,
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours,
                                  terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")));
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");

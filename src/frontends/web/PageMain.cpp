@@ -21,6 +21,7 @@
 #include "frontends/web/PagePorts.h"
 #include "frontends/web/StorageChampsFile.h"
 #include "game/Game.h"
+#include "game/ReplayLoop.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ struct Run : PageConsole<StorageChampsFile> {
 struct DemoRun : PageConsole<MemoryChampsFile> {
     explicit DemoRun(const Replay& replay)
         : tap(ReplayTap::Mode::demo, &replay, "demo.zr", console.playerKeys(), console.clock(),
-              nullptr) {
-        console.setKeyTap(&tap);
-    }
+              nullptr) {}
     ReplayTap tap;
 };
 
@@ -181,21 +180,12 @@ EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
     auto run = std::make_unique<DemoRun>(replay);
     demo = run.get();
     int status = 0;
-    for (;;) {
-        Game game(run->console, run->champs);
-        try {
-            game.runProgram();
-        } catch (const ReplayDone&) {
-            run->tap.restart();
-            run->console.restart();
-            run->champs = MemoryChampsFile();
-            continue;
-        } catch (const ProgramEnd& end) {
-            status = end.status;
-        } catch (const std::exception&) {
-            status = 1;
-        }
-        break;
+    try {
+        runTapped(run->console, run->tap, run->champs);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const std::exception&) {
+        status = 1;
     }
     demo = nullptr;
     return status;
