@@ -116,7 +116,8 @@ TEST_F(Pty, KeysInOrderAndNothingWhenNoneWaits) {
     keys.dropWaiting();
     EXPECT_EQ(keys.poll(), Key()) << "dropped keys came back";
     type("~x");
-    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('~')) << "a half sequence survived the drop";
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('~'))
+        << "a half sequence survived the drop";
 }
 
 TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
