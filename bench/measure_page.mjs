@@ -397,16 +397,16 @@ async function taps(browser, url) {
   await waitForPicture(page, expectedScreen([]).pictures);
   await countWakes(page);
   // The picture itself is the opening notice's key, once the game waits there.
-  await page.waitForSelector('#actions [data-prompt="1"] button', { visible: true, timeout: 10000 });
+  await page.waitForSelector('#actions [data-button="touch-any-key"]', { visible: true, timeout: 10000 });
   await page.tap('#canvas');
   await waitForPicture(page, expectedScreen(['x']).pictures);
-  await tap('#actions [data-prompt="2"] [data-key="i"]');
+  await tap('#actions [data-button="touch-speed-i"]');
   await waitForPicture(page, expectedScreen(['x', 'i']).pictures);
-  await tap('#line button[type="submit"]');
+  await tap('#line [data-button="touch-enter"]');
   await waitForPicture(page, expectedScreen(['x', 'i', 'Enter']).pictures);
   await new Promise((resolve) => setTimeout(resolve, 500));
   await page.evaluate(() => window.startWatch());
-  const play = await tapToChange('#actions [data-prompt="5"] [data-code="Space"]', 'any');
+  const play = await tapToChange('#actions [data-button="touch-play"]', 'any');
   console.log(`phone, tap to changed canvas, Play at the level pause: ${play[0].toFixed(1)} ms; ` +
               `to the frame that shows it ${play[1].toFixed(1)} ms`);
   const moves = [];
@@ -414,20 +414,20 @@ async function taps(browser, url) {
     await new Promise((resolve) => setTimeout(resolve, 150 + 7 * i));
     // The hit's message wants C: its button.
     await backToPlay(page, async () => {
-      const cButton = '#actions [data-prompt="4"] button';
+      const cButton = '#actions [data-button="touch-continue"]';
       await until('the C button after a hit', () =>
-        page.$eval(cButton, (b) => !b.closest('[data-prompt]').hidden));
+        page.$eval(cButton, (b) => !b.hidden && !b.closest('.keyset').hidden));
       await page.tap(cButton);
     });
     const prompted = await promptsSeen(page);
     const took = await tapToChange(
-      `#moves [data-key="${i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft'}"]`, 'gunRow');
+      `#moves [data-button="${i % 2 === 0 ? 'touch-right' : 'touch-left'}"]`, 'gunRow');
     if (await playedSince(page, prompted)) {
       moves.push(took);
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
     if (await inPlay(page)) {
-      await tap('#moves [data-key="ArrowDown"]');
+      await tap('#moves [data-button="touch-stop"]');
     }
   }
   console.log(`phone, tap to changed canvas, Left or Right in play: ${medianAndWorst(moves)}`);

@@ -20,15 +20,15 @@ bool inRange(int v, int lo, int hi) {
 } // namespace
 
 Console::Console(FrontEnd& front, Speaker& speaker, Clock& clock)
-    : front_(front), loop_(front, clock), tones_(loop_, speaker, [this] { showIfChanged(); }) {
-    catchUp(loop_.now());
+    : front_(front), input_(front, clock), tones_(input_, speaker, [this] { showIfChanged(); }) {
+    catchUp(input_.now());
     setFrameRate(front.frameRate());
 }
 
 Console::Console(KeySource& keys, Display& display, Speaker& speaker, Clock& clock)
     : scripted_(std::make_unique<ScriptedFrontEnd>(keys, display)), front_(*scripted_),
-      loop_(front_, clock), tones_(loop_, speaker, [this] { showIfChanged(); }) {
-    catchUp(loop_.now());
+      input_(front_, clock), tones_(input_, speaker, [this] { showIfChanged(); }) {
+    catchUp(input_.now());
 }
 
 void Console::setFrameRate(int perSecond) {
@@ -55,11 +55,11 @@ void Console::catchUp(Nanos now) {
 }
 
 void Console::payOwed() {
-    Nanos now = loop_.now();
+    Nanos now = input_.now();
     if (due_ > now) {
         showKeyFrame();
-        loop_.sleepUntil(due_);
-        now = loop_.now();
+        input_.sleepUntil(due_);
+        now = input_.now();
     }
     catchUp(now);
 }
@@ -156,11 +156,11 @@ Key Console::pollKey() {
     return readKey(KeyRead::poll);
 }
 
-Key Console::waitKey() {
-    return readKey(KeyRead::wait);
+Key Console::waitKey(Prompt prompt) {
+    return readKey(KeyRead::wait, prompt);
 }
 
-Key Console::readKey(KeyRead read) {
+Key Console::readKey(KeyRead read, Prompt prompt) {
     payOwed();
     // Play without pauses still shows its frames at the display's rate; a wait shows all.
     if (read != KeyRead::poll || due_ - shownAt_ >= frameInterval_) {
@@ -174,15 +174,15 @@ Key Console::readKey(KeyRead read) {
     if (replayed) {
         key = *replayed;
     } else {
-        key = read == KeyRead::poll ? loop_.poll() : loop_.wait();
-        if (loop_.takeDropped()) {
+        key = read == KeyRead::poll ? input_.poll() : input_.wait(prompt);
+        if (input_.takeDropped()) {
             beep();
         }
     }
     if (read == KeyRead::poll) {
         keyFrameOwed_ = static_cast<bool>(key);
     } else {
-        catchUp(loop_.now()); // the player's time at the prompt, or a replayed wait's hold
+        catchUp(input_.now()); // the player's time at the prompt, or a replayed wait's hold
     }
     if (tap_ != nullptr) {
         tap_->read(key, read);
@@ -195,7 +195,7 @@ Key Console::readKey(KeyRead read) {
 // sounds add nothing to hear.
 void Console::beep() {
     payOwed();
-    if (loop_.now() >= tones_.end()) {
+    if (input_.now() >= tones_.end()) {
         tones_.play(kBeepFrequency, kBeepTicks);
     }
 }
@@ -206,7 +206,7 @@ void Console::playTone(int frequency, double ticks) {
     }
     payOwed();
     tones_.play(frequency, ticks);
-    catchUp(loop_.now());
+    catchUp(input_.now());
 }
 
 void Console::setSoundBackground() {
@@ -231,8 +231,8 @@ void Console::pause(Nanos duration) {
     if (nextFrame_ < end) {
         if (screen_.version() != shownVersion_) {
             const Nanos sendFrom = nextFrame_ - frameInterval_ + 1; // after the boundary before
-            if (loop_.now() < sendFrom) {
-                loop_.sleepUntil(sendFrom);
+            if (input_.now() < sendFrom) {
+                input_.sleepUntil(sendFrom);
             }
             due_ = nextFrame_;
             show();
@@ -272,20 +272,20 @@ void Console::fail(std::string_view message, std::string_view report) {
     screen_.lineEnd();
     screen_.putText("Hit any key to return to system");
     // A key pressed before the report must not dismiss it unread.
-    loop_.dropWaiting();
-    waitKey();
+    input_.dropWaiting();
+    waitKey(Prompt::kFailure);
     throw ProgramEnd{1, std::string(report)};
 }
 
 void Console::breakLine() {
     payOwed();
     tones_.silence();
-    loop_.dropWaiting();
+    input_.dropWaiting();
     screen_.setCursorVisible(false);
     screen_.putText("*Break*");
     screen_.lineEnd();
     screen_.putText("Hit any key to return to system");
-    waitKey();
+    waitKey(Prompt::kFailure);
     throw ProgramEnd{1, "*Break*"};
 }
 
@@ -293,7 +293,7 @@ void Console::breakLine() {
 std::string Console::readLine() {
     LineInput line(screen_);
     for (;;) {
-        const Key key = readKey(KeyRead::line);
+        const Key key = readKey(KeyRead::line, Prompt::kLine);
         if (key == kEnterKey) {
             break;
         }

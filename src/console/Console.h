@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/EventLoop.h"
 #include "console/Key.h"
+#include "console/KeysAndClock.h"
 #include "console/LineInput.h"
 #include "console/Ports.h"
 #include "console/ProgramEnd.h"
+#include "console/Prompt.h"
 #include "console/Replay.h"
 #include "console/Screen.h"
 #include "console/ToneQueue.h"
@@ -52,8 +53,9 @@ class Console {
     // Keys
     // The one place the game reads keys.
     Key pollKey(); // no key when none is waiting
-    Key waitKey(); // poll until a key, without spinning
-    std::string inputLine(std::string_view prompt);
+    // Poll until a key, without spinning; the front end hears what the game waits for.
+    Key waitKey(Prompt prompt);
+    std::string inputLine(std::string_view prompt); // at Prompt::kLine
     // A replay being played or recorded sees every key read (null: none).
     void setKeyTap(KeyTap* tap) { tap_ = tap; }
     // Where the game stands, for a recording's comments ("level 3").
@@ -81,8 +83,8 @@ class Console {
     void restart();
 
     [[noreturn]] void endProgram();
-    // The failure report: the message on a new line, "Hit any key to return to system", a key,
-    // and the end of the program with status 1.
+    // The failure report: the message on a new line, "Hit any key to return to system", a key
+    // (Prompt::kFailure), and the end of the program with status 1.
     [[noreturn]] void fail(std::string_view message);
     // The same, where what the program says on stderr afterwards is more than the message (a
     // file's failure names the file and its folder there; the screen keeps the game's words).
@@ -91,13 +93,14 @@ class Console {
     const Screen& screen() const { return screen_; }
     // The player's keys as they come, past the key tap (a replay looks at them for Esc), and
     // the game's clock, whose sleeps give the front end its turns.
-    KeySource& playerKeys() { return loop_; }
-    Clock& clock() { return loop_; }
+    KeySource& playerKeys() { return input_; }
+    Clock& clock() { return input_; }
     ToneQueue& tones() { return tones_; }
 
   private:
     std::string readLine();
-    Key readKey(KeyRead read); // the one path of every key read
+    // The one path of every key read; a wait's prompt goes to the front end.
+    Key readKey(KeyRead read, Prompt prompt = Prompt::kPlay);
     [[noreturn]] void breakLine();
     void beep();
     void show();
@@ -112,7 +115,7 @@ class Console {
 
     std::unique_ptr<ScriptedFrontEnd> scripted_; // a scripted player's front end, if any
     FrontEnd& front_;
-    EventLoop loop_; // the keys, the waits and the game's clock
+    KeysAndClock input_; // the keys, the waits and the game's clock
     Screen screen_;
     ToneQueue tones_;
     KeyTap* tap_ = nullptr;

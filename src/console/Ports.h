@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "console/Key.h"
+#include "console/Prompt.h"
 
 namespace zendrak {
 
@@ -29,7 +30,7 @@ class Clock {
 };
 
 // A scripted player (tests, tools, benchmarks): asked for a key each time the game reads one.
-// The console turns it into a front end (ScriptedFrontEnd in console/EventLoop.h).
+// The console turns it into a front end (ScriptedFrontEnd in console/KeysAndClock.h).
 class KeySource {
   public:
     virtual ~KeySource() = default;
@@ -50,7 +51,7 @@ class Display {
     virtual void show(const Screen& screen) = 0;
 };
 
-// What a front end does for the console; the rest is the console's (console/EventLoop.h): the
+// What a front end does for the console; the rest is the console's (console/KeysAndClock.h): the
 // keyboard's buffer of 15 keys, the reads, the waits for a key, the pauses and when to wake
 // from them. A front end turns each native event straight into a Key and posts it into the
 // console's buffer, paints a frame when one falls due, and says when it next needs a turn.
@@ -73,9 +74,9 @@ class FrontEnd : public Display {
     virtual Nanos due() const = 0;
     // The game drops the keys waiting: input that came and is half read goes too.
     virtual void dropInput() {}
-    // The game waits for a key (true) or the wait is over (false): what answers a prompt (a
-    // gamepad's Start) answers only while the game waits.
-    virtual void waiting(bool) {}
+    // The game waits for a key at this prompt, or the wait is over (kPlay): what answers a
+    // prompt (a gamepad's Start, a touch screen's buttons) answers only while the game waits.
+    virtual void waiting(Prompt) {}
     // The frames a second the display shows (its refresh rate), 1..240.
     virtual int frameRate() const { return kFramesPerSecond; }
 };

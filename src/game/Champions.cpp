@@ -164,7 +164,7 @@ void Game::runChampions() {
     con_.putText("Any key"); // in the colour of the last place title
     replacedMark_.fill(false);
     con_.setColor(2, 0);
-    con_.waitKey();
+    con_.waitKey(Prompt::kChampions);
 }
 
 } // namespace zendrak

@@ -88,7 +88,7 @@ void Game::showOpeningNotice() {
     con_.putText(kCredit.text);
     con_.moveCursor(25, 1);
     con_.putText("Any key");
-    con_.waitKey();
+    con_.waitKey(Prompt::kAnyKey);
 }
 
 void Game::askSpeed() {
@@ -103,7 +103,7 @@ void Game::askSpeed() {
     con_.moveCursor(24, 25);
     con_.putText("If you're not sure, guess.");
     for (;;) {
-        const Key key = con_.waitKey();
+        const Key key = con_.waitKey(Prompt::kSpeed);
         if (key == kEscKey) {
             quitProgram(true);
         }

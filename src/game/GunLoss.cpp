@@ -36,7 +36,7 @@ constexpr std::array<Rank, 5> kRanks{{
 // C goes on, Esc ends the program with the screen cleared; every other key is thrown away.
 void Game::waitForC() {
     for (;;) {
-        const Key key = con_.waitKey();
+        const Key key = con_.waitKey(Prompt::kContinue);
         if (key == kEscKey) {
             quitProgram(true);
         }

@@ -131,7 +131,7 @@ void showRules(Console& con) {
     }
     con.setColor(0);
     putAt(con, 25, 65, "Legend next page");
-    con.waitKey();
+    con.waitKey(Prompt::kHelp);
 }
 
 void putLegendRow(Console& con, const LegendRow& row) {
@@ -187,7 +187,7 @@ void showLegend(Console& con) {
     con.setColor(8);
     putAt(con, 24, 67, std::string(7, '\xC4'));
     putAt(con, 25, 67, "Any key");
-    con.waitKey();
+    con.waitKey(Prompt::kHelp);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ constexpr int kHelpCode = kF1.plain; // F1's scan code, which is also the code o
 void Game::levelPause() {
     con_.setColor(kStandingColour);
     putMessage(kPrompt);
-    const Key key = con_.waitKey();
+    const Key key = con_.waitKey(Prompt::kPause);
     if (key == kEscKey) {
         quitProgram(false);
     }

@@ -85,7 +85,7 @@ TEST(WaitKey, ShowsTheScreenThenBlocksInsteadOfPolling) {
     Headless h;
     h.keys.idle(1000);
     h.keys.push('k');
-    EXPECT_EQ(h.console.waitKey(), Key::character('k'));
+    EXPECT_EQ(h.console.waitKey(Prompt::kAnyKey), Key::character('k'));
     EXPECT_EQ(h.keys.polls, 0) << "a wait must not spin on the key source";
     EXPECT_EQ(h.display.frames, 1);
 }

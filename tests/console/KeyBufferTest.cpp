@@ -142,7 +142,7 @@ TEST(KeyBuffer, ADroppedKeyBeepsWithoutHoldingTheGame) {
     // Once it is over, the next refused key beeps again.
     b.clock.advance(beepEnd - b.clock.now());
     b.keys.type(std::string(20, 'k'));
-    b.console.waitKey();
+    b.console.waitKey(Prompt::kAnyKey);
     EXPECT_EQ(b.speaker.tones.size(), 2u);
     EXPECT_EQ(b.clock.sleeps, 0);
 }

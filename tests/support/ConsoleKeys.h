@@ -2,7 +2,7 @@
 // A front end under test as the console reads it: the console's key buffer, reads, waits and
 // sleeps, on the monotonic clock.
 
-#include "console/EventLoop.h"
+#include "console/KeysAndClock.h"
 #include "platform/SystemClock.h"
 
 namespace zendrak::test {
@@ -11,8 +11,8 @@ struct MonotonicClock {
     SystemClock clock;
 };
 
-struct ConsoleKeys : MonotonicClock, EventLoop {
-    explicit ConsoleKeys(FrontEnd& front) : EventLoop(front, clock) {}
+struct ConsoleKeys : MonotonicClock, KeysAndClock {
+    explicit ConsoleKeys(FrontEnd& front) : KeysAndClock(front, clock) {}
 };
 
 } // namespace zendrak::test

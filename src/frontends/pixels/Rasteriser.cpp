@@ -77,8 +77,11 @@ Nanos nextBlinkFlip(Nanos at) {
     return frameStart((framesAt(at) / kBlinkFrames + 1) * kBlinkFrames);
 }
 
-bool cursorShown(const Screen& screen) {
-    return screen.cursorVisible();
+Nanos nextPictureChange(const ShownScreen& shown, Nanos at) {
+    if (shown.screen().cursorVisible()) {
+        return nextPhaseFlip(at);
+    }
+    return shown.anyBlinking() ? nextBlinkFlip(at) : kNever;
 }
 
 Rasteriser::Rasteriser()

@@ -9,6 +9,7 @@
 
 #include "console/Ports.h"
 #include "console/Screen.h"
+#include "console/ShownScreen.h"
 
 namespace zendrak {
 
@@ -38,9 +39,10 @@ Nanos nextPhaseFlip(Nanos at);
 // When the blink phase next flips, for a screen with blinking cells and no cursor.
 Nanos nextBlinkFlip(Nanos at);
 
-// Whether the picture of this screen changes with the cursor phase (with the blink phase:
-// ShownScreen::anyBlinking, which a display keeps for its copy of the screen).
-bool cursorShown(const Screen& screen);
+// When the picture of the screen a display shows next changes by itself, after `at`: the
+// cursor's turn where the screen shows the cursor, else the blink's where a cell blinks;
+// kNever when nothing on it changes. A front end needs no turn before then while it waits.
+Nanos nextPictureChange(const ShownScreen& shown, Nanos at);
 
 // A rectangle of pixels; empty when width or height is 0.
 struct PixelRect {

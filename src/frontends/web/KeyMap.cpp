@@ -29,6 +29,10 @@ constexpr std::array<NamedKey, 22> kNamed{{
 
 constexpr int kShiftTabScan = 15;
 
+// The printable characters of ASCII, each its own `key` value.
+constexpr std::string_view kAscii = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+
 // The one character a `key` value holds, or kNoCharacter when it names a key ("Shift",
 // "Dead").
 char32_t singleCharacter(std::string_view key) {
@@ -92,6 +96,29 @@ PageKey mapKey(std::string_view key, unsigned modifiers) {
     }
     const int code = typedCode(ch);
     return {code != 0 ? Key::character(code) : Key(), true};
+}
+
+std::string_view keyName(Key key) {
+    if (key == kEscKey) {
+        return "Escape";
+    }
+    if (key == kEnterKey) {
+        return "Enter";
+    }
+    if (key == kBackspaceKey) {
+        return "Backspace";
+    }
+    if (key.isExtended()) {
+        for (const NamedKey& k : kNamed) {
+            if (k.codes.plain == key.code()) {
+                return k.name;
+            }
+        }
+        return {};
+    }
+    const std::size_t at = kAscii.find(static_cast<char>(key.code()));
+    return key.isCharacter() && at != std::string_view::npos ? kAscii.substr(at, 1)
+                                                             : std::string_view{};
 }
 
 } // namespace zendrak::web

@@ -20,4 +20,9 @@ struct PageKey {
 // key: the event's `key` value ("a", "é", "ArrowLeft", "F1", "Escape", ...).
 PageKey mapKey(std::string_view key, unsigned modifiers);
 
+// The `key` value that mapKey makes this key of, with no modifier held: a character of ASCII,
+// "Escape", "Enter", "Backspace" or a named key's ("ArrowLeft", "F1"); "" for any other (a
+// button's key goes to the game as the page's keys do).
+std::string_view keyName(Key key);
+
 } // namespace zendrak::web

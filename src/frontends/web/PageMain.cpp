@@ -7,11 +7,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include <emscripten.h>
 
+#include "console/Buttons.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
 #include "console/Replay.h"
@@ -65,6 +67,7 @@ struct DemoRun : PageConsole<MemoryChampsFile> {
 };
 
 Run* current = nullptr;  // the run under way, if any
+EndQuestion question;    // "End the game?" over the run under way
 DemoRun* demo = nullptr; // the demo under way, if any
 std::string endMessage;  // why the last run ended, empty after Esc
 std::string lastReplay;  // the last run's recording
@@ -74,6 +77,7 @@ int runProgram(const Replay* replay) {
     // The run lives on the heap: the page calls in for keys while the run waits.
     auto run = std::make_unique<Run>(replay);
     current = run.get();
+    question.close();
     int status = 0;
     endMessage.clear();
     try {
@@ -91,6 +95,7 @@ int runProgram(const Replay* replay) {
     // Esc at most places, cleared to the background).
     run->display.show(run->console.screen());
     current = nullptr;
+    question.close();
     return status;
 }
 
@@ -106,6 +111,37 @@ EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
         current->front.press(mapped.key);
     }
     return mapped.claimed ? 1 : 0;
+}
+
+// A button of the gamepad or the touch screen by its name in the table of buttons
+// (console/Buttons.h: "pad-start", "touch-fire"), or -1.
+EMSCRIPTEN_KEEPALIVE int zendrak_button_named(const char* name) {
+    const std::optional<Button> button = buttonNamed(name);
+    return button ? static_cast<int>(*button) : -1;
+}
+
+// The key a button gives at a prompt (ZendrakPage.prompt's number), as the `key` value the
+// page presses (zendrak_key), or "" where it gives none: the touch screen shows only the
+// buttons that give one.
+EMSCRIPTEN_KEEPALIVE const char* zendrak_button_key(int button, int prompt) {
+    static std::string name;
+    name = keyName(buttonKey(static_cast<Button>(button), static_cast<Prompt>(prompt)));
+    return name.c_str();
+}
+
+// A button as "End the game?" takes it, before it gives its key: 0 it is not the question's,
+// 1 the question took it (asked, went on, or stood in the way), 2 the player ends the game
+// (the page presses Escape).
+EMSCRIPTEN_KEEPALIVE int zendrak_end_question(int button) {
+    if (current == nullptr || button < 0 || button > static_cast<int>(Button::kTouchGoOn)) {
+        return 0;
+    }
+    return static_cast<int>(question.press(static_cast<Button>(button)));
+}
+
+// Whether "End the game?" is up.
+EMSCRIPTEN_KEEPALIVE int zendrak_end_asked() {
+    return question.asking() ? 1 : 0;
 }
 
 // Runs the program from its opening notice to its end; answers its exit status.

@@ -77,13 +77,9 @@ void PageDisplay::show(const Screen& screen) {
     draw(phasesAt(clock_.now()));
 }
 
-bool PageDisplay::animated() const {
-    return last_ != nullptr && (cursorShown(*last_) || shown_.anyBlinking());
-}
-
 void PageDisplay::refresh() {
     // The picture of the same screen changes only with the phases.
-    if (animated()) {
+    if (nextChange() != kNever) {
         const Phases now = phasesAt(clock_.now());
         if (now != drawn_) {
             draw(now);
@@ -92,10 +88,7 @@ void PageDisplay::refresh() {
 }
 
 Nanos PageDisplay::nextChange() const {
-    if (last_ != nullptr && cursorShown(*last_)) {
-        return nextPhaseFlip(clock_.now());
-    }
-    return shown_.anyBlinking() ? nextBlinkFlip(clock_.now()) : -1;
+    return last_ != nullptr ? nextPictureChange(shown_, clock_.now()) : kNever;
 }
 
 void PageDisplay::draw(Phases phases) {
@@ -183,8 +176,7 @@ void PageFrontEnd::sleepUntil(Clock& clock, Nanos until) {
 }
 
 Nanos PageFrontEnd::due() const {
-    const Nanos change = display_.nextChange();
-    return change < 0 ? kNever : change;
+    return display_.nextChange();
 }
 
 void PageFrontEnd::dropInput() {
@@ -192,10 +184,9 @@ void PageFrontEnd::dropInput() {
     deliver(clock_.now());
 }
 
-void PageFrontEnd::waiting(bool waiting) {
-    if (waiting && keys_ != nullptr && keys_->empty() && count_ == 0 &&
-        display_.shown() != nullptr) {
-        prompt(promptOf(*display_.shown()));
+void PageFrontEnd::waiting(Prompt now) {
+    if (now != Prompt::kPlay && keys_ != nullptr && keys_->empty() && count_ == 0) {
+        prompt(now);
     }
 }
 

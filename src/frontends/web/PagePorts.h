@@ -16,10 +16,10 @@
 
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
+#include "console/Prompt.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
 #include "frontends/pixels/Rasteriser.h"
-#include "game/Prompt.h"
 
 namespace zendrak::web {
 
@@ -68,13 +68,10 @@ class PageDisplay : public Display {
     // Draws the screen last shown again in the phases of now: what blinks, blinks on while
     // the game waits.
     void refresh();
-    // When the picture changes by itself next (a blink or the cursor), or -1 if never.
+    // When the picture changes by itself next (a blink or the cursor), or kNever.
     Nanos nextChange() const;
-    // The screen last shown, if any.
-    const Screen* shown() const { return last_; }
 
   private:
-    bool animated() const; // the picture changes with the phases
     void draw(Phases phases);
 
     Clock& clock_; // the game's
@@ -107,8 +104,9 @@ class PageFrontEnd : public FrontEnd {
     // The blink's or the cursor's next turn.
     Nanos due() const override;
     void dropInput() override;
-    // At a wait the page is told which prompt is up (the name's input, the speed buttons).
-    void waiting(bool waiting) override;
+    // At a wait the page is told which prompt is up (the name's input, the speed buttons),
+    // unless a key pressed already answers it; it hears of play at the next poll.
+    void waiting(Prompt prompt) override;
 
   private:
     struct Pressed {

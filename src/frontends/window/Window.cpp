@@ -5,14 +5,14 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
-#include "console/PcKeys.h"
+#include "console/Buttons.h"
 #include "console/ProgramEnd.h"
 #include "frontends/pixels/Enlarge.h"
 #include "frontends/window/Layout.h"
 #include "frontends/window/Sdl.h"
 #include "frontends/window/XPresent.h"
-#include "game/Prompt.h"
 #include "platform/SystemClock.h"
 
 namespace zendrak {
@@ -49,9 +49,18 @@ constexpr int kQuestionRow = 12;
 constexpr int kQuestionColour = 15;    // bright white
 constexpr int kQuestionBackground = 4; // red
 
-constexpr Key kLeftKey = kLeft.key();
-constexpr Key kRightKey = kRight.key();
-constexpr Key kDownKey = kDown.key();
+// The pad's buttons as the table of buttons names them.
+constexpr std::pair<int, Button> kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Button::kPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Button::kPadRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Button::kPadDown},
+    {SDL_CONTROLLER_BUTTON_A, Button::kPadA},
+    {SDL_CONTROLLER_BUTTON_B, Button::kPadB},
+    {SDL_CONTROLLER_BUTTON_X, Button::kPadX},
+    {SDL_CONTROLLER_BUTTON_Y, Button::kPadY},
+    {SDL_CONTROLLER_BUTTON_BACK, Button::kPadBack},
+    {SDL_CONTROLLER_BUTTON_START, Button::kPadStart},
+};
 
 int msUntil(Nanos from, Nanos to) {
     return to <= from ? 0 : static_cast<int>((to - from + kMs - 1) / kMs);
@@ -177,11 +186,10 @@ Nanos Window::now() const {
 
 void Window::show(const Screen& screen) {
     last_.follow(screen); // only the rows that changed are copied
-    if (asking_) {
+    if (question_.asking()) {
         writeQuestion();
     }
     haveFrame_ = true;
-    animated_ = cursorShown(screen) || last_.anyBlinking();
     // The console sends its frames when they are due: this one goes on show now. The events
     // wait for the next key read or wait, which comes within the tick.
     repaint();
@@ -223,16 +231,12 @@ void Window::waitForEvent(Nanos until) {
 }
 
 Nanos Window::due() const {
-    if (!haveFrame_ || !animated_) {
-        return kNever;
-    }
-    const Nanos t = now();
-    // On the monotonic clock.
-    return start_ + (cursorShown(last_.screen()) ? nextPhaseFlip(t) : nextBlinkFlip(t));
+    const Nanos next = haveFrame_ ? nextPictureChange(last_, now()) : kNever;
+    return next == kNever ? kNever : start_ + next; // on the monotonic clock
 }
 
 void Window::post(Key key) {
-    if (keys_ != nullptr) {
+    if (keys_ != nullptr && key) {
         keys_->push(key);
     }
 }
@@ -300,88 +304,53 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::padButton(int button) {
-    if (asking_) {
-        if (button == SDL_CONTROLLER_BUTTON_A) {
-            post(kEscKey);
+    for (const auto& [sdlButton, named] : kPadButtons) {
+        if (button == sdlButton) {
+            press(named);
         }
-        if (button == SDL_CONTROLLER_BUTTON_A || button == SDL_CONTROLLER_BUTTON_B ||
-            button == SDL_CONTROLLER_BUTTON_BACK) {
-            ask(false);
-        }
-        return;
-    }
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        post(kLeftKey);
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        post(kRightKey);
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        post(kDownKey);
-        break;
-    case SDL_CONTROLLER_BUTTON_A:
-        post(kSpaceKey);
-        break;
-    case SDL_CONTROLLER_BUTTON_X:
-        post(Key::character('s'));
-        break;
-    case SDL_CONTROLLER_BUTTON_Y:
-        post(Key::character('b'));
-        break;
-    case SDL_CONTROLLER_BUTTON_START:
-        if (waiting_ && haveFrame_) {
-            post(startKeyAt(promptOf(last_.screen()))); // no key in play
-        }
-        break;
-    case SDL_CONTROLLER_BUTTON_BACK:
-        ask(true);
-        break;
-    default:
-        break;
     }
 }
 
 // The stick gives a key as it crosses half way, as a D-pad press would.
 void Window::padAxis(int axis, int value) {
-    if (asking_) {
-        return;
-    }
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
         const int x = value <= -kStickPushed ? -1 : value >= kStickPushed ? 1 : 0;
         if (x != stickX_ && x != 0) {
-            post(x < 0 ? kLeftKey : kRightKey);
+            press(x < 0 ? Button::kPadLeft : Button::kPadRight);
         }
         stickX_ = x;
     } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
         const bool down = value >= kStickPushed;
         if (down && !stickDown_) {
-            post(kDownKey);
+            press(Button::kPadDown);
         }
         stickDown_ = down;
     }
 }
 
-void Window::ask(bool asking) {
-    asking_ = asking;
-    if (asking_) {
+void Window::press(Button button) {
+    const EndQuestion::Outcome outcome = question_.press(button);
+    post(outcome == EndQuestion::Outcome::kPass  ? buttonKey(button, prompt_)
+         : outcome == EndQuestion::Outcome::kEnd ? kEscKey
+                                                 : Key{});
+    if (question_.asking()) {
         writeQuestion();
     }
 }
 
 void Window::writeQuestion() {
-    question_.follow(last_.screen());
-    question_.moveCursor(kQuestionRow, (kCols - static_cast<int>(kQuestion.size())) / 2 + 1);
-    question_.setForeground(kQuestionColour);
-    question_.setBackground(kQuestionBackground);
-    question_.putText(kQuestion);
+    asked_.follow(last_.screen());
+    asked_.moveCursor(kQuestionRow, (kCols - static_cast<int>(kQuestion.size())) / 2 + 1);
+    asked_.setForeground(kQuestionColour);
+    asked_.setBackground(kQuestionBackground);
+    asked_.putText(kQuestion);
 }
 
 void Window::repaint() {
     if (!haveFrame_) {
         return;
     }
-    if (raster_.draw(asking_ ? question_ : last_.screen(), phasesAt(now())).empty()) {
+    if (raster_.draw(question_.asking() ? asked_ : last_.screen(), phasesAt(now())).empty()) {
         return;
     }
     for (int row = 0; row < kRows; ++row) {

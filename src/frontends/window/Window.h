@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "console/Buttons.h"
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
@@ -77,7 +78,7 @@ class Window : public FrontEnd {
     // The next blink or cursor flip on the screen shown; kNever when nothing there blinks.
     Nanos due() const override;
     void dropInput() override { attend(); }
-    void waiting(bool waiting) override { waiting_ = waiting; }
+    void waiting(Prompt prompt) override { prompt_ = prompt; }
 
     // Waits for an event up to timeoutMs (-1: for ever) and handles it.
     void waitEvents(int timeoutMs);
@@ -100,8 +101,9 @@ class Window : public FrontEnd {
     // A gamepad's button or stick, as the game's key.
     void padButton(int button);
     void padAxis(int axis, int value);
-    void ask(bool asking); // "End the game?" over the picture, or not
-    void writeQuestion();  // the question into the copy of the screen it stands on
+    // A button's key at the prompt up, unless "End the game?" takes it.
+    void press(Button button);
+    void writeQuestion(); // the question into the copy of the screen it stands on
 
     WindowOptions options_;
     const SdlFunctions* sdl_;
@@ -113,14 +115,13 @@ class Window : public FrontEnd {
     KeyBuffer* keys_ = nullptr;              // the console's, where the keys go
     std::vector<Key> fed_;                   // keys of one event, reused
     ShownScreen last_;                       // what the game last showed
-    bool waiting_ = false;                   // the game waits for a key (waitKey)
+    Prompt prompt_ = Prompt::kPlay;          // what the game waits for
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
     int stickX_ = 0;                         // the left stick: -1 left, 0 centre, 1 right
     bool stickDown_ = false;                 // the left stick held down
-    bool asking_ = false;                    // "End the game?" is up
-    Screen question_;                        // the last screen with the question over it
+    EndQuestion question_;                   // "End the game?", asked or not
+    Screen asked_;                           // the last screen with the question over it
     bool haveFrame_ = false;
-    bool animated_ = false;                 // the last screen has blinking cells or a cursor
     std::array<RowCells, kRows> unshown_{}; // cells of each row changed since the last present
     bool anyUnshown_ = false;               // some row of unshown_ holds a cell
     bool wholeWindow_ = true;               // the window lost its content or its size: all of it

@@ -105,10 +105,10 @@ TEST_F(Pty, KeysInOrderAndNothingWhenNoneWaits) {
     test::ConsoleKeys keys(terminal);
     EXPECT_EQ(keys.poll(), Key());
     type("a\x1b[Dz\r");
-    EXPECT_EQ(keys.wait(), Key::character('a'));
-    EXPECT_EQ(keys.wait(), Key::extended(75)); // Left
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('a'));
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::extended(75)); // Left
     EXPECT_EQ(keys.poll(), Key::character('z'));
-    EXPECT_EQ(keys.wait(), Key::character('\r'));
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('\r'));
     EXPECT_EQ(keys.poll(), Key());
 
     type("qwe\x1b[1");
@@ -116,7 +116,8 @@ TEST_F(Pty, KeysInOrderAndNothingWhenNoneWaits) {
     keys.dropWaiting();
     EXPECT_EQ(keys.poll(), Key()) << "dropped keys came back";
     type("~x");
-    EXPECT_EQ(keys.wait(), Key::character('~')) << "a half sequence survived the drop";
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('~'))
+        << "a half sequence survived the drop";
 }
 
 TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
@@ -124,13 +125,13 @@ TEST_F(Pty, LoneEscIsAKeyAfterItsTimeout) {
     test::ConsoleKeys keys(terminal);
     type("\x1b");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(keys.wait(), Key::character('\x1b'));
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('\x1b'));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(kEscTimeoutMs - 5));
 
     type("\x1b"
          "d");
-    EXPECT_EQ(keys.wait(), Key::extended(32)) << "Alt+D";
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::extended(32)) << "Alt+D";
 }
 
 // A waiting terminal redraws a blinking cell when its phase turns: when it turns during the
@@ -165,7 +166,7 @@ TEST_F(Pty, AWaitingTerminalWakesToBlink) {
             std::this_thread::sleep_for(c.keyAfter);
             type("k");
         });
-        EXPECT_EQ(keys.wait(), Key::character('k'));
+        EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('k'));
         player.join();
         const std::string drawn = outputUntil("\x1b[5;10H");
         EXPECT_NE(drawn.find("\x1b[5;10H"), std::string::npos)
@@ -199,7 +200,7 @@ TEST_F(Pty, APasteKeepsFifteenKeysAndTheEscBehindIt) {
     int arrows = 0;
     Key key;
     // The game reads a key a tick; a few ticks pass before the paste is all in.
-    while ((key = keys.wait()) == test::kRight) {
+    while ((key = keys.wait(Prompt::kAnyKey)) == test::kRight) {
         ++arrows;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -216,7 +217,7 @@ TEST_F(Pty, AltKeysAndTerminalStringsAreNoEsc) {
     Terminal terminal(slave_, slave_, true);
     test::ConsoleKeys keys(terminal);
     type("\x1b \x1b\r\x1b!\x1b]11;rgb:1111/2222/3333\a\x1b]0;title\x1b\\\x1bPq\x1b\\k");
-    EXPECT_EQ(keys.wait(), Key::character('k'));
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('k'));
     EXPECT_EQ(keys.poll(), Key());
 }
 
@@ -224,7 +225,7 @@ TEST_F(Pty, CtrlCIsAnOrdinaryKey) {
     Terminal terminal(slave_, slave_, true);
     test::ConsoleKeys keys(terminal);
     type("\x03");
-    EXPECT_EQ(keys.wait(), Key::character('\x03'));
+    EXPECT_EQ(keys.wait(Prompt::kAnyKey), Key::character('\x03'));
 }
 
 TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
@@ -238,7 +239,7 @@ TEST_F(Pty, SignalWakesABlockedWaitAndEndsTheProgram) {
         });
         int status = -1;
         try {
-            keys.wait();
+            keys.wait(Prompt::kAnyKey);
         } catch (const ProgramEnd& end) {
             status = end.status;
         }
@@ -253,7 +254,7 @@ TEST_F(Pty, EndOfInputEndsTheProgramInsteadOfSpinning) {
     close(master_);
     master_ = -1;
     try {
-        keys.wait();
+        keys.wait(Prompt::kAnyKey);
         ADD_FAILURE() << "waitKey returned on a closed terminal";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 1);

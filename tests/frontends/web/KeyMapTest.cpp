@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/Buttons.h"
 #include "frontends/web/KeyMap.h"
 #include "support/KeyCases.h"
 #include "support/Keys.h"
@@ -104,6 +105,29 @@ TEST(PageKeys, EachKeyGivesThePcKeyboardsCode) {
         EXPECT_EQ(mapped.key, c.expected.key);
         EXPECT_EQ(mapped.claimed, c.claimed);
     }
+}
+
+// The page presses a button's key by its name, as it does its keyboard's: every key of the
+// table of buttons has a name that comes back as the same key.
+TEST(KeyMap, EveryButtonsKeyHasANameThePageCanPress) {
+    int keys = 0;
+    for (int button = 0; button <= static_cast<int>(Button::kTouchGoOn); ++button) {
+        for (int prompt = 0; prompt < kPromptCount; ++prompt) {
+            const Key key = buttonKey(static_cast<Button>(button), static_cast<Prompt>(prompt));
+            if (!key) {
+                continue;
+            }
+            ++keys;
+            SCOPED_TRACE("button " + std::to_string(button) + " at prompt " +
+                         std::to_string(prompt));
+            const std::string_view name = keyName(key);
+            ASSERT_FALSE(name.empty());
+            EXPECT_EQ(mapKey(name, 0).key, key) << name;
+        }
+    }
+    EXPECT_GT(keys, 0);
+    EXPECT_EQ(keyName(Key::character(130)), "") << "é has no name of one ASCII character";
+    EXPECT_EQ(keyName(Key::extended(104)), "") << "Alt+F1 is no key without a modifier";
 }
 
 } // namespace

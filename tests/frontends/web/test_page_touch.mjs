@@ -85,37 +85,37 @@ await run('taps alone play on a phone, upright and on its side', async ({ browse
     await page.tap('#canvas'); // any key
     await waitForPicture(page, expectedScreen(['x']).pictures);
     await fits('the speed screen');
-    await page.tap('#actions [data-prompt="2"] [data-key="i"]');
+    await page.tap('#actions [data-button="touch-speed-i"]');
     await waitForPicture(page, expectedScreen(['x', 'i']).pictures);
     await until('the name input to have the focus',
                 () => page.evaluate(() => document.activeElement.id === 'name'));
     await fits('the name line');
     // The phone's keyboard types into the input; its Backspace too.
     await page.keyboard.type('Zoq');
-    await page.tap('#actions [data-key="Backspace"]');
+    await page.tap('#actions [data-button="touch-backspace"]');
     await page.keyboard.press('Backspace');
     await page.keyboard.type('ë');
-    await page.tap('#line button[type="submit"]');
+    await page.tap('#line [data-button="touch-enter"]');
     const name = ['x', 'i', 'text:Z', 'code:137', 'Enter'];
     const pause = expectedScreen(name).pictures;
     await waitForPicture(page, pause);
     await fits('the level pause');
 
-    await page.tap('#actions [data-key="F1"]');
+    await page.tap('#actions [data-button="touch-help"]');
     await waitForPicture(page, expectedScreen([...name, 'F1']).pictures);
     await page.tap('#canvas');
     await page.tap('#canvas');
     await waitForPicture(page, pause);
 
-    await page.tap('#actions [data-prompt="5"] [data-code="Space"]'); // play
+    await page.tap('#actions [data-button="touch-play"]'); // play
     await until('the moves to show', () => page.$eval('#moves', (m) => !m.hidden));
     await fits('play');
-    await page.tap('#moves [data-key="ArrowRight"]');
+    await page.tap('#moves [data-button="touch-right"]');
     const moved = await until('the gun to move right', async () => {
       const cols = await gunColumns(page, pause[0]);
       return cols.length === 1 && cols[0] > 41 ? cols[0] : 0;
     });
-    await page.tap('#moves [data-key="ArrowDown"]');
+    await page.tap('#moves [data-button="touch-stop"]');
     const stopped = await until('the gun to stop', async () => {
       const first = await gunColumns(page, pause[0]);
       await new Promise((resolve) => setTimeout(resolve, 300));
@@ -126,16 +126,16 @@ await run('taps alone play on a phone, upright and on its side', async ({ browse
     // Where the gun stopped depends on the moment of the taps: a missile may hit it there. The
     // hit's message wants C, and the phone offers it as a button.
     if (await page.$eval('#moves', (m) => m.hidden)) {
-      const cButton = '#actions [data-prompt="4"] button';
+      const cButton = '#actions [data-button="touch-continue"]';
       await until('the C button after a hit', () =>
-        page.$eval(cButton, (b) => !b.closest('[data-prompt]').hidden));
+        page.$eval(cButton, (b) => !b.hidden && !b.closest('.keyset').hidden));
       await page.tap(cButton);
       await until('play again after a hit', () => page.$eval('#moves', (m) => !m.hidden));
     }
     await watchKeys(page);
-    await page.tap('#actions .fire');
-    await page.tap('#actions [data-key="s"]');
-    await page.tap('#actions [data-key="b"]');
+    await page.tap('#actions [data-button="touch-fire"]');
+    await page.tap('#actions [data-button="touch-shield"]');
+    await page.tap('#actions [data-button="touch-bomb"]');
     const given = await page.evaluate(() => window.keysGiven.join('|'));
     check(given === ' |s|b', `${side}: Fire, Shield and Bomb gave the game ${given}`);
 

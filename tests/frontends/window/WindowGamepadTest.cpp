@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 
 #include "console/Screen.h"
 #include "frontends/window/Window.h"
 #include "support/ConsoleKeys.h"
+#include "support/EveryWait.h"
 
 namespace zendrak::test {
 namespace {
@@ -151,30 +153,16 @@ TEST_F(WindowGamepad, ButtonsAndTheStickPlay) {
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_START), "") << "Start in play";
 }
 
-// Start where the game waits: the key that answers the prompt on the screen.
-TEST_F(WindowGamepad, StartAnswersThePrompt) {
-    struct Case {
-        const char* words;
-        bool cursor;
-        std::string key;
-    };
-    const Case cases[] = {
-        {"Any key", false, " "},
-        {"Any key           <S>core           F1=Help", false, " "},
-        {"Gunner 2nd Class       <C>ontinue", false, "c"},
-        {"Enter the speed of your computer", false, "i"},
-        {"Enter your name ?", true, "\r"},
-    };
-    for (const Case& c : cases) {
-        window().show(screenWith(c.words, c.cursor));
-        SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
-        SDL_JoystickUpdate();
-        // The wait handles the press that is waiting in SDL's queue.
-        EXPECT_EQ(bytesOf(keys().wait()), c.key) << c.words;
-        SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
-        settle();
-        EXPECT_EQ(drain(), "") << c.words;
-    }
+// Start where the game waits, as a headless game walking to each of its waits tells the
+// window: any key, I (today's speed) at the speed screen, Enter at the name, C where only C goes
+// on; the game takes each and goes on to the next wait.
+TEST_F(WindowGamepad, StartAnswersEachWaitOfAGame) {
+    const std::vector<WaitSeen> seen = walkEveryWait(window(), [this] {
+        const std::string given = press(SDL_CONTROLLER_BUTTON_START);
+        return given.size() == 2 && given[1] == '|' ? Key::character(given[0]) : Key{};
+    });
+    expectWaits(seen, startAtEveryWait());
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_START), "") << "Start once the waits are over";
 }
 
 // Back asks first, in white on red over the picture: B goes on with no key, A gives Esc; while

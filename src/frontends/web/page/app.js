@@ -12,7 +12,7 @@ import { checkLink, hasLinkReplay, packReplay, takeLinkReplay } from './replays.
 import { silence, startAudio, tone } from './sound.js';
 import { page } from './state.js';
 import { now } from './time.js';
-import { isTouching, prompt, prompts, showControls } from './touch.js';
+import { isTouching, noPrompt, prompt, showControls } from './touch.js';
 import { drawn, dropWait, keyTime, settle, sleep, waitForKey } from './waits.js';
 
 const startPanel = document.getElementById('start');
@@ -37,7 +37,7 @@ async function play(replay = null) {
   startPanel.hidden = true;
   closingPanel.hidden = true;
   linkField.hidden = true;
-  prompt(prompts.none);
+  prompt(noPrompt);
   startAudio();
   let status = 1;
   let reason = '';

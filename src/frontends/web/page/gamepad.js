@@ -1,10 +1,10 @@
 // Gamepads (the standard mapping): the D-pad or the left stick left and right moves the gun,
-// down stops it; A fires, X shields, Y drops a stealth bomb; Start is any key, and C after a
-// lost gun; Back is Esc, asked first. Pads are read at each frame while one is connected; one
-// plugged in later is picked up, one pulled out is forgotten.
-import { keyLike, pressKey } from './keys.js';
+// down stops it; A fires, X shields, Y drops a stealth bomb; Start answers where the game
+// waits; Back is Esc, asked first. What each gives is the module's table of buttons, as the
+// window's. Pads are read at each frame while one is connected; one plugged in later is picked
+// up, one pulled out is forgotten.
 import { page } from './state.js';
-import { answerEnd, askToEnd, asking, currentPrompt, prompts, touching } from './touch.js';
+import { pressButton, touching } from './touch.js';
 
 const padsBefore = new Map(); // a pad's index: what it held at the last frame
 let padsRead = false;
@@ -17,41 +17,13 @@ function held(pad) {
            down: button(13) || y > 0.5, a: button(0), b: button(1), x: button(2),
            y: button(3), back: button(8), start: button(9) };
 }
-const padKeys = { left: keyLike('ArrowLeft', 'ArrowLeft'),
-                  right: keyLike('ArrowRight', 'ArrowRight'),
-                  down: keyLike('ArrowDown', 'ArrowDown'), a: keyLike('Space', ' '),
-                  x: keyLike('KeyS', 's'), y: keyLike('KeyB', 'b') };
-function startKey() {
-  switch (currentPrompt) {
-    case prompts.none:
-    case prompts.play: return null;
-    case prompts.speed: return keyLike('KeyI', 'i'); // the speed of a present-day machine
-    case prompts.line: return keyLike('Enter', 'Enter');
-    case prompts.continue: return keyLike('KeyC', 'c');
-    default: return keyLike('Space', ' ');
-  }
-}
 function padPressed(what) {
   touching(false);
-  if (asking()) {
-    if (what === 'a' || what === 'b' || what === 'back') {
-      answerEnd(what === 'a');
-    }
-    return;
-  }
-  if (page.state !== 'playing') {
-    if ((what === 'start' || what === 'a') && (page.state === 'ready' || page.state === 'ended')) {
-      page.play();
-    }
-    return;
-  }
-  if (what === 'back') {
-    askToEnd();
-    return;
-  }
-  const key = what === 'start' ? startKey() : padKeys[what];
-  if (key) {
-    pressKey(key);
+  if (page.state === 'playing') {
+    pressButton(`pad-${what}`);
+  } else if ((what === 'start' || what === 'a') &&
+             (page.state === 'ready' || page.state === 'ended')) {
+    page.play();
   }
 }
 function readPads() {

@@ -7,8 +7,16 @@ import { page } from './state.js';
 import { keyPressed } from './waits.js';
 
 const nameInput = document.getElementById('name');
-let keyText = 0; // a buffer in the game's memory for the key's name
+let keyText = 0; // a buffer in the game's memory for a key's or a button's name
 const keyTextBytes = 64;
+// The text in the game's memory, for a call into it.
+function inModule(text) {
+  if (keyText === 0) {
+    keyText = Module._malloc(keyTextBytes);
+  }
+  Module.stringToUTF8(text, keyText, keyTextBytes);
+  return keyText;
+}
 
 function modifiers(event) {
   const altGr = event.getModifierState ? event.getModifierState('AltGraph') : false;
@@ -34,17 +42,28 @@ export function pressKey(event) {
     return false;
   }
   startAudio();
-  if (keyText === 0) {
-    keyText = Module._malloc(keyTextBytes);
-  }
-  Module.stringToUTF8(event.key, keyText, keyTextBytes);
-  const claimed = Module._zendrak_key(keyText, modifiers(event)) !== 0;
+  const claimed = Module._zendrak_key(inModule(event.key), modifiers(event)) !== 0;
   keyPressed();
   return claimed;
 }
 
 export const keyLike = (code, key) => ({ code, key, ctrlKey: false, altKey: false,
                                          shiftKey: false, metaKey: false });
+
+// The buttons of a touch screen and a gamepad, by their names in the module's table of buttons
+// (console/Buttons.h: "touch-fire", "pad-start"), which says what each gives at each prompt.
+const buttonIds = new Map();
+export function buttonId(name) {
+  if (!buttonIds.has(name)) {
+    buttonIds.set(name, Module._zendrak_button_named(inModule(name)));
+  }
+  return buttonIds.get(name);
+}
+// The key a button gives at a prompt, as a key's name for pressKey, or '' where it gives none.
+export function buttonKey(name, prompt) {
+  const id = prompt < 0 ? -1 : buttonId(name);
+  return id < 0 ? '' : Module.UTF8ToString(Module._zendrak_button_key(id, prompt));
+}
 
 // Whether a key from the keyboard goes to the game: not while the name's input has it, nor
 // halfway through a composed character, nor a modifier alone.

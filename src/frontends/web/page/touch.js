@@ -1,7 +1,8 @@
 // On a touch screen, the keys as buttons. They show at the first touch (or at once on a screen
 // that has no other pointer) and hide while a keyboard or a gamepad is in use. Which buttons
-// show follows what the game waits for (PagePorts.h's Prompt).
-import { forTheGame, keyLike, modifierKeys, pressKey } from './keys.js';
+// show follows what the game waits for (console/Prompt.h), by the module's table of buttons:
+// a button shows where it gives a key.
+import { buttonId, buttonKey, forTheGame, keyLike, modifierKeys, pressKey } from './keys.js';
 import { startAudio } from './sound.js';
 import { page } from './state.js';
 
@@ -9,20 +10,26 @@ const canvas = document.getElementById('canvas');
 const screenBox = document.getElementById('screen');
 const nameInput = document.getElementById('name');
 const confirmPanel = document.getElementById('confirm');
+const lineForm = document.getElementById('line');
 const lineSentinel = ' '; // what the name's input holds between keys
-export const prompts = { none: -1, play: 0, anyKey: 1, speed: 2, line: 3, continue: 4, pause: 5 };
-export let currentPrompt = prompts.none; // until the game first reads a key
+export const noPrompt = -1; // until the game first reads a key
+export let currentPrompt = noPrompt;
 let touchingNow = false;
 const touchOnly = [...document.querySelectorAll('.touch')];
+const buttonSets = [document.getElementById('moves'), ...document.querySelectorAll('.keyset')];
 
 export function showControls() {
   const shown = touchingNow && page.state === 'playing';
   touchOnly.forEach((element) => { element.hidden = !shown; });
-  document.getElementById('moves').hidden = !shown || currentPrompt !== prompts.play;
-  for (const set of document.querySelectorAll('.keyset')) {
-    set.hidden = Number(set.dataset.prompt) !== currentPrompt;
+  for (const set of buttonSets) {
+    let any = false;
+    for (const button of set.querySelectorAll('[data-button]')) {
+      button.hidden = !shown || buttonKey(button.dataset.button, currentPrompt) === '';
+      any ||= !button.hidden;
+    }
+    set.hidden = !any;
   }
-  const typing = shown && currentPrompt === prompts.line;
+  const typing = shown && !lineForm.hidden;
   if (typing && document.activeElement !== nameInput) {
     nameInput.value = lineSentinel;
     nameInput.focus({ preventScroll: true });
@@ -38,7 +45,7 @@ export function touching(on) {
   }
 }
 export const isTouching = () => touchingNow;
-// What the game waits for now: one of prompts.
+// What the game waits for now: a prompt's number (console/Prompt.h), or noPrompt.
 export function prompt(which) {
   currentPrompt = which;
   showControls();
@@ -58,25 +65,39 @@ window.addEventListener('keydown', (event) => {
 touching(window.matchMedia('(pointer: coarse)').matches &&
           !window.matchMedia('(any-pointer: fine)').matches);
 
+// A button of the touch screen or a gamepad, by its name: "End the game?" takes it first (a
+// button asks, and while it asks, answers it or gives nothing), otherwise it gives its key at
+// the prompt up, if any.
+export function pressButton(name) {
+  if (page.state !== 'playing') {
+    return;
+  }
+  const taken = Module._zendrak_end_question(buttonId(name));
+  confirmPanel.hidden = Module._zendrak_end_asked() === 0;
+  const key = taken === 0 ? buttonKey(name, currentPrompt) : taken === 2 ? 'Escape' : '';
+  if (key !== '') {
+    pressKey(keyLike('', key));
+  }
+}
+
 // A button sends its key at the press, not at the release; a click from anything but a
-// pointer (the keyboard, a screen reader) sends it too.
-for (const button of document.querySelectorAll('button[data-key]')) {
-  const key = keyLike(button.dataset.code, button.dataset.key);
+// pointer (the keyboard, a screen reader) sends it too. The name's Enter is the form's.
+for (const button of document.querySelectorAll('button[data-button]:not([type="submit"])')) {
+  const name = button.dataset.button;
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault(); // the name's input keeps the focus, and the phone its keyboard
-    pressKey(key);
+    pressButton(name);
   });
   button.addEventListener('click', (event) => {
     if (event.detail === 0) {
-      pressKey(key);
+      pressButton(name);
     }
   });
 }
 // A tap on the picture is any key where the game waits for any key.
 screenBox.addEventListener('pointerdown', (event) => {
-  if (page.state === 'playing' && event.target === canvas &&
-      (currentPrompt === prompts.anyKey || currentPrompt === prompts.pause)) {
-    pressKey(keyLike('Space', ' '));
+  if (event.target === canvas) {
+    pressButton('touch-picture');
   }
 });
 
@@ -105,26 +126,7 @@ nameInput.addEventListener('keydown', (event) => {
     event.preventDefault();
   }
 });
-document.getElementById('line').addEventListener('submit', (event) => {
+lineForm.addEventListener('submit', (event) => {
   event.preventDefault();
-  pressKey(keyLike('Enter', 'Enter'));
+  pressButton('touch-enter');
 });
-
-// Esc ends the program, so a button or a gamepad asks first.
-export function askToEnd() {
-  if (page.state === 'playing') {
-    confirmPanel.hidden = false;
-  }
-}
-export const asking = () => !confirmPanel.hidden;
-export function answerEnd(end) {
-  if (!confirmPanel.hidden) {
-    confirmPanel.hidden = true;
-    if (end) {
-      pressKey(keyLike('Escape', 'Escape'));
-    }
-  }
-}
-document.getElementById('escape').addEventListener('click', askToEnd);
-document.getElementById('confirm-end').addEventListener('click', () => answerEnd(true));
-document.getElementById('confirm-back').addEventListener('click', () => answerEnd(false));

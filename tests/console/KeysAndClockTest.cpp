@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/EventLoop.h"
+#include "console/KeysAndClock.h"
 #include "support/Headless.h"
 
 namespace zendrak::test {
@@ -46,7 +46,11 @@ class RecordingFrontEnd : public FrontEnd {
             keys_->push(Key::character('x')); // input that came just before the drop
         }
     }
-    void waiting(bool now) override { log.push_back(now ? "waiting" : "wait over"); }
+    void waiting(Prompt prompt) override {
+        log.push_back(prompt == Prompt::kPlay
+                          ? "wait over"
+                          : "waiting at " + std::to_string(static_cast<int>(prompt)));
+    }
 
     void press(Key key) { keys_->push(key); }
 
@@ -68,10 +72,10 @@ class RecordingFrontEnd : public FrontEnd {
 struct Loop {
     FakeClock clock;
     RecordingFrontEnd front{clock};
-    EventLoop loop{front, clock};
+    KeysAndClock loop{front, clock};
 };
 
-TEST(EventLoop, ASleepWakesForEachTurnTheFrontEndNeedsAndEndsAtItsDeadline) {
+TEST(KeysAndClock, ASleepWakesForEachTurnTheFrontEndNeedsAndEndsAtItsDeadline) {
     struct Case {
         const char* what;
         std::deque<Nanos> turns; // ms
@@ -97,33 +101,33 @@ TEST(EventLoop, ASleepWakesForEachTurnTheFrontEndNeedsAndEndsAtItsDeadline) {
     }
 }
 
-TEST(EventLoop, AWaitForAKeyIsToldToTheFrontEndAndEndsWithTheKey) {
+TEST(KeysAndClock, AWaitForAKeyIsToldToTheFrontEndAndEndsWithTheKey) {
     Loop l;
     l.front.turns = {530 * kMs}; // the blink turns
     // The first event brings no key (a resize, a gamepad's stick), the second one does.
     l.front.arriving = {Key(), Key::character('y')};
-    EXPECT_EQ(l.loop.wait(), Key::character('y'));
-    const std::vector<std::string> told = {"waiting", "wait until 530", "wait until 530",
+    EXPECT_EQ(l.loop.wait(Prompt::kSpeed), Key::character('y'));
+    const std::vector<std::string> told = {"waiting at 2", "wait until 530", "wait until 530",
                                            "wait over"};
     EXPECT_EQ(l.front.log, told);
 
     // A key already in the buffer is read without waiting; the wait still opens and closes.
     l.front.log.clear();
     l.front.press(Key::character('n'));
-    EXPECT_EQ(l.loop.wait(), Key::character('n'));
-    const std::vector<std::string> atOnce = {"waiting", "wait over"};
+    EXPECT_EQ(l.loop.wait(Prompt::kLine), Key::character('n'));
+    const std::vector<std::string> atOnce = {"waiting at 3", "wait over"};
     EXPECT_EQ(l.front.log, atOnce);
 }
 
-TEST(EventLoop, AWaitWithNothingDueSleepsUntilAnEvent) {
+TEST(KeysAndClock, AWaitWithNothingDueSleepsUntilAnEvent) {
     Loop l;
     l.front.arriving = {Key::character('k')};
-    EXPECT_EQ(l.loop.wait(), Key::character('k'));
+    EXPECT_EQ(l.loop.wait(Prompt::kAnyKey), Key::character('k'));
     EXPECT_EQ(l.front.log.at(1), "wait until never") << "a prompt where nothing blinks woke";
     EXPECT_EQ(l.clock.sleeps, 0);
 }
 
-TEST(EventLoop, APollPumpsOnceAndNeverWaits) {
+TEST(KeysAndClock, APollPumpsOnceAndNeverWaits) {
     Loop l;
     EXPECT_EQ(l.loop.poll(), Key());
     l.front.press(Key::character('a'));
@@ -135,7 +139,7 @@ TEST(EventLoop, APollPumpsOnceAndNeverWaits) {
     EXPECT_EQ(l.clock.sleeps, 0);
 }
 
-TEST(EventLoop, ADropTakesTheInputJustInAndIsNoDropByAFullBuffer) {
+TEST(KeysAndClock, ADropTakesTheInputJustInAndIsNoDropByAFullBuffer) {
     Loop l;
     l.front.press(Key::character('q'));
     l.loop.dropWaiting();
@@ -145,7 +149,7 @@ TEST(EventLoop, ADropTakesTheInputJustInAndIsNoDropByAFullBuffer) {
 }
 
 // A scripted player is asked for a key only when the game reads one, never while it sleeps.
-TEST(EventLoop, AScriptedPlayerIsAskedOnlyAtReads) {
+TEST(KeysAndClock, AScriptedPlayerIsAskedOnlyAtReads) {
     Headless h;
     h.keys.push('a');
     h.keys.push('b');
@@ -153,7 +157,7 @@ TEST(EventLoop, AScriptedPlayerIsAskedOnlyAtReads) {
     h.console.playTone(440, 18.2); // a foreground tone waits on the clock
     EXPECT_EQ(h.keys.polls, 0);
     EXPECT_EQ(h.console.pollKey(), Key::character('a'));
-    EXPECT_EQ(h.console.waitKey(), Key::character('b'));
+    EXPECT_EQ(h.console.waitKey(Prompt::kAnyKey), Key::character('b'));
     EXPECT_EQ(h.keys.polls, 1);
     EXPECT_EQ(h.keys.waits, 1);
 }

@@ -7,14 +7,16 @@
 #include "console/Key.h"
 #include "console/KeyBuffer.h"
 #include "console/Ports.h"
+#include "console/Prompt.h"
 
 namespace zendrak {
 
-// The game's clock: its sleeps give the front end its turns. And the player's keys, for what
-// reads them past the console (a replay looking for Esc).
-class EventLoop : public Clock, public KeySource {
+// The console's keys, waits and clock over a front end: the game's clock, whose sleeps give the
+// front end its turns, and the player's keys, for what reads them past the console (a replay
+// looking for Esc).
+class KeysAndClock : public Clock, public KeySource {
   public:
-    EventLoop(FrontEnd& front, Clock& clock);
+    KeysAndClock(FrontEnd& front, Clock& clock);
 
     Nanos now() override { return clock_.now(); }
     // Returns once the clock reaches deadline, having woken for each turn the front end asked.
@@ -22,15 +24,16 @@ class EventLoop : public Clock, public KeySource {
 
     // The oldest key waiting after the front end's events are in, or no key; never waits.
     Key poll();
-    // The oldest key, waiting for events until one comes, without spinning.
-    Key wait();
+    // The oldest key, waiting for events until one comes, without spinning; the front end is
+    // told what the game waits for, and told kPlay when the wait is over.
+    Key wait(Prompt prompt);
     // Drops every key pressed and not yet read, and input half read; no beep for them.
     void dropWaiting() override;
     // Whether a full buffer dropped a key since the last call.
     bool takeDropped() override { return keys_.takeDropped(); }
 
     Key nextKey() override { return poll(); }
-    Key waitKey() override { return wait(); }
+    Key waitKey() override { return wait(Prompt::kAnyKey); }
 
   private:
     FrontEnd& front_;

@@ -1,37 +1,37 @@
-#include "console/EventLoop.h"
+#include "console/KeysAndClock.h"
 
 #include <algorithm>
 
 namespace zendrak {
 
-EventLoop::EventLoop(FrontEnd& front, Clock& clock) : front_(front), clock_(clock) {
+KeysAndClock::KeysAndClock(FrontEnd& front, Clock& clock) : front_(front), clock_(clock) {
     front_.attach(keys_);
 }
 
-void EventLoop::sleepUntil(Nanos deadline) {
+void KeysAndClock::sleepUntil(Nanos deadline) {
     // Each stop is the deadline or the front end's next turn, whichever comes first.
     do {
         front_.sleepUntil(clock_, std::min(deadline, front_.due()));
     } while (clock_.now() < deadline);
 }
 
-Key EventLoop::poll() {
+Key KeysAndClock::poll() {
     front_.pump();
     return keys_.pop();
 }
 
-Key EventLoop::wait() {
-    front_.waiting(true);
+Key KeysAndClock::wait(Prompt prompt) {
+    front_.waiting(prompt);
     Key key = keys_.pop();
     while (!key) {
         front_.waitForEvent(front_.due());
         key = keys_.pop();
     }
-    front_.waiting(false);
+    front_.waiting(Prompt::kPlay);
     return key;
 }
 
-void EventLoop::dropWaiting() {
+void KeysAndClock::dropWaiting() {
     front_.dropInput();
     keys_.clear();
     keys_.takeDropped(); // keys dropped now were dropped on purpose: no beep
