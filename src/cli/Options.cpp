@@ -161,11 +161,11 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
             if (hasValue) {
                 return failure("option '" + std::string(name) + "' takes no value");
             }
-            if (name == "--window") {
-                options.frontEnd = FrontEndChoice::window;
-            } else if (name == "--aspect") {
+            // The window's own options imply it: the terminal would only ignore them.
+            options.frontEnd = FrontEndChoice::window;
+            if (name == "--aspect") {
                 options.aspect = true;
-            } else {
+            } else if (name == "--full-screen") {
                 options.fullScreen = true;
             }
         } else {
@@ -273,7 +273,9 @@ std::string usageText(ChampsHome home) {
            std::string(champsDefault) +
            "  --window        play in a window of its own instead of the terminal\n"
            "  --aspect        the window keeps the 4:3 shape of the monitors of the time\n"
-           "  --full-screen   the window starts full screen (Alt+Enter toggles it)\n"
+           "                  (implies --window)\n"
+           "  --full-screen   the window starts full screen (Alt+Enter toggles it;\n"
+           "                  implies --window)\n"
            "  --record FILE   record the game played to FILE, as a replay\n"
            "  --replay FILE   play the replay in FILE back (Esc ends it); when its keys\n"
            "                  run out, the game is yours to go on with\n"

@@ -58,15 +58,10 @@ TEST(Options, EachOptionSetsWhatItNames) {
         {{"--champs==x"}, {}, "=x", t, false, false},
         {{"--window"}, {}, {}, w, false, false},
         {{"--window", "--aspect", "--full-screen"}, {}, {}, w, true, true},
-        {{
-             "--full-screen",
-             "--",
-         },
-         {},
-         {},
-         t,
-         false,
-         true},
+        // The window's own options ask for the window: the terminal would ignore them.
+        {{"--aspect"}, {}, {}, w, true, false},
+        {{"--full-screen", "--"}, {}, {}, w, false, true},
+        {{"--aspect", "--full-screen", "--colour", "16"}, sixteen, {}, w, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
