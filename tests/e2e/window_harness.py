@@ -14,6 +14,7 @@ show what the player would see. Waiting always polls against a deadline, never a
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -180,13 +181,23 @@ class WindowGame:
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window.lsan")
         self.env.setdefault("LSAN_OPTIONS", f"suppressions={suppressions}")
         self.stderr = open(os.path.join(self.dir, "stderr"), "w+")
-        if window_manager:
-            self.wm = WindowManager(self.env)
-        self.started = time.monotonic()
-        self.proc = subprocess.Popen(command or [binary, "--window", *args], cwd=self.dir,
-                                     env=self.env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=self.stderr)
-        self.window = None
+        self.proc, self.group, self.window = None, command is not None, None
+        try:
+            if window_manager:
+                self.wm = WindowManager(self.env)
+            self.started = time.monotonic()
+            # command: what starts the game, in a process group of its own (a launcher's
+            # children go with it), in place of the binary.
+            self.proc = subprocess.Popen(command or [binary, "--window", *args], cwd=self.dir,
+                                         env=self.env, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                         start_new_session=self.group)
+            self.wait_for_window()
+        except BaseException:
+            self.close()  # no window: what was started ends here
+            raise
+
+    def wait_for_window(self):
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and self.window is None:
             if self.proc.poll() is not None:
@@ -209,7 +220,15 @@ class WindowGame:
         self.close()
 
     def close(self):
-        if self.proc.poll() is None:
+        if self.proc is None:
+            pass
+        elif self.group:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait()
+        elif self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         if self.wm is not None:
