@@ -79,7 +79,8 @@ int play(ReplaySession& session, const std::function<void(std::optional<Machine>
 
 int playInTerminal(const Options& options, ReplaySession& session) {
     const bool utf8 = localeIsUtf8();
-    const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
+    const ColourMode colours =
+        chooseColourMode(options, std::getenv("COLORTERM"), std::getenv("TERM"));
     return play<Terminal>(
         session,
         [&](std::optional<Terminal>& terminal) {

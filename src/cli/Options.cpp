@@ -19,6 +19,9 @@ std::optional<ColourMode> colourModeNamed(std::string_view name) {
     if (name == "16") {
         return ColourMode::sixteen;
     }
+    if (name == "256") {
+        return ColourMode::xterm256;
+    }
     if (name == "24bit" || name == "truecolor" || name == "truecolour" || name == "rgb") {
         return ColourMode::rgb;
     }
@@ -127,11 +130,12 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
         }
         if (name == "--colour" || name == "--color") {
             if (!takeValue()) {
-                return failure("option '" + std::string(name) + "' needs a value: 16 or 24bit");
+                return failure("option '" + std::string(name) +
+                               "' needs a value: 16, 256 or 24bit");
             }
             const auto mode = colourModeNamed(value);
             if (!mode) {
-                return failure("unknown colour mode '" + shown(value) + "' (use 16 or 24bit)");
+                return failure("unknown colour mode '" + shown(value) + "' (use 16, 256 or 24bit)");
             }
             options.colour = mode;
         } else if (name == "--champs") {
@@ -194,7 +198,7 @@ int terminalFrameRate(const char* rate) {
     return value >= 1 ? value : kDefault;
 }
 
-ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
+ColourMode chooseColourMode(const Options& options, const char* colorTermEnv, const char* termEnv) {
     if (options.colour) {
         return *options.colour;
     }
@@ -203,6 +207,11 @@ ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
         if (said == "truecolor" || said == "24bit") {
             return ColourMode::rgb;
         }
+    }
+    // xterm-256color, screen-256color, tmux-256color...: the terminfo names of terminals with
+    // the standard 256 colours.
+    if (termEnv != nullptr && std::string_view(termEnv).ends_with("-256color")) {
+        return ColourMode::xterm256;
     }
     return ColourMode::sixteen;
 }
@@ -266,9 +275,10 @@ std::string usageText(ChampsHome home) {
            "of at least 80 x 25.\n"
            "\n"
            "Options:\n"
-           "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the\n"
-           "                  exact text-mode palette); default: 24bit where COLORTERM\n"
-           "                  says truecolor or 24bit, else 16\n"
+           "  --colour MODE   colours as 16 (the terminal's own palette), 256 (the nearest\n"
+           "                  of the standard 256) or 24bit (the exact text-mode palette);\n"
+           "                  default: 24bit where COLORTERM says truecolor or 24bit,\n"
+           "                  else 256 where TERM ends in -256color, else 16\n"
            "  --champs FILE   keep the champions table in FILE " +
            std::string(champsDefault) +
            "  --window        play in a window of its own instead of the terminal\n"
@@ -292,7 +302,7 @@ std::string usageText(ChampsHome home) {
            "pages. After a lost gun, C goes on. Esc ends the program at the speed\n"
            "screen, in play and at every pause.\n"
            "\n"
-           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n"
+           "Environment: ZENDRAK_COLOUR (16, 256 or 24bit) as --colour; COLORTERM, TERM.\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
            "2 for a wrong option or a bad replay file,\n"
            "128 + N when signal N ended it.\n";

@@ -197,6 +197,9 @@ void Renderer::appendColour(std::string& out, int colour, bool background) const
         appendNumber(out, c.g);
         out += ';';
         appendNumber(out, c.b);
+    } else if (colours_ == ColourMode::xterm256) {
+        out += background ? "48;5;" : "38;5;";
+        appendNumber(out, kXterm256[static_cast<std::size_t>(colour)]);
     } else {
         appendNumber(out, background ? sgrBackground(colour) : sgrForeground(colour));
     }
