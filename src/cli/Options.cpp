@@ -300,9 +300,11 @@ std::string usageText(ChampsHome home) {
            "gun, Down stops it, space fires, S raises a shield, B drops a stealth bomb.\n"
            "At the level pause any key plays, S shows the champions, F1 (or ;) the help\n"
            "pages. After a lost gun, C goes on. Esc ends the program at the speed\n"
-           "screen, in play and at every pause.\n"
+           "screen, at the level pause, in play and after a lost gun; on the help\n"
+           "pages and the champions table it is a key like any other.\n"
            "\n"
-           "Environment: ZENDRAK_COLOUR (16, 256 or 24bit) as --colour; COLORTERM, TERM.\n"
+           "Environment: ZENDRAK_COLOUR (16, 256 or 24bit) as --colour; COLORTERM, TERM;\n"
+           "ZENDRAK_FRAME_RATE the terminal's frames a second, 1 to 240 (default 60).\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
            "2 for a wrong option or a bad replay file,\n"
            "128 + N when signal N ended it.\n";

@@ -264,6 +264,7 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "--demo",
                              "(default: CHAMPS in",
                              "ZENDRAK_COLOUR",
+                             "ZENDRAK_FRAME_RATE",
                              "COLORTERM",
                              "Left and Right",
                              "space fires",
@@ -273,6 +274,12 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "80 x 25"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word << " missing from:\n" << help;
     }
+    // Esc ends the program at the speed screen, the level pause, in play and after a lost gun;
+    // on the help pages and the champions table it is a key like any other.
+    EXPECT_EQ(help.find("every pause"), std::string::npos) << help;
+    EXPECT_NE(help.find("help\npages and the champions table it is a key like any other"),
+              std::string::npos)
+        << help;
 }
 
 TEST(Options, HelpAndVersionFitATerminalOf80Columns) {

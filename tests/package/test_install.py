@@ -43,6 +43,7 @@ FILES = [
     "share/doc/zendrak/changelog.gz",
     "share/doc/zendrak/docs/playfield.svg",
     "share/doc/zendrak/docs/window.png",
+    "share/doc/zendrak/docs/replays.md",
     "share/games/zendrak/demo.zr",
 ]
 # Skipped parts, with their reasons: the test passes only when none was skipped.
@@ -99,6 +100,10 @@ def check_installed(root, prefix, release):
         check(os.path.isfile(os.path.join(root, name)), f"{name} not installed under {root}")
     check(not os.path.exists(os.path.join(root, "share/doc/zendrak/LICENSE")),
           "a licence file beside copyright")
+    # What a player reads, not what a developer does.
+    for name in ["HACKING.md", "docs/performance.md", "docs/architecture.md"]:
+        check(not os.path.exists(os.path.join(root, "share/doc/zendrak", name)),
+              f"the developers' {name} installed for players")
     doc = os.path.join(root, "share/doc/zendrak")
     with open(os.path.join(doc, "README.md")) as f:
         links = re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", f.read())
@@ -133,6 +138,12 @@ def check_installed(root, prefix, release):
                  f"The README in {prefix}/share/doc/zendrak tells more"]:
         check(word in text, f"the manual page does not say {word!r}")
     check("in the current directory" not in text, "the manual page says CHAMPS is here")
+    synopsis = text.split("\nSYNOPSIS\n")[1].split("\nDESCRIPTION\n")[0]
+    for word in ["--colour", "--champs", "--window", "--aspect", "--full-screen", "--record",
+                 "--replay", "--verify", "--demo", "--help", "--version"]:
+        check(word in synopsis, f"the manual page's SYNOPSIS lacks {word}:\n{synopsis}")
+    check("ZENDRAK_FRAME_RATE" in text.split("\nENVIRONMENT\n")[1],
+          "the manual page's ENVIRONMENT lacks ZENDRAK_FRAME_RATE")
 
     entry_file = os.path.join(root, "share/applications/zendrak.desktop")
     groups = desktop_groups(entry_file)
