@@ -114,6 +114,11 @@ install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
         RENAME zendrak.png)
+# The small sizes are drawn pixel by pixel (dist/icons/small.py): the large one shrunk is a blur.
+foreach(size 16 24 32 48)
+  install(FILES ${dist}/icons/zendrak-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zendrak.png)
+endforeach()
 
 # The desktop entry names the game by its installed path, so a menu finds it whatever the PATH;
 # the path is the one of the install (`cmake --install --prefix` may change it), not of the
