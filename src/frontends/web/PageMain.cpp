@@ -103,7 +103,9 @@ DemoRun* demo = nullptr;    // the demo under way, if any
 std::string endMessage;     // why the last run ended, empty after Esc
 std::string lastReplay;     // the last run's recording
 bool lastReplayCut = false; // it stopped at the limit
-Replay given;               // the replay read last, for the next watch or demo
+double lastScore = 0;       // where the last run's game stood when it ended
+double lastLevel = 0;
+Replay given; // the replay read last, for the next watch or demo
 
 int runProgram(const Replay* replay, std::string champs) {
     // The last recording makes room: the page has taken its copy.
@@ -125,6 +127,8 @@ int runProgram(const Replay* replay, std::string champs) {
     run->tap.finish(static_cast<std::int64_t>(run->game.state.score), run->game.state.level);
     lastReplay = std::move(run->recording.text);
     lastReplayCut = run->recording.cut;
+    lastScore = static_cast<double>(run->game.state.score);
+    lastLevel = static_cast<double>(run->game.state.level);
     // The screen as the program left it stays in the canvas under the closing screen (after
     // Esc at most places, cleared to the background).
     run->display.show(run->console.screen());
@@ -232,6 +236,14 @@ EMSCRIPTEN_KEEPALIVE std::size_t zendrak_replay_length() {
 }
 EMSCRIPTEN_KEEPALIVE int zendrak_replay_cut() {
     return lastReplayCut ? 1 : 0;
+}
+
+// The score and the level (0 before the first) the last run's game ended at.
+EMSCRIPTEN_KEEPALIVE double zendrak_score() {
+    return lastScore;
+}
+EMSCRIPTEN_KEEPALIVE double zendrak_level() {
+    return lastLevel;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zendrak_end_message() {

@@ -21,6 +21,7 @@ const startText = document.getElementById('start-text');
 const closingPanel = document.getElementById('closing');
 const closingReason = document.getElementById('closing-reason');
 const closingNote = document.getElementById('closing-note');
+const closingScore = document.getElementById('closing-score');
 const againButton = document.getElementById('again');
 const watchButton = document.getElementById('watch');
 const copyLinkButton = document.getElementById('copy-link');
@@ -87,6 +88,9 @@ function end(status, reason) {
   showControls();
   closingReason.textContent = status === 0 ? '' : reason;
   closingReason.hidden = status === 0 || reason === '';
+  const level = Module._zendrak_level();
+  closingScore.textContent = ` Score ${Module._zendrak_score()} at level ${level}.`;
+  closingScore.hidden = level < 1;
   closingNote.textContent = last.cut ? `The recording stopped at ${replayLimit()}, as much as ` +
     'the page keeps: watching it or its link plays the game up to there.' : '';
   closingNote.hidden = !last.cut;
@@ -116,7 +120,9 @@ copyLinkButton.addEventListener('click', async () => {
   const link = `${location.href.split('#')[0]}#replay=${await packReplay(last.replay)}`;
   linkField.value = link;
   linkField.hidden = false;
+  linkField.focus();
   linkField.select();
+  linkField.scrollLeft = 0; // shown from its start
   try {
     await navigator.clipboard.writeText(link);
     copyLinkButton.textContent = 'Link copied';
