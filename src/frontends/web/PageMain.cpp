@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -26,6 +27,10 @@
 #include "frontends/web/PagePorts.h"
 #include "frontends/web/StorageChampsFile.h"
 #include "game/Game.h"
+
+// clang-format off
+EM_JS(void, pageHandOver, (), { ZendrakPage.handOver(); });
+// clang-format on
 
 namespace {
 
@@ -58,6 +63,27 @@ class TextSink : public ReplaySink {
     bool cut = false; // the recording stopped at the limit
 };
 
+// A watched run's tap: the replay's, telling the page when its keys have run out and the
+// player's take over (at the first read after its last key).
+class HandOverTap : public KeyTap {
+  public:
+    explicit HandOverTap(ReplayTap& tap) : tap_(tap) {}
+    std::optional<Key> replace(KeyRead read) override {
+        const std::optional<Key> key = tap_.replace(read);
+        if (!told_ && tap_.replayDone()) {
+            told_ = true;
+            pageHandOver();
+        }
+        return key;
+    }
+    void read(Key key, KeyRead read) override { tap_.read(key, read); }
+    void note(std::string_view text) override { tap_.note(text); }
+
+  private:
+    ReplayTap& tap_;
+    bool told_ = false;
+};
+
 // The page's side of a console, and the console on it.
 struct PageConsole {
     PageClock clock;
@@ -77,10 +103,11 @@ struct Run : PageConsole {
               "the replay", console.playerKeys(), console.clock(), &recording),
           kept(std::move(champs)),
           game(console, replay != nullptr ? static_cast<ChampsFile&>(kept) : stored) {
-        console.setKeyTap(&tap);
+        console.setKeyTap(replay != nullptr ? static_cast<KeyTap*>(&handOver) : &tap);
     }
     TextSink recording;
     ReplayTap tap;
+    HandOverTap handOver{tap};
     StorageChampsFile stored;
     MemoryChampsFile kept;
     Game game;

@@ -7,6 +7,7 @@ import { champs, storedTable } from './champions.js';
 import { startDemo, stopDemo } from './demo.js';
 import './fullscreen.js';
 import './gamepad.js';
+import { label, labels } from './label.js';
 import { copyChange } from './picture.js';
 import { checkLink, giveReplay, hasLinkReplay, packReplay, replayLimit, takeLinkReplay,
          takeRecording } from './replays.js';
@@ -64,6 +65,7 @@ async function play(watched = null, table = new Uint8Array(0)) {
       status = 2;
       reason = `This game could not be played: ${problem}`;
     } else {
+      label(watched === null ? labels.none : labels.replay);
       const kept = watched === null ? storedTable() : table;
       status = watched === null
         ? await Module.ccall('zendrak_play', 'number', [], [], { async: true })
@@ -81,6 +83,7 @@ page.play = play;
 
 function end(status, reason) {
   page.state = 'ended';
+  label(labels.none);
   settle();
   silence();
   dropWait();
@@ -176,7 +179,10 @@ function draw(memory, x, y, width, height) {
   copyChange(memory, x, y, width, height);
   drawn();
 }
-window.ZendrakPage = { now, keyTime, draw, sleep, waitForKey, tone, silence, champs, prompt };
+// A watched replay's keys have run out: the player's play from here.
+const handOver = () => label(labels.handedOver);
+window.ZendrakPage = { now, keyTime, draw, sleep, waitForKey, tone, silence, champs, prompt,
+                       handOver };
 window.Module = {
   instantiateWasm: (imports, receive) => instantiate(imports, receive),
   onRuntimeInitialized: () => ready(),

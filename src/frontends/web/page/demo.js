@@ -1,4 +1,5 @@
 // The shipped demo, played behind the start screen until the first start key, silent.
+import { label, labels } from './label.js';
 import { drawDemo, hideDemo } from './picture.js';
 import { giveReplay } from './replays.js';
 import { page } from './state.js';
@@ -14,11 +15,13 @@ export function startDemo() {
         return;
       }
       drawDemo(true);
+      label(labels.demo);
       demoRun = Module.ccall('zendrak_demo', 'number', [], [], { async: true })
         .catch(() => 1)
         .finally(() => {
           settle();
           drawDemo(false);
+          label(labels.none);
         });
     })
     .catch(() => {
