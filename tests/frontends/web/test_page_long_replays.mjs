@@ -1,7 +1,7 @@
 // Long replays in the page. A link to a replay of 256 kB plays, and so does one as long as the
 // page takes, at its densest (a key in every two bytes); one a byte longer is said on the start
-// screen; the page's own recording of a long game stops at that size, says so, and still plays
-// and makes a link that plays. After each, the tab plays on.
+// screen, and the demo plays behind it; the page's own recording of a long game stops at that
+// size, says so, and still plays and makes a link that plays. After each, the tab plays on.
 import { deflateRawSync } from 'node:zlib';
 import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
 
@@ -57,6 +57,8 @@ await run('long replays: links, the largest the page takes, its own long recordi
   const said = await startText(tooLong);
   check(said.includes("This link's game could not be played") && said.includes('more than the'),
         `a replay of ${limit + 1} bytes: the start screen says ${said}`);
+  await until('the demo behind the start screen', () => tooLong.$eval(
+    '#replay-label', (line) => line.textContent.startsWith('Demo') && !line.hidden), 20000);
   await tooLong.keyboard.press('Enter');
   await waitForPicture(tooLong, expectedScreen([]).pictures);
   await tooLong.close();
