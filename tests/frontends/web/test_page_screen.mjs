@@ -1,7 +1,7 @@
-// The page uses the screen it has: on an upright phone the closing screen, its score and level
-// and the link to the game included, stays inside the picture, and the buttons take the height
-// under it; in full screen the picture takes the largest scale that fits, whole where one fits
-// twice or more, else as large as fits and drawn crisp.
+// The page uses the screen it has: on a phone, upright and on its side, the closing screen
+// (its score and level and the link to the game included) stays inside the picture, and upright
+// the buttons take the height under it; in full screen the picture takes the largest scale that
+// fits, whole where one of 2 device pixels a pixel or more fits, else as large as fits, crisp.
 import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
 
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -22,38 +22,45 @@ const outside = (page) => page.evaluate(() => {
 });
 
 await run('the page uses the screen', async ({ browser, url }) => {
-  // An upright phone, to the level pause and Esc: the closing screen with the link.
-  let { page, context } = await openPage(browser, url, { viewport: phone });
-  await page.tap('#start');
-  await waitForPicture(page, expectedScreen([]).pictures);
-  await page.keyboard.press('x');
-  await page.keyboard.press('i');
-  await page.keyboard.type('Zo');
-  await page.keyboard.press('Enter');
-  await waitForPicture(page, expectedScreen(['x', 'i', 'text:Zo', 'Enter']).pictures);
-  await page.keyboard.press('Escape');
-  await until('the closing screen', () => page.$eval('#closing', (panel) => !panel.hidden));
-  const score = await page.$eval('#closing', (panel) => panel.innerText.replace(/\s+/g, ' '));
-  check(score.includes('Score 0 at level 1'), `the closing screen says ${score}`);
-  await page.tap('#copy-link');
-  await until('the link', () => page.$eval('#link', (field) => !field.hidden));
-  const spills = await outside(page);
-  check(spills === '', `the closing screen spills over: ${spills}`);
-  // The field shows where the link goes: this page's address and the replay after it.
-  const shown = await page.$eval('#link', (field) => {
-    const probe = document.createElement('span');
-    const style = getComputedStyle(field);
-    probe.style.cssText = `position: absolute; white-space: pre; font-family: ${style.fontFamily};` +
-                          ` font-size: ${style.fontSize}`;
-    probe.textContent = `${location.origin}${location.pathname}#replay=`;
-    document.body.append(probe);
-    const needed = probe.getBoundingClientRect().width;
-    probe.remove();
-    return { needed, has: field.clientWidth, scrolled: field.scrollLeft };
-  });
-  check(shown.has >= shown.needed && shown.scrolled === 0,
-        `the link field is ${shown.has} px wide, scrolled ${shown.scrolled}, for ${shown.needed}`);
-  await context.close();
+  // A phone, upright and on its side, to the level pause and Esc: the closing screen with the
+  // link.
+  let page;
+  let context;
+  for (const viewport of [phone, { ...phone, width: phone.height, height: phone.width }]) {
+    ({ page, context } = await openPage(browser, url, { viewport }));
+    const side = `${viewport.width} x ${viewport.height}`;
+    await page.tap('#start');
+    await waitForPicture(page, expectedScreen([]).pictures);
+    await page.keyboard.press('x');
+    await page.keyboard.press('i');
+    await page.keyboard.type('Zo');
+    await page.keyboard.press('Enter');
+    await waitForPicture(page, expectedScreen(['x', 'i', 'text:Zo', 'Enter']).pictures);
+    await page.keyboard.press('Escape');
+    await until('the closing screen', () => page.$eval('#closing', (panel) => !panel.hidden));
+    const score = await page.$eval('#closing', (panel) => panel.innerText.replace(/\s+/g, ' '));
+    check(score.includes('Score 0 at level 1'), `${side}: the closing screen says ${score}`);
+    await page.tap('#copy-link');
+    await until('the link', () => page.$eval('#link', (field) => !field.hidden));
+    const spills = await outside(page);
+    check(spills === '', `${side}: the closing screen spills over: ${spills}`);
+    // The field shows where the link goes: this page's address and the replay after it.
+    const shown = await page.$eval('#link', (field) => {
+      const probe = document.createElement('span');
+      const style = getComputedStyle(field);
+      probe.style.cssText = `position: absolute; white-space: pre; font-family: ${style.fontFamily};` +
+                            ` font-size: ${style.fontSize}`;
+      probe.textContent = `${location.origin}${location.pathname}#replay=`;
+      document.body.append(probe);
+      const needed = probe.getBoundingClientRect().width;
+      probe.remove();
+      return { needed, has: field.clientWidth, scrolled: field.scrollLeft };
+    });
+    check(shown.has >= shown.needed && shown.scrolled === 0,
+          `${side}: the link field is ${shown.has} px wide, scrolled ${shown.scrolled}, ` +
+          `for ${shown.needed}`);
+    await context.close();
+  }
 
   // The upright phone's buttons start under the picture and reach to the bottom of the screen.
   ({ page, context } = await openPage(browser, url, { viewport: phone }));
