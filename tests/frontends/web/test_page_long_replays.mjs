@@ -105,7 +105,8 @@ await run('long replays: links, the largest the page takes, its own long recordi
   const shared = (await openPage(browser, link)).page;
   const sharedSaid = await startText(shared);
   check(sharedSaid.includes("watch this link's game"),
-        `the own recording's link (${link.length} characters): the start screen says ${sharedSaid}`);
+        `the own recording's link (${link.length} characters): the start screen says ` +
+        sharedSaid);
   await watchThenPlayAgain(shared, ['x']);
   await shared.close();
 });

@@ -4,7 +4,8 @@
 import { deflateRawSync } from 'node:zlib';
 import { check, expectedScreen, openPage, run, until, waitForPicture } from './page.mjs';
 
-const label = (page) => page.$eval('#replay-label', (line) => (line.hidden ? '' : line.textContent));
+const label = (page) => page.$eval('#replay-label',
+                                   (line) => (line.hidden ? '' : line.textContent));
 const nextTo = (page) => page.evaluate(() => {
   const line = document.getElementById('replay-label').getBoundingClientRect();
   const picture = document.getElementById('canvas').getBoundingClientRect();

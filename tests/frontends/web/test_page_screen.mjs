@@ -14,7 +14,8 @@ const outside = (page) => page.evaluate(() => {
     const box = part.getBoundingClientRect();
     if (box.width > 0 && (box.left < picture.left - 0.5 || box.top < picture.top - 0.5 ||
                           box.right > picture.right + 0.5 || box.bottom > picture.bottom + 0.5)) {
-      out.push(`${part.id || part.tagName} at ${box.left},${box.top} to ${box.right},${box.bottom}`);
+      out.push(`${part.id || part.tagName} at ${box.left},${box.top} to ` +
+               `${box.right},${box.bottom}`);
     }
   }
   return out.length === 0 ? '' : `${out.join('; ')}, the picture ${picture.left},${picture.top} ` +
@@ -48,8 +49,8 @@ await run('the page uses the screen', async ({ browser, url }) => {
     const shown = await page.$eval('#link', (field) => {
       const probe = document.createElement('span');
       const style = getComputedStyle(field);
-      probe.style.cssText = `position: absolute; white-space: pre; font-family: ${style.fontFamily};` +
-                            ` font-size: ${style.fontSize}`;
+      probe.style.cssText = 'position: absolute; white-space: pre; ' +
+        `font-family: ${style.fontFamily}; font-size: ${style.fontSize}`;
       probe.textContent = `${location.origin}${location.pathname}#replay=`;
       document.body.append(probe);
       const needed = probe.getBoundingClientRect().width;
@@ -97,7 +98,8 @@ await run('the page uses the screen', async ({ browser, url }) => {
     }, 5000).catch(box);
     check(Math.round(picture.width) === expected && picture.bottom <= height + 0.5 &&
           picture.right <= width + 0.5,
-          `full screen at ${width} x ${height}: the picture is ${picture.width} x ${picture.height}`);
+          `full screen at ${width} x ${height}: the picture is ${picture.width} x ` +
+          `${picture.height}`);
     await context.close();
   }
 });
