@@ -70,8 +70,8 @@ class TextSink : public ReplaySink {
 class HandOverTap : public KeyTap {
   public:
     explicit HandOverTap(ReplayTap& tap) : tap_(tap) {}
-    std::optional<Key> replace(KeyRead read) override {
-        const std::optional<Key> key = tap_.replace(read);
+    std::optional<Key> replace(KeyRead read, std::uint64_t screen) override {
+        const std::optional<Key> key = tap_.replace(read, screen);
         if (!told_ && tap_.replayDone()) {
             told_ = true;
             pageHandOver();
