@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -21,6 +22,7 @@
 #include "console/Replay.h"
 #include "hall/Crypto.h"
 #include "hall/Session.h"
+#include "hall/Text.h"
 
 namespace zendrak::hall {
 
@@ -336,7 +338,7 @@ class Hall {
         }
         std::string body;
         bool tooLarge = false;
-        reader([&](const char* data, std::size_t n) {
+        const bool whole = reader([&](const char* data, std::size_t n) {
             if (body.size() + n > options_.maxBody) {
                 tooLarge = true;
                 return false;
@@ -344,6 +346,16 @@ class Hall {
             body.append(data, n);
             return true;
         });
+        if (!whole && !tooLarge) {
+            // The library read less than the length said: more than the limit, or cut short.
+            const std::string length = req.get_header_value("Content-Length");
+            tooLarge = length.size() > 7 || std::strtoull(length.c_str(), nullptr, 10) >
+                                                static_cast<unsigned long long>(options_.maxBody);
+            if (!tooLarge) {
+                refuse(res, 400, "the body ended before its length");
+                return;
+            }
+        }
         if (tooLarge) {
             refuse(res, 413,
                    "the replay is larger than " + std::to_string(options_.maxBody) + " bytes");
@@ -558,9 +570,9 @@ class Hall {
         std::snprintf(figures, sizeof figures, " %d %.2f ms", res.status, ms);
         std::string line = "zendrak-hall: ";
         line.append(req.remote_addr).append(" ").append(req.method).append(" ");
-        line.append(printableToken(req.path)).append(figures);
+        line.append(safeLine(req.path)).append(figures);
         if (!why.empty()) {
-            line.append(" ").append(printableToken(why));
+            line.append(" ").append(safeLine(why));
         }
         line.push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -574,14 +586,6 @@ class Hall {
 };
 
 } // namespace
-
-std::string nameUtf8(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        out += glyphUtf8(static_cast<std::uint8_t>(c));
-    }
-    return out;
-}
 
 int serve(Store& store, const ServerOptions& options) {
     httplib::Server server;
@@ -598,7 +602,7 @@ int serve(Store& store, const ServerOptions& options) {
     server.set_tcp_nodelay(true);
     if (!options.pageDir.empty() && !server.set_mount_point("/play", options.pageDir)) {
         std::fprintf(stderr, "zendrak-hall: %s: not a folder to serve\n",
-                     printableToken(options.pageDir).c_str());
+                     safeLine(options.pageDir).c_str());
         return 1;
     }
     const int port = options.port == 0
@@ -606,7 +610,7 @@ int serve(Store& store, const ServerOptions& options) {
                          : (server.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0) {
         std::fprintf(stderr, "zendrak-hall: cannot listen on %s:%d\n",
-                     printableToken(options.host).c_str(), options.port);
+                     safeLine(options.host).c_str(), options.port);
         return 1;
     }
     const bool v6 = options.host.find(':') != std::string::npos;

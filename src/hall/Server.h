@@ -28,7 +28,4 @@ struct ServerOptions {
 // the address cannot be bound. The first line on stderr says where it listens.
 int serve(Store& store, const ServerOptions& options);
 
-// The name as the game shows it, code page 437 in UTF-8.
-std::string nameUtf8(const std::string& bytes);
-
 } // namespace zendrak::hall

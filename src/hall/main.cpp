@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/Replay.h"
 #include "hall/Export.h"
 #include "hall/Server.h"
 #include "hall/Store.h"
+#include "hall/Text.h"
 #include "hall/Verify.h"
 
 using namespace zendrak;
@@ -33,7 +33,7 @@ constexpr const char* kUsage =
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "zendrak-hall: %s (zendrak-hall --help says how)\n",
-                 printableToken(why).c_str());
+                 safeLine(why).c_str());
     return 2;
 }
 
@@ -131,7 +131,7 @@ int serveCommand(const Args& args) {
         const std::unique_ptr<Store> store = openStore(args.store);
         return serve(*store, options);
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "zendrak-hall: %s\n", printableToken(e.what()).c_str());
+        std::fprintf(stderr, "zendrak-hall: %s\n", safeLine(e.what()).c_str());
         return 1;
     }
 }
@@ -180,7 +180,7 @@ int reverifyCommand(const Args& args) {
                 }
                 std::printf("%s: stored %s, %s\n", id.c_str(),
                             i < runs.size() ? describe(runs[i]).c_str() : "nothing",
-                            printableToken(now).c_str());
+                            safeLine(now).c_str());
             }
         });
         std::fprintf(stderr, "zendrak-hall: %llu replays played again, %llu runs differ\n",
@@ -188,7 +188,7 @@ int reverifyCommand(const Args& args) {
                      static_cast<unsigned long long>(differ));
         return differ > 0 ? 1 : 0;
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "zendrak-hall: %s\n", printableToken(e.what()).c_str());
+        std::fprintf(stderr, "zendrak-hall: %s\n", safeLine(e.what()).c_str());
         return 2;
     }
 }
@@ -202,7 +202,7 @@ int exportCommand(const Args& args) {
         exportTable(*store, args.positional[0]);
         return 0;
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "zendrak-hall: %s\n", printableToken(e.what()).c_str());
+        std::fprintf(stderr, "zendrak-hall: %s\n", safeLine(e.what()).c_str());
         return 1;
     }
 }
@@ -232,7 +232,7 @@ int submitCommand(const Args& args) {
     const std::string& path = args.positional[1];
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "zendrak-hall: %s: %s\n", printableToken(path).c_str(),
+        std::fprintf(stderr, "zendrak-hall: %s: %s\n", safeLine(path).c_str(),
                      std::strerror(errno));
         return 1;
     }
@@ -243,7 +243,7 @@ int submitCommand(const Args& args) {
     client.set_read_timeout(30, 0);
     const httplib::Result res = client.Post("/api/runs", text.str(), "text/plain");
     if (!res) {
-        std::fprintf(stderr, "zendrak-hall: %s: %s\n", printableToken(url).c_str(),
+        std::fprintf(stderr, "zendrak-hall: %s: %s\n", safeLine(url).c_str(),
                      httplib::to_string(res.error()).c_str());
         return 1;
     }
@@ -252,7 +252,7 @@ int submitCommand(const Args& args) {
         body = nlohmann::json::parse(res->body);
     } catch (const nlohmann::json::exception&) {
         std::fprintf(stderr, "zendrak-hall: %s answered %d, not the hall's JSON\n",
-                     printableToken(url).c_str(), res->status);
+                     safeLine(url).c_str(), res->status);
         return 1;
     }
     if (res->status != 200 && res->status != 201) {
@@ -261,12 +261,12 @@ int submitCommand(const Args& args) {
         if (why.rfind("replay", 0) == 0) {
             why = path + why.substr(6);
         }
-        std::fprintf(stderr, "zendrak-hall: %s (%d)\n", printableToken(why).c_str(), res->status);
+        std::fprintf(stderr, "zendrak-hall: %s (%d)\n", safeLine(why).c_str(), res->status);
         return 1;
     }
     for (const auto& run : body.at("runs")) {
         const std::string line = ordinal(run.at("place").get<std::int64_t>()) + ": " +
-                                 printableToken(run.at("name").get<std::string>()) + " " +
+                                 safeLine(run.at("name").get<std::string>()) + " " +
                                  std::to_string(run.at("score").get<std::int64_t>()) + " level " +
                                  std::to_string(run.at("level").get<std::int64_t>()) + " speed " +
                                  run.at("speed").get<std::string>() +
