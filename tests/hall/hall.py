@@ -46,10 +46,12 @@ class Hall:
     the one given); its log lines are kept."""
 
     def __init__(self, binary, store=None, args=(), folder=None):
+        """store: sqlite:PATH or postgresql://...; by default an SQLite file of its own."""
         self.binary = binary
         self.own_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="zendrak-hall-")
-        self.path = store or os.path.join(self.folder, "hall.sqlite")
+        self.path = os.path.join(self.folder, "hall.sqlite")
+        self.store = store or "sqlite:" + self.path
         self.args = list(args)
         self.lines = queue.Queue()
         self.log = []
@@ -63,7 +65,7 @@ class Hall:
         self.log = []
         self.lines = queue.Queue()
         self.process = subprocess.Popen(
-            [self.binary, "serve", "--listen", "127.0.0.1:0", "--store", "sqlite:" + self.path]
+            [self.binary, "serve", "--listen", "127.0.0.1:0", "--store", self.store]
             + self.args, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True,
             errors="replace")
         threading.Thread(target=self._drain, args=(self.process, self.lines), daemon=True).start()
