@@ -19,7 +19,7 @@ using zendrak::Screen;
 
 void fullFrame(benchmark::State& state) {
     std::mt19937 random(1);
-    const Screen screen = zendrak::test::randomScreen(random);
+    const Screen screen = zendrak::randomScreen(random);
     Rasteriser r;
     for (auto _ : state) {
         r.invalidate();
@@ -32,7 +32,7 @@ BENCHMARK(fullFrame);
 // One cell changes between frames, as when the gun steps or a missile falls one row.
 void oneCellChanged(benchmark::State& state) {
     std::mt19937 random(2);
-    Screen screen = zendrak::test::randomScreen(random);
+    Screen screen = zendrak::randomScreen(random);
     Rasteriser r;
     r.draw(screen, Phases{});
     std::uint8_t code = 0;
@@ -47,7 +47,7 @@ BENCHMARK(oneCellChanged);
 // Nothing changed: the cost of finding that out, paid on every show.
 void unchanged(benchmark::State& state) {
     std::mt19937 random(3);
-    const Screen screen = zendrak::test::randomScreen(random);
+    const Screen screen = zendrak::randomScreen(random);
     Rasteriser r;
     r.draw(screen, Phases{});
     for (auto _ : state) {
@@ -60,7 +60,7 @@ BENCHMARK(unchanged);
 // a display's 32-bit pixels as squares of 2 x 2.
 void enlargeAtTwice(benchmark::State& state) {
     std::mt19937 random(4);
-    const Screen screen = zendrak::test::randomScreen(random);
+    const Screen screen = zendrak::randomScreen(random);
     Rasteriser r;
     r.draw(screen, Phases{});
     std::vector<std::uint32_t> display(static_cast<std::size_t>(1440) * 800);

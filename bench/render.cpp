@@ -50,7 +50,7 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace zendrak {
 namespace {
 
-using test::randomScreen;
+using zendrak::randomScreen;
 
 ColourMode modeOf(const benchmark::State& state) {
     return state.range(0) == 24 ? ColourMode::rgb : ColourMode::sixteen;
@@ -61,7 +61,7 @@ Screen playfield() {
     test::Headless h;
     MemoryChampsFile champs;
     Game game(h.console, champs);
-    test::drawLevel(game, 1);
+    drawLevel(game, 1);
     return h.console.screen();
 }
 
@@ -247,7 +247,7 @@ struct RecordedGame {
     void play() {
         try {
             game.runProgram();
-        } catch (const test::ScriptExhausted&) {
+        } catch (const OutOfKeys&) {
         }
     }
     test::FakeClock clock;
@@ -398,7 +398,7 @@ void tickOnTerminal(benchmark::State& state) {
     MemoryChampsFile champs;
     Game game{console, champs};
     auto begin = [&] {
-        test::drawLevel(game, 1);
+        drawLevel(game, 1);
         console.setSoundBackground();
         console.setColor(4, 0);
     };

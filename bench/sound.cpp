@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     using namespace zendrak;
     const double runSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     {
-        SilentSpeaker silent;
+        NoSpeaker silent;
         SystemClock mono;
         std::printf("opening sweep, silent speaker: %.4f s (522 tones of 0.05 tick: %.4f s)\n",
                     seconds(sweep(mono, silent)), 522 * 0.05 / kTicksPerSecond);
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     std::printf("built without ALSA: no figures for the sound card\n");
 #endif
     {
-        SilentSpeaker silent;
+        NoSpeaker silent;
         SystemClock mono;
         cpu(mono, silent, "silent speaker", runSeconds);
     }

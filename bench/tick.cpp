@@ -86,7 +86,7 @@ struct Rig {
     }
 
     Sweeper keys;
-    test::RecordingDisplay display;
+    CountingDisplay display;
     QuietSpeaker speaker;
     Console console;
     MemoryChampsFile champs; // a lost game enters its score here, not in the player's CHAMPS

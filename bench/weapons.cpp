@@ -21,7 +21,7 @@ class QuietSpeaker : public Speaker {
 struct Rig {
     test::FakeClock clock;
     test::ScriptedKeys keys;
-    test::RecordingDisplay display;
+    CountingDisplay display;
     QuietSpeaker speaker;
     Console console{keys, display, speaker, clock};
     MemoryChampsFile champs;

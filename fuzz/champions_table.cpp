@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryChampsFile file(before);
     OneKey keys;
     NoDisplay display;
-    SilentSpeaker speaker;
+    NoSpeaker speaker;
     StepClock clock;
     Console console(keys, display, speaker, clock);
     Game game(console, file);

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.keys.assign(decoded.begin(), decoded.end());
 
     RenderingDisplay display;
-    SilentSpeaker speaker;
+    NoSpeaker speaker;
     StepClock clock;
     Console console(keys, display, speaker, clock);
     // Where the game asks for the name, so the line end scrolls and long lines wrap.

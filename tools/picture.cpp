@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     }
     const char* path = argv[argc - 1];
     NoDisplay display;
-    SilentSpeaker speaker;
+    NoSpeaker speaker;
     StepClock clock;
     Autopilot player(kPictureTick);
     Console console(player, display, speaker, clock);

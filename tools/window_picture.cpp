@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     NoDisplay display;
-    SilentSpeaker speaker;
+    NoSpeaker speaker;
     StepClock clock;
     // Any key past the opening notice, the speed, the name and Enter: the level pause.
     StartKeys keys(" " + speed + name + "\r");

@@ -1,6 +1,5 @@
 #include "cli/ReplayActions.h"
 
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -8,8 +7,9 @@
 
 #include <unistd.h>
 
-#include "console/StepClock.h"
 #include "game/Game.h"
+#include "game/ReplayLoop.h"
+#include "headless/PlayReplay.h"
 #include "platform/DiskChampsFile.h"
 #include "platform/ReplayFile.h"
 
@@ -42,17 +42,6 @@ std::string recordingHeader() {
     }
     return std::string("zendrak ") + ZENDRAK_VERSION + ", recorded " + date;
 }
-
-std::int64_t wholeScore(double score) {
-    return static_cast<std::int64_t>(std::llround(score));
-}
-
-class NoKeys : public KeySource {
-  public:
-    Key nextKey() override { return Key(); }
-    Key waitKey() override { throw std::logic_error("a verify reads no player's key"); }
-    void dropWaiting() override {}
-};
 
 } // namespace
 
@@ -127,26 +116,10 @@ void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
         game.runProgram();
     }
     ReplayTap tap(mode_, name_.empty() ? nullptr : &replay_, name_, keys, clock, sink_.get());
-    console.setKeyTap(&tap);
     if (sink_) {
         tap.note(recordingHeader());
     }
-    for (;;) {
-        Game game(console, *champs);
-        try {
-            game.runProgram();
-        } catch (const ReplayDone&) {
-            // The demo's keys have run out: it plays again from the start.
-            tap.restart();
-            console.restart();
-            champs = std::make_unique<MemoryChampsFile>();
-            continue;
-        } catch (...) {
-            tap.finish(wholeScore(game.state.score), game.state.level);
-            console.setKeyTap(nullptr);
-            throw;
-        }
-    }
+    runTapped(console, tap, *champs);
 }
 
 std::string ReplaySession::afterword() const {
@@ -162,45 +135,22 @@ int verifyReplay(const Options& options) {
         std::fprintf(stderr, "zendrak: %s\n", bad.message.c_str());
         return 2;
     }
-    MemoryChampsFile champs = champsForReplay(options.champs.value_or(std::string()));
-    NoKeys keys;
-    NoDisplay display;
-    NoSpeaker speaker;
-    StepClock clock;
-    Console console(keys, display, speaker, clock);
-    ReplayTap tap(ReplayTap::Mode::verify, &replay, path, keys, clock, nullptr);
-    console.setKeyTap(&tap);
-    Game game(console, champs);
-    std::string problem;
-    try {
-        game.runProgram();
-    } catch (const ReplayDone&) {
-    } catch (const ReplayOutOfStep& e) {
-        std::fprintf(stderr, "zendrak: %s\n", e.message.c_str());
+    ReplayPlay play;
+    const ReplayResult& result =
+        play.replay(replay, path, champsForReplay(options.champs.value_or(std::string())));
+    const std::optional<ReplayProblem>& problem = result.problem;
+    if (problem && problem->fault == ReplayFault::outOfStep) {
+        std::fprintf(stderr, "zendrak: %s\n", problem->message.c_str());
         return 1;
-    } catch (const ProgramEnd&) {
-        if (!tap.replayDone()) {
-            problem = printableToken(path) + ": the program ended at key " +
-                      std::to_string(tap.reads()) + ", before the replay's last key";
-        }
     }
-    const std::int64_t score = wholeScore(game.state.score);
-    const std::int64_t level = game.state.level;
-    std::printf("score %lld level %lld keys %llu\n", static_cast<long long>(score),
-                static_cast<long long>(level), static_cast<unsigned long long>(tap.reads()));
-    if (problem.empty() && replay.end &&
-        (replay.end->score != score || replay.end->level != level)) {
-        problem = printableToken(path) + " line " + std::to_string(replay.end->line) +
-                  ": the end line says score " + std::to_string(replay.end->score) + " level " +
-                  std::to_string(replay.end->level) + ", the game ends with score " +
-                  std::to_string(score) + " level " + std::to_string(level);
-    }
+    std::printf("score %lld level %lld keys %llu\n", static_cast<long long>(result.score),
+                static_cast<long long>(result.level), static_cast<unsigned long long>(result.keys));
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "zendrak: write error\n");
         return 1;
     }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "zendrak: %s\n", problem.c_str());
+    if (problem) {
+        std::fprintf(stderr, "zendrak: %s\n", problem->message.c_str());
         return 1;
     }
     return 0;

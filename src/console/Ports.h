@@ -89,8 +89,8 @@ class Speaker {
     virtual void silence() = 0;
 };
 
-// A display and a speaker that do nothing, for a game played without either (--verify, the
-// scripted player that records the demo).
+// A display and a speaker that do nothing, for a game played without either (a headless game,
+// a build without sound).
 class NoDisplay : public Display {
   public:
     void show(const Screen&) override {}

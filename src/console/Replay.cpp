@@ -324,10 +324,12 @@ void ReplayTap::lookAtPlayer() {
 }
 
 void ReplayTap::outOfStep(const ReplayStep& step) {
+    const std::string token = "-" + std::to_string(step.idle);
     throw ReplayOutOfStep{{1, printableToken(name_) + " line " + std::to_string(step.line) +
-                                  ": key " + std::to_string(reads_ + 1) + " ('-" +
-                                  std::to_string(step.idle) +
-                                  "') is out of step: the game waits for a key there"}};
+                                  ": key " + std::to_string(reads_ + 1) + " ('" + token +
+                                  "') is out of step: the game waits for a key there"},
+                          step.line,
+                          token};
 }
 
 std::optional<Key> ReplayTap::replace(KeyRead read) {

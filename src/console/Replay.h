@@ -118,7 +118,10 @@ struct ReplayDone {};
 
 // A token that does not fit the read the game makes (a run of no keys where it waits for one):
 // the program ends with status 1 and the message names the file, the line and the key.
-struct ReplayOutOfStep : ProgramEnd {};
+struct ReplayOutOfStep : ProgramEnd {
+    std::uint32_t line = 0; // the token's line
+    std::string token;      // as written: "-N"
+};
 
 // The tap of --replay, --verify, --demo and --record: plays a replay's keys (if it has one) and
 // records every key read (if it has a sink).

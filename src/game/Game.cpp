@@ -135,11 +135,18 @@ void Game::askName() {
     con_.moveCursor(24, 25);
     const std::string name = con_.inputLine("Enter your name ");
     state.playerName = name.substr(0, kNameLength);
+    if (const char letter = speedLetter(); letter != 0) {
+        con_.note(std::string("speed ") + letter + ", name " + state.playerName);
+    }
+}
+
+char Game::speedLetter() const {
     for (const SpeedRow& row : kSpeeds) {
         if (row.cpuMhz == state.cpuMhz) {
-            con_.note(std::string("speed ") + row.key + ", name " + state.playerName);
+            return row.key;
         }
     }
+    return 0;
 }
 
 int Game::randomWhole(double scale, double offset) {

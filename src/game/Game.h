@@ -16,6 +16,15 @@
 namespace zendrak {
 
 class ChampsFile;
+class Game;
+
+// Told of the end of each game (the fourth gun lost), as it ends: the score, the level and the
+// name still stand, before the game enters the score and sets the level back to 1.
+class GameOverWatch {
+  public:
+    virtual ~GameOverWatch() = default;
+    virtual void gameOver(const Game& game) = 0;
+};
 
 class Game {
   public:
@@ -78,10 +87,15 @@ class Game {
     void runChampions();
 
     Console& console() { return con_; }
+    // The letter of the speed chosen, 'A'..'I'; 0 before the speed screen.
+    char speedLetter() const;
+    // Who hears of each game's end (null: nobody).
+    void watchGameOver(GameOverWatch* watch) { gameOverWatch_ = watch; }
 
   private:
     Console& con_;
     ChampsFile& champs_;
+    GameOverWatch* gameOverWatch_ = nullptr;
     // Every part: the header fields and the cells of the playfield (game/Playfield.cpp). A
     // writer draws in the colour in force unless it says otherwise.
     void putScore();      // the score field at (1, 72)

@@ -79,6 +79,9 @@ void Game::loseGun() {
 }
 
 void Game::endGame() {
+    if (gameOverWatch_ != nullptr) {
+        gameOverWatch_->gameOver(*this);
+    }
     state.gameOver = 1;
     state.gunsLost = 0;
     putGlyph(kGunRow, state.gunCol, kGunGlyph);

@@ -21,7 +21,7 @@ Sound openSound() {
                 [probe] { return probe->opens(2000) ? openAlsaDevice("default") : nullptr; }),
             std::make_unique<SystemClock>()};
 #else
-    return {std::make_unique<SilentSpeaker>(), std::make_unique<SystemClock>()};
+    return {std::make_unique<NoSpeaker>(), std::make_unique<SystemClock>()};
 #endif
 }
 

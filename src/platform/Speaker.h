@@ -15,14 +15,9 @@ struct Sound {
 };
 
 // Returns at once and never fails: ALSA's default device is opened on the speaker's own thread,
-// and one that cannot be opened leaves the speaker silent. Call it before the program starts
-// threads of its own: it forks a child that tries the device first.
+// and one that cannot be opened leaves the speaker silent (a build without ALSA has NoSpeaker).
+// Call it before the program starts threads of its own: it forks a child that tries the device
+// first.
 Sound openSound();
-
-class SilentSpeaker : public Speaker {
-  public:
-    void play(int, Nanos, Nanos) override {}
-    void silence() override {}
-};
 
 } // namespace zendrak

@@ -182,7 +182,7 @@ namespace {
 TEST(InputLine, WhileItWaitsForTheNextKeyThePlayerSeesTheLineTypedSoFar) {
     HeadlessGame g;
     g.keys.type("ab");
-    EXPECT_THROW(g.con.inputLine("Name"), ScriptExhausted);
+    EXPECT_THROW(g.console.inputLine("Name"), OutOfKeys);
     ASSERT_FALSE(g.display.shown.empty());
     EXPECT_EQ(textAt(g.display.shown.back(), 1, 1, 8), "Name? ab") << dump(g.display.shown.back());
 }

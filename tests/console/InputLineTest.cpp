@@ -91,7 +91,7 @@ TEST(InputLine, CursorShowsOnlyWhileTheLineIsEdited) {
         void dropWaiting() override {}
     } keys;
     FakeClock clock;
-    RecordingDisplay display;
+    CountingDisplay display;
     RecordingSpeaker speaker;
     Console con(keys, display, speaker, clock);
     keys.con = &con;

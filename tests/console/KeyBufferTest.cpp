@@ -94,7 +94,7 @@ class TypedKeys : public FrontEnd {
     // Keys in `later` are typed one by one once the buffer has run empty.
     void waitForEvent(Nanos) override {
         if (later.empty()) {
-            throw ScriptExhausted{};
+            throw OutOfKeys{};
         }
         buffer_->push(later.front());
         later.pop_front();
@@ -169,7 +169,7 @@ TEST(KeyBuffer, APasteIntoTheNameLineCostsAtMostTheBuffer) {
     try {
         b.console.inputLine("");
         FAIL() << "Ctrl+C behind a paste did not end the line";
-    } catch (const ScriptExhausted&) {
+    } catch (const OutOfKeys&) {
         // the report waits for a key after *Break*
     } catch (const ProgramEnd&) {
     }

@@ -18,7 +18,7 @@ constexpr double kTick = 1e9 / 18.2;
 template <class LateClock> struct LateConsole {
     LateClock clock;
     ScriptedKeys keys;
-    RecordingDisplay display;
+    CountingDisplay display;
     RecordingSpeaker speaker;
     Console con{keys, display, speaker, clock};
 };

@@ -101,7 +101,7 @@ TEST(Digest, ScreensTonesAndKeyTimesOfRandomGamesAreUnchanged) {
         FakeClock clock;
         RandomPlayer player(d, clock, c.seed);
         player.limit = c.reads;
-        RecordingDisplay display;
+        CountingDisplay display;
         DigestSpeaker speaker(d);
         Console console(player, display, speaker, clock);
         player.console = &console;

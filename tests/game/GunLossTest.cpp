@@ -16,26 +16,26 @@ constexpr int kGunCol = 30;
 class GunLoss : public ::testing::Test, protected HeadlessGame {
   protected:
     GunLoss() {
-        con.setSoundBackground(); // as in play: the tones are queued
-        con.setColor(4, 0);
+        console.setSoundBackground(); // as in play: the tones are queued
+        console.setColor(4, 0);
         // Row 3 as play leaves it: two warning lights and something in the last cells.
-        con.moveCursor(3, 21);
-        con.putText("\xDB\xDB");
-        con.moveCursor(3, 57);
-        con.putText("zz");
-        con.moveCursor(3, 62);
-        con.putText("y");
-        con.setColor(7);
-        con.moveCursor(23, kGunCol);
-        con.putText("^");
-        con.setColor(4);
+        console.moveCursor(3, 21);
+        console.putText("\xDB\xDB");
+        console.moveCursor(3, 57);
+        console.putText("zz");
+        console.moveCursor(3, 62);
+        console.putText("y");
+        console.setColor(7);
+        console.moveCursor(23, kGunCol);
+        console.putText("^");
+        console.setColor(4);
         game.state.gunCol = kGunCol;
         game.state.tickStartCol = kGunCol + 1;
         game.state.gunStep = 1;
         game.state.idleTicks = 321;
         game.state.playerName = "Ace";
     }
-    const Screen& screen() { return con.screen(); }
+    const Screen& screen() { return console.screen(); }
     // What the player saw while the game waited for the key that ended the pause.
     const Screen& duringPause() { return display.shown.back(); }
     std::vector<int> frequencies() {
@@ -80,9 +80,9 @@ TEST_F(GunLoss, SpareLossPausesForCThenPutsTheGunInTheRefuge) {
         EXPECT_NEAR(static_cast<double>(speaker.tones[0].end - speaker.tones[0].start),
                     2 * kNanosPerTick, 1);
         // The next loss starts from the refuge, as play would leave it.
-        con.setColor(7);
-        con.moveCursor(23, kGunCol);
-        con.putText("^");
+        console.setColor(7);
+        console.moveCursor(23, kGunCol);
+        console.putText("^");
         game.state.gunCol = kGunCol;
     }
     EXPECT_EQ(champs.opens, 0);
@@ -101,7 +101,7 @@ TEST_F(GunLoss, OnlyCGoesOnAndEscEndsTheProgramOnACleanScreen) {
 
     for (const Integer lostBefore : {Integer{0}, Integer{3}}) {
         SCOPED_TRACE(lostBefore == 3 ? "end of the game" : "spare gun");
-        Game other{con, champs};
+        Game other{console, champs};
         other.state.gunsLost = lostBefore;
         other.state.gunCol = kGunCol;
         other.state.score = 100;
@@ -179,8 +179,8 @@ TEST_F(GunLoss, FourthLossEndsTheGameRecordsTheScoreAndResetsTheGame) {
     st.cruiseTimer = 77;
     st.cruiseRow = 21;
     // The gun is drawn again where it was hit, whatever the strike left in its cell.
-    con.moveCursor(23, kGunCol);
-    con.putText("-");
+    console.moveCursor(23, kGunCol);
+    console.putText("-");
     keys.push('x');
     keys.push('c');
     game.loseGun();

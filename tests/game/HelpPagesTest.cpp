@@ -25,9 +25,9 @@ class HelpPages : public ::testing::Test, public HeadlessGame {
 TEST_F(HelpPages, TwoKeysTurnBothPagesAndLeaveGreenOnBlack) {
     EXPECT_EQ(display.shown.size(), 2u);
     EXPECT_EQ(keys.left(), 0u);
-    EXPECT_EQ(con.screen().blankCell().fg, 2);
-    EXPECT_EQ(con.screen().blankCell().bg, 0);
-    EXPECT_EQ(con.screen().scrolls(), 0u); // nothing on rows 24 and 25 ended a line
+    EXPECT_EQ(console.screen().blankCell().fg, 2);
+    EXPECT_EQ(console.screen().blankCell().bg, 0);
+    EXPECT_EQ(console.screen().scrolls(), 0u); // nothing on rows 24 and 25 ended a line
 }
 
 TEST_F(HelpPages, RulesPageIsWhiteOnRed) {

@@ -36,18 +36,18 @@ TEST_F(LevelPause, PromptWaitsAndAnyOtherKeyErasesItAndStartsPlay) {
     const Key keysThatStart[] = {kSpace, Key::character('\r'), Key::character('x'), kRight, kF2};
     for (const Key key : keysThatStart) {
         SCOPED_TRACE(static_cast<int>(key.code()));
-        con.setColor(7);
-        con.moveCursor(3, 19);
-        con.putText("[");
-        con.moveCursor(3, 63);
-        con.putText("]");
+        console.setColor(7);
+        console.moveCursor(3, 19);
+        console.putText("[");
+        console.moveCursor(3, 63);
+        console.putText("]");
         display.shown.clear();
         keys.push(key);
         game.levelPause();
         ASSERT_EQ(pauses().size(), 1u);
         EXPECT_EQ(pauses()[0].cell(3, 20).fg, 4);
         EXPECT_EQ(pauses()[0].cell(3, 62).bg, 0);
-        const Screen& s = con.screen();
+        const Screen& s = console.screen();
         EXPECT_EQ(textAt(s, 3, 19, 45), "[" + std::string(43, ' ') + "]") << dump(s);
         EXPECT_EQ(s.cell(3, 40).fg, 4);
         EXPECT_EQ(s.blankCell().fg, 4);
@@ -60,9 +60,9 @@ TEST_F(LevelPause, EscEndsTheProgramWithThePlayfieldLeftAsItIs) {
     game.startLevel();
     keys.push(kEsc);
     EXPECT_EQ(endOf([&] { game.setUpLevel(); }), "status 0");
-    EXPECT_EQ(textAt(con.screen(), 3, 20, 43), kPrompt) << dump(con.screen());
-    EXPECT_EQ(con.screen().cell(23, 40).code, '^') << dump(con.screen());
-    EXPECT_EQ(con.screen().cell(12, 40).code, 250) << dump(con.screen());
+    EXPECT_EQ(textAt(console.screen(), 3, 20, 43), kPrompt) << dump(console.screen());
+    EXPECT_EQ(console.screen().cell(23, 40).code, '^') << dump(console.screen());
+    EXPECT_EQ(console.screen().cell(12, 40).code, 250) << dump(console.screen());
 }
 
 // After the help pages or the table the whole set-up runs again, so the prompt comes back on a
@@ -96,7 +96,7 @@ TEST_F(LevelPause, HelpAndChampionsComeBackToTheSetUp) {
         EXPECT_EQ(keys.left(), 0u);
         EXPECT_EQ(pauses().size(), c.pauses);
         EXPECT_EQ(champs.opens, static_cast<int>(c.champsOpens));
-        const Screen& s = con.screen();
+        const Screen& s = console.screen();
         EXPECT_EQ(textAt(s, 3, 20, 43), std::string(43, ' ')) << dump(s);
         EXPECT_EQ(s.cell(12, 40).bg, 0) << dump(s);
         EXPECT_EQ(s.cell(25, 1).bg, 0) << dump(s);
@@ -137,7 +137,7 @@ TEST_F(LevelPause, EveryVisitSeedsTheMissilesAgain) {
     for (int i = 0; i < 3 * 6 * 2; ++i) {
         fresh.console.randomUnit();
     }
-    EXPECT_EQ(con.randomUnit(), fresh.console.randomUnit());
+    EXPECT_EQ(console.randomUnit(), fresh.console.randomUnit());
     for (int i = 1; i <= 6; ++i) {
         const auto k = static_cast<std::size_t>(i);
         EXPECT_GE(game.state.missileRow[k], -5);

@@ -145,7 +145,7 @@ TEST(LongRun, RandomPlayKeepsTheGameInRange) {
         SCOPED_TRACE(run.seed);
         RandomPlayer player(run.seed);
         FakeClock clock;
-        RecordingDisplay display;
+        CountingDisplay display;
         RecordingSpeaker speaker;
         Console con(player, display, speaker, clock);
         MemoryChampsFile champs;

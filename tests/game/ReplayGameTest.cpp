@@ -123,35 +123,29 @@ Replay parsed(const std::string& text) {
     return std::get<Replay>(result);
 }
 
-struct Played {
-    FakeClock clock;
-    HashingDisplay display;
-    RecordingSpeaker speaker;
-    MemoryChampsFile champs;
-};
+// A game whose every frame is hashed and every tone recorded, on the keys of Keys.
+template <typename Keys>
+using Hashed = zendrak::HeadlessGame<Keys, HashingDisplay, RecordingSpeaker, FakeClock>;
 
 TEST(ReplayGame, ARandomGameReplaysToTheSameScreenAtEveryReadAndTheSameTones) {
     for (const unsigned seed : {1u, 2u}) {
-        Played recorded;
-        RandomKeys keys(seed, 15000);
+        Hashed<RandomKeys> recorded(seed, 15000);
         TextSink sink;
-        Console con(keys, recorded.display, recorded.speaker, recorded.clock);
-        ReplayTap recorder(ReplayTap::Mode::record, nullptr, "r.zr", keys, recorded.clock, &sink);
-        con.setKeyTap(&recorder);
-        Game game(con, recorded.champs);
-        EXPECT_THROW(game.runProgram(), Stop);
-        recorder.finish(static_cast<std::int64_t>(game.state.score), game.state.level);
+        ReplayTap recorder(ReplayTap::Mode::record, nullptr, "r.zr", recorded.keys, recorded.clock,
+                           &sink);
+        recorded.console.setKeyTap(&recorder);
+        EXPECT_THROW(recorded.game.runProgram(), Stop);
+        recorder.finish(static_cast<std::int64_t>(recorded.game.state.score),
+                        recorded.game.state.level);
 
         const Replay replay = parsed(sink.text);
         EXPECT_EQ(replay.reads(), 15000u);
         ASSERT_TRUE(replay.end.has_value());
-        Played played;
-        PlayerKeys none;
-        Console again(none, played.display, played.speaker, played.clock);
-        ReplayTap player(ReplayTap::Mode::verify, &replay, "r.zr", none, played.clock, nullptr);
-        again.setKeyTap(&player);
-        Game replayed(again, played.champs);
-        EXPECT_THROW(replayed.runProgram(), ReplayDone);
+        Hashed<PlayerKeys> played;
+        ReplayTap player(ReplayTap::Mode::verify, &replay, "r.zr", played.keys, played.clock,
+                         nullptr);
+        played.console.setKeyTap(&player);
+        EXPECT_THROW(played.game.runProgram(), ReplayDone);
 
         EXPECT_EQ(played.display.shown.size(), recorded.display.shown.size());
         EXPECT_TRUE(played.display.shown == recorded.display.shown) << "seed " << seed;
@@ -161,22 +155,19 @@ TEST(ReplayGame, ARandomGameReplaysToTheSameScreenAtEveryReadAndTheSameTones) {
             EXPECT_EQ(played.speaker.tones[i].start, recorded.speaker.tones[i].start);
         }
         EXPECT_EQ(played.champs.bytes(), recorded.champs.bytes());
-        EXPECT_EQ(replay.end->score, static_cast<std::int64_t>(replayed.state.score));
-        EXPECT_EQ(none.waits, 0); // the player was never asked
+        EXPECT_EQ(replay.end->score, static_cast<std::int64_t>(played.game.state.score));
+        EXPECT_EQ(played.keys.waits, 0); // the player was never asked
     }
 }
 
 TEST(ReplayGame, AGameEndedBeforeItsFirstLevelIsRecordedAsAReplay) {
-    HeadlessGame g;
-    PlayerKeys player;
-    player.waited = {kSpaceKey, kEscKey}; // Esc at the speed screen
-    Console con(player, g.display, g.speaker, g.clock);
+    Hashed<PlayerKeys> g;
+    g.keys.waited = {kSpaceKey, kEscKey}; // Esc at the speed screen
     TextSink sink;
-    ReplayTap tap(ReplayTap::Mode::record, nullptr, "r.zr", player, g.clock, &sink);
-    con.setKeyTap(&tap);
-    Game game(con, g.champs);
-    EXPECT_THROW(game.runProgram(), ProgramEnd);
-    tap.finish(static_cast<std::int64_t>(game.state.score), game.state.level);
+    ReplayTap tap(ReplayTap::Mode::record, nullptr, "r.zr", g.keys, g.clock, &sink);
+    g.console.setKeyTap(&tap);
+    EXPECT_THROW(g.game.runProgram(), ProgramEnd);
+    tap.finish(static_cast<std::int64_t>(g.game.state.score), g.game.state.level);
     EXPECT_EQ(sink.text, "zendrak replay 1\n32 27\nend 0 0\n");
     const Replay replay = parsed(sink.text);
     ASSERT_TRUE(replay.end.has_value());
@@ -189,15 +180,14 @@ constexpr const char* kToThePause = "zendrak replay 1\n32 101 65 110 110 13\n";
 // A game played from a replay, with the player's keys beside it.
 struct FromReplay {
     FromReplay(const std::string& text, ReplayTap::Mode mode) : mode_(mode), replay(parsed(text)) {
-        con.setKeyTap(&tap);
+        g.console.setKeyTap(&tap);
     }
     ReplayTap::Mode mode_;
     Replay replay;
-    HeadlessGame g;
-    PlayerKeys player;
-    Console con{player, g.display, g.speaker, g.clock};
+    zendrak::HeadlessGame<PlayerKeys, KeepingDisplay, RecordingSpeaker, FakeClock> g;
+    PlayerKeys& player = g.keys;
     ReplayTap tap{mode_, &replay, "t.zr", player, g.clock, nullptr};
-    Game game{con, g.champs};
+    Game& game = g.game;
 };
 
 TEST(ReplayGame, WhereTheKeysRunOutThePlayerTakesOverAtTheLevelPause) {

@@ -21,7 +21,7 @@ class StartUp : public ::testing::Test {
             game.runProgram();
         } catch (const ProgramEnd& end) {
             return end;
-        } catch (const ScriptExhausted&) {
+        } catch (const OutOfKeys&) {
         }
         return ProgramEnd{-1, "waiting for a key"};
     }
@@ -48,12 +48,12 @@ TEST_F(StartUp, OpeningNoticeOnBlueAfterTheSweep) {
     } speaker;
     FakeClock clock;
     ScriptedKeys keys;
-    RecordingDisplay display;
+    CountingDisplay display;
     Console con(keys, display, speaker, clock);
     speaker.con = &con;
     MemoryChampsFile table;
     Game g(con, table);
-    EXPECT_THROW(g.runProgram(), ScriptExhausted);
+    EXPECT_THROW(g.runProgram(), OutOfKeys);
     EXPECT_EQ(speaker.tonesBeforeText, 522);
     EXPECT_NEAR(static_cast<double>(clock.now()) / 1e9, 521 * 0.05 / 18.2, 1e-3)
         << "foreground tones: the program waited for all but the last";
@@ -149,7 +149,7 @@ TEST_F(StartUp, EveryLetterInEitherCaseChoosesItsRow) {
         Game g(fresh.console, table);
         fresh.keys.push('x');
         fresh.keys.push(c.key);
-        EXPECT_THROW(g.runProgram(), ScriptExhausted);
+        EXPECT_THROW(g.runProgram(), OutOfKeys);
         EXPECT_EQ(g.state.cpuMhz, c.mhz);
         EXPECT_EQ(g.state.delayCount, c.delay);
         const std::string mhz = " " + std::to_string(c.mhz) + " Mhz Computer selected";
@@ -199,7 +199,7 @@ TEST_F(StartUp, NameIsCutToTenCharacters) {
         fresh.keys.push('\r');
         try {
             g.runProgram();
-        } catch (const ScriptExhausted&) {
+        } catch (const OutOfKeys&) {
         } catch (const ProgramEnd&) {
         }
         EXPECT_EQ(g.state.playerName, stored);

@@ -141,7 +141,7 @@ TEST(WholeGame, FromTheFirstPauseToTheNextGamesPause) {
 
     FakeClock clock;
     Player player;
-    RecordingDisplay display;
+    CountingDisplay display;
     RecordingSpeaker speaker;
     Console console(player, display, speaker, clock);
     DiskChampsFile champs(path);

@@ -50,7 +50,7 @@ TEST_F(OpenSound, NoCardLeavesTheSpeakerSilentOnTheMonotonicClock) {
     ASSERT_NE(speaker, nullptr);
     EXPECT_EQ(speaker->waitOpened(2'000'000'000), StreamSpeaker::State::silent);
 #else
-    EXPECT_NE(dynamic_cast<SilentSpeaker*>(sound.speaker.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoSpeaker*>(sound.speaker.get()), nullptr);
 #endif
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // Tones keep their time without a card: the foreground waits still wait.

@@ -2,7 +2,6 @@
 // The real Console on a headless machine: scripted keys, a display that counts its frames, a
 // speaker that records its tones, and a clock that moves only when something waits on it.
 
-#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +11,8 @@
 #include "console/StepClock.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "headless/HeadlessGame.h"
+#include "headless/ScriptedKeys.h"
 
 namespace zendrak::test {
 
@@ -25,49 +26,24 @@ class FakeClock : public StepClock {
     int sleeps = 0;
 };
 
-// Thrown when the game waits for a key that the script does not hold: the end of a scripted
-// run.
-struct ScriptExhausted {};
-
-// Keys in the order the player presses them. Each entry is either a key or a number of polls
-// that find no key, so a script can say on which tick each key arrives (a tick polls once).
-class ScriptedKeys : public KeySource {
+// The kit's scripted keys, counting the console's calls.
+class ScriptedKeys : public zendrak::ScriptedKeys {
   public:
-    void push(Key key) { entries_.push_back({key, 0, false}); }
-    void push(char c) { push(Key::character(c)); }
-    // Each character of text as one key.
-    void type(std::string_view text);
-    // n polls that find no key.
-    void idle(int n) { entries_.push_back({{}, n, false}); }
-    // A key pressed after the console drops the waiting keys (for the failure report).
-    void pushAfterDrop(char c) { entries_.push_back({Key::character(c), 0, true}); }
-
-    Key nextKey() override;
-    Key waitKey() override;
-    void dropWaiting() override;
-
-    std::size_t left() const { return entries_.size(); }
-    // Polls of an empty script allowed before it counts as exhausted, so a game that polls on
-    // for ever once the script has run out ends the test instead of hanging it.
-    int emptyPollLimit = 1'000'000;
+    Key nextKey() override {
+        ++polls;
+        return zendrak::ScriptedKeys::nextKey();
+    }
+    Key waitKey() override {
+        ++waits;
+        return zendrak::ScriptedKeys::waitKey();
+    }
+    void dropWaiting() override {
+        ++drops;
+        zendrak::ScriptedKeys::dropWaiting();
+    }
     int polls = 0; // nextKey calls
     int waits = 0; // waitKey calls
     int drops = 0; // dropWaiting calls
-
-  private:
-    struct Entry {
-        Key key;
-        int idle;
-        bool afterDrop;
-    };
-    std::deque<Entry> entries_;
-    int emptyPolls_ = 0;
-};
-
-class RecordingDisplay : public Display {
-  public:
-    void show(const Screen&) override { ++frames; }
-    int frames = 0;
 };
 
 // Keeps every screen the player was shown, so a test can look at what stood there while the
@@ -94,13 +70,8 @@ class RecordingSpeaker : public Speaker {
     int silences = 0;
 };
 
-struct Headless {
-    FakeClock clock;
-    ScriptedKeys keys;
-    RecordingDisplay display;
-    RecordingSpeaker speaker;
-    Console console{keys, display, speaker, clock};
-};
+// The console alone, counting its frames and recording its tones.
+using Headless = HeadlessConsole<ScriptedKeys, CountingDisplay, RecordingSpeaker, FakeClock>;
 
 // The title's rising sweep as the game plays it: for f from 140 to 400, a tone of 0.05 tick at
 // f and then one at f + 60 (522 tones in all).
@@ -108,19 +79,8 @@ void playOpeningSweep(Console& console);
 
 // A game on a headless console that keeps every frame shown, with its champions table in
 // memory.
-struct HeadlessGame {
-    FakeClock clock;
-    ScriptedKeys keys;
-    KeepingDisplay display;
-    RecordingSpeaker speaker;
-    Console con{keys, display, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{con, champs};
-};
-
-// A new game's level as the level loop sets it up, without the pause: the playfield drawn and
-// the missiles seeded above it.
-void drawLevel(Game& game, Integer level);
+using HeadlessGame =
+    zendrak::HeadlessGame<ScriptedKeys, KeepingDisplay, RecordingSpeaker, FakeClock>;
 
 // The screen as the player reads it, one line a row with its number, and the cursor; every
 // failing screen test prints it.
@@ -129,7 +89,4 @@ std::string dump(const Screen& screen);
 std::string textAt(const Screen& screen, int row, int col, int length);
 // A whole row's 80 bytes.
 std::string rowText(const Screen& screen, int row);
-// Every cell a random code in a random colour; one cell in blinkOneIn blinks (none for 0).
-Screen randomScreen(std::mt19937& random, unsigned blinkOneIn = 0);
-
 } // namespace zendrak::test

@@ -1,6 +1,7 @@
-// The page's entry points. page.js starts a run of the program with zendrak_play once the
-// player has pressed a key or clicked (so the browser lets the opening sweep sound), hands it
-// every key press through zendrak_key, and shows its closing screen when the run returns.
+// The page's entry points. The page's app.js starts a run of the program with zendrak_play once
+// the player has pressed a key or clicked (so the browser lets the opening sweep sound), its
+// keys.js hands it every key press through zendrak_key, and app.js shows its closing screen
+// when the run returns.
 // Every run is recorded as a replay in memory (zendrak_replay); zendrak_watch plays one back,
 // the player's keys taking over where its keys run out.
 
@@ -18,6 +19,7 @@
 #include "frontends/web/PagePorts.h"
 #include "frontends/web/StorageChampsFile.h"
 #include "game/Game.h"
+#include "game/ReplayLoop.h"
 
 namespace {
 
@@ -58,9 +60,7 @@ struct Run : PageConsole<StorageChampsFile> {
 struct DemoRun : PageConsole<MemoryChampsFile> {
     explicit DemoRun(const Replay& replay)
         : tap(ReplayTap::Mode::demo, &replay, "demo.zr", console.playerKeys(), console.clock(),
-              nullptr) {
-        console.setKeyTap(&tap);
-    }
+              nullptr) {}
     ReplayTap tap;
 };
 
@@ -144,21 +144,12 @@ EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
     auto run = std::make_unique<DemoRun>(replay);
     demo = run.get();
     int status = 0;
-    for (;;) {
-        Game game(run->console, run->champs);
-        try {
-            game.runProgram();
-        } catch (const ReplayDone&) {
-            run->tap.restart();
-            run->console.restart();
-            run->champs = MemoryChampsFile();
-            continue;
-        } catch (const ProgramEnd& end) {
-            status = end.status;
-        } catch (const std::exception&) {
-            status = 1;
-        }
-        break;
+    try {
+        runTapped(run->console, run->tap, run->champs);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const std::exception&) {
+        status = 1;
     }
     demo = nullptr;
     return status;

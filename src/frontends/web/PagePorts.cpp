@@ -6,8 +6,8 @@
 
 #include "console/ProgramEnd.h"
 
-// The page's side of each port lives in page.js, under the global ZendrakPage. Times go over
-// as milliseconds on the page's time line.
+// The page's side of each port lives in its modules (page/*.js), under the global ZendrakPage
+// that app.js sets. Times go over as milliseconds on the page's time line.
 // clang-format off
 EM_ASYNC_JS(void, pageSleep, (double untilMs), { await ZendrakPage.sleep(untilMs); });
 EM_ASYNC_JS(void, pageWaitForKey, (double untilMs), { await ZendrakPage.waitForKey(untilMs); });

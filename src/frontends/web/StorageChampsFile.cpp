@@ -4,7 +4,7 @@
 
 #include <emscripten.h>
 
-// Each call answers 0, or what went wrong as page.js counts it: 1 the storage may not be used,
+// Each call answers 0, or what went wrong as champions.js counts it: 1 the storage may not be used,
 // 2 it is full, 3 another tab holds the lock too long, 4 anything else.
 // clang-format off
 EM_JS(int, storageOpen, (), { return ZendrakPage.champs.open(); });

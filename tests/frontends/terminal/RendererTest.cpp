@@ -24,8 +24,6 @@
 namespace zendrak {
 namespace {
 
-using test::randomScreen;
-
 // Code page 437 as its published charts draw it, 32 codes a line: 0x01..0x1F and 0x7F as their
 // display glyphs, 0x00 as a blank.
 constexpr char32_t kChart[] = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"       // 00
@@ -516,7 +514,7 @@ TEST(RendererInAGame, TheTerminalShowsTheScreenTheGameWaitsAt) {
     keys.type("Zed\r");
     keys.push(' ');
     keys.idle(4000); // until the missiles come down on a gun that never moves
-    EXPECT_THROW(game.runProgram(), test::ScriptExhausted);
+    EXPECT_THROW(game.runProgram(), OutOfKeys);
     EXPECT_GT(keys.polls, 100) << "the game stopped at a wait after ticks of play";
     EXPECT_GT(terminal.frames, 100);
     EXPECT_TRUE(sameAsScreen(terminal.emulator, console.screen(), true, ColourMode::sixteen));

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         }
     }
     NullDisplay display;
-    SilentSpeaker speaker;
+    NoSpeaker speaker;
     Console console(script, display, speaker, clock);
     Game game(console, *champs);
     try {

@@ -1,0 +1,37 @@
+// The shipped demo, played behind the start screen until the first start key, silent.
+import { drawDemo, hideDemo } from './picture.js';
+import { page } from './state.js';
+import { endWait, settle } from './waits.js';
+
+let demoRun = null; // the demo's run while it plays
+
+export function startDemo() {
+  fetch('demo.zr')
+    .then((response) => (response.ok ? response.text() : Promise.reject(new Error())))
+    .then((text) => {
+      if (page.state !== 'ready') {
+        return;
+      }
+      drawDemo(true);
+      demoRun = Module.ccall('zendrak_demo', 'number', ['string'], [text], { async: true })
+        .catch(() => 1)
+        .finally(() => {
+          settle();
+          drawDemo(false);
+        });
+    })
+    .catch(() => {
+      // no demo: the start screen stands on its own
+    });
+}
+
+export async function stopDemo() {
+  if (demoRun !== null) {
+    const run = demoRun;
+    demoRun = null;
+    Module._zendrak_stop_demo();
+    endWait(); // it ends at once, whatever it waits for
+    await run;
+  }
+  hideDemo();
+}
