@@ -1,6 +1,6 @@
 #pragma once
-// A submitted replay played headless with the game's own rules, from an empty champions table:
-// each game over in it is a run. The one place the hall plays a game.
+// A submitted replay played headless with the game's own rules (the headless kit), from an
+// empty champions table: each game over in it is a run. The one place the hall plays a game.
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +20,10 @@ struct Run {
     std::int64_t pacedNs = 0; // the game's paced time from the start to this game over
 };
 
-// Bounds on what one replay may cost the server.
+// Bounds on what one replay may cost the server. A read costs the game at most a tick of play
+// or one wait, so the reads bound the time of play as well.
 struct VerifyLimits {
-    std::uint64_t maxReads = 2'000'000; // about 400 times a 10-level game
-    double maxSeconds = 2.0;            // wall-clock time of play on the server
+    std::uint64_t maxReads = 500'000; // 100 times a 10-level game: 0.3 s of play at most
 };
 
 struct Verdict {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,7 +156,7 @@ int reverifyCommand(const Args& args) {
         std::uint64_t replays = 0;
         std::uint64_t differ = 0;
         VerifyLimits limits;
-        limits.maxSeconds = 60; // the table's own replays: only a real hang stops one
+        limits.maxReads = std::numeric_limits<std::uint64_t>::max(); // the table's own replays
         store->forEachReplay([&](const std::string& text, const std::vector<StoredRun>& runs) {
             ++replays;
             const Verdict v = verifyReplay(text, "replay", limits);
