@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <unordered_map>
 
@@ -376,7 +377,9 @@ class Hall {
             }
         }
         const Clock::time_point verifyStart = Clock::now();
+        verifying_.acquire();
         const Verdict verdict = verifyReplay(body, "replay", options_.verify);
+        verifying_.release();
         metrics_.verify.observe(std::chrono::duration<double>(Clock::now() - verifyStart).count());
         if (!verdict.refusal.empty()) {
             refuse(res, 422, verdict.refusal);
@@ -580,6 +583,10 @@ class Hall {
 
     Store& store_;
     const ServerOptions& options_;
+    // Games played at once: one a core but one, which the store's writer and the connections
+    // keep; more would only share the cores and keep the writer waiting for one.
+    std::counting_semaphore<4096> verifying_{
+        std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1)};
     RateLimit limit_;
     std::string secret_;
     Metrics metrics_;

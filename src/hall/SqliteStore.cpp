@@ -2,6 +2,7 @@
 // the submissions waiting at that moment in one transaction (a group commit: one sync for
 // many runs); readers each take a connection of their own and never wait for it.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "hall/Crypto.h"
 #include "hall/Export.h"
@@ -36,7 +38,12 @@ class Db {
         }
         sqlite3_busy_timeout(db_, 5000);
     }
-    ~Db() { sqlite3_close(db_); }
+    ~Db() {
+        for (const auto& [sql, st] : cache_) {
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db_);
+    }
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
@@ -49,9 +56,20 @@ class Db {
         }
     }
     sqlite3* get() { return db_; }
+    // The statement of one of the constant queries, prepared once for this connection.
+    sqlite3_stmt* cached(const char* sql) {
+        sqlite3_stmt*& st = cache_[sql];
+        if (st == nullptr && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st,
+                                                nullptr) != SQLITE_OK) {
+            cache_.erase(sql);
+            throw StoreError(sqlite3_errmsg(db_));
+        }
+        return st;
+    }
 
   private:
     sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
 class Statement {
@@ -61,7 +79,16 @@ class Statement {
             throw StoreError(sqlite3_errmsg(db.get()));
         }
     }
-    ~Statement() { sqlite3_finalize(st_); }
+    // One of the constant queries (the same pointer each time): kept prepared, reset after.
+    Statement(Db& db, const char* sql) : db_(db), st_(db.cached(sql)), kept_(true) {}
+    ~Statement() {
+        if (kept_) {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        } else {
+            sqlite3_finalize(st_);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -117,7 +144,13 @@ class Statement {
     }
     Db& db_;
     sqlite3_stmt* st_ = nullptr;
+    bool kept_ = false;
 };
+
+// A constant statement without rows, kept prepared.
+void step(Db& db, const char* sql) {
+    Statement(db, sql).step();
+}
 
 std::vector<StoredRun> runsOfReplay(Db& db, const std::string& replayId) {
     Statement st(db, sql::kRunsOfReplay);
@@ -232,10 +265,17 @@ class SqliteStore : public Store {
   public:
     explicit SqliteStore(const std::string& path) : path_(path) {
         makeFolders(path);
+        // The file holds the secret that signs session tokens: only its owner reads it, and
+        // SQLite gives its journal files the same mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        }
         writer_ = std::make_unique<Db>(path, false);
         writer_->exec("PRAGMA journal_mode=WAL");
         writer_->exec("PRAGMA synchronous=FULL");
         writer_->exec("PRAGMA foreign_keys=ON");
+        writer_->exec("PRAGMA cache_size=-65536"); // 64 MiB: the indexes of a large table
         migrate(*writer_);
         Statement(*writer_, sql::kPutSecret).bind(1, randomHex(32)).step();
         Statement st(*writer_, sql::kSecret);
@@ -309,6 +349,7 @@ class SqliteStore : public Store {
         return withReader([&](Db& db) {
             Statement st(db, sql::kPlace);
             st.bind(1, run.run.score).bind(2, run.receivedUs).bind(3, run.id);
+            // (SQLite numbers $1 once however often it stands.)
             return (st.step() ? st.integer(0) : 0) + 1;
         });
     }
@@ -391,19 +432,19 @@ class SqliteStore : public Store {
             std::vector<SubmitResult> results(batch.size());
             std::vector<std::exception_ptr> failures(batch.size());
             try {
-                writer_->exec("BEGIN IMMEDIATE");
+                step(*writer_, "BEGIN IMMEDIATE");
                 for (std::size_t i = 0; i < batch.size(); ++i) {
-                    writer_->exec("SAVEPOINT one");
+                    step(*writer_, "SAVEPOINT one");
                     try {
                         results[i] = submitOne(*batch[i].submission);
-                        writer_->exec("RELEASE one");
+                        step(*writer_, "RELEASE one");
                     } catch (const StoreError&) {
                         failures[i] = std::current_exception();
-                        writer_->exec("ROLLBACK TO one");
-                        writer_->exec("RELEASE one");
+                        step(*writer_, "ROLLBACK TO one");
+                        step(*writer_, "RELEASE one");
                     }
                 }
-                writer_->exec("COMMIT");
+                step(*writer_, "COMMIT");
             } catch (const StoreError&) {
                 sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
                 for (Job& job : batch) {
