@@ -5,6 +5,7 @@ submissions makes the servers answer 503 quickly, never hang, and take runs agai
 back, with every run answered 201 kept."""
 
 import os
+from contextlib import closing
 import signal
 import sqlite3
 import subprocess
@@ -50,7 +51,7 @@ def two_servers_serve_one_table(hall_binary, zendrak):
         done = subprocess.run([hall_binary, "export", "--store", pg.url, exported],
                               capture_output=True, text=True, timeout=120)
         check(done.returncode == 0, f"export: {done}")
-        with sqlite3.connect(exported) as db:
+        with closing(sqlite3.connect(exported)) as db:
             runs = db.execute("SELECT COUNT(*) FROM runs").fetchone()[0]
         check(runs == listed["total"], f"exported {runs} of {listed['total']} runs")
 

@@ -5,6 +5,7 @@ submissions loses nothing that was answered 201, TERM lets the request in flight
 the commands say their usage."""
 
 import os
+from contextlib import closing
 import signal
 import socket
 import sqlite3
@@ -43,8 +44,9 @@ def reverify_finds_a_changed_score(hall_binary, zendrak):
         done = hall_command(hall_binary, "reverify", "--store", store)
         check(done.returncode == 0 and done.stdout == "", f"reverify: {done}")
         changed = listed["runs"][2]["id"]
-        with sqlite3.connect(hall.path) as db:
+        with closing(sqlite3.connect(hall.path)) as db:
             db.execute("UPDATE runs SET score = score + 1000 WHERE id = ?", (changed,))
+            db.commit()
         done = hall_command(hall_binary, "reverify", "--store", store)
         lines = done.stdout.splitlines()
         check(done.returncode == 1 and len(lines) == 1 and lines[0].startswith(changed + ": "),
@@ -55,7 +57,7 @@ def reverify_finds_a_changed_score(hall_binary, zendrak):
         exported = os.path.join(hall.folder, "table.sqlite")
         done = hall_command(hall_binary, "export", "--store", store, exported)
         check(done.returncode == 0, f"export: {done}")
-        with sqlite3.connect(exported) as db:
+        with closing(sqlite3.connect(exported)) as db:
             runs = db.execute("SELECT COUNT(*) FROM runs").fetchone()[0]
             replays = db.execute("SELECT COUNT(*) FROM replays").fetchone()[0]
             secrets = db.execute("SELECT COUNT(*) FROM meta").fetchone()[0]
@@ -92,7 +94,7 @@ def kill_9_in_a_load_loses_no_answered_run(hall_binary, zendrak):
             t.join(60)
         with lock:
             kept = list(answered)
-        with sqlite3.connect(hall.path) as db:
+        with closing(sqlite3.connect(hall.path)) as db:
             check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "integrity_check")
         hall.start()
         status, listed = hall.get("/api/runs?limit=1")
@@ -120,8 +122,50 @@ def term_lets_the_request_in_flight_finish(hall_binary, zendrak):
         check(reply.startswith(b"HTTP/1.1 201"), f"the request in flight: {reply[:200]!r}")
         check(hall.process.wait(15) == 0, "exit status after TERM")
         hall.wait_log(lambda line: line == "zendrak-hall: stopped")
-        with sqlite3.connect(hall.path) as db:
+        with closing(sqlite3.connect(hall.path)) as db:
             check(db.execute("SELECT COUNT(*) FROM runs").fetchone()[0] == 1, "the run stored")
+
+
+def a_full_disk_answers_503_and_the_table_stays_whole(hall_binary, zendrak):
+    """SQLite on a tmpfs of 2 MiB (needs root to mount; skipped otherwise)."""
+    if os.geteuid() != 0:
+        print("skip a_full_disk_answers_503_and_the_table_stays_whole: mounting a tmpfs needs root")
+        return
+    text = read(WHOLE_GAME)
+    folder = tempfile.mkdtemp(prefix="zendrak-full-")
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", folder],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        os.rmdir(folder)
+        print(f"skip a_full_disk_answers_503_and_the_table_stays_whole: {mounted.stderr.strip()}")
+        return
+    try:
+        with Hall(hall_binary, args=NO_LIMIT, folder=folder) as hall:
+            answered, refused = [], None
+            for codes in names(2000):
+                status, answer = hall.post(with_name(text, codes))
+                if status == 201:
+                    answered.append(answer["runs"][0]["id"])
+                elif status == 503:
+                    refused = answer
+                    break
+                else:
+                    raise AssertionError(f"{status} {answer}")
+            check(refused is not None and "store" in refused["error"] and len(answered) > 10,
+                  f"{len(answered)} stored, then {refused}")
+            status, listed = hall.get("/api/runs?limit=1")
+            check(status == 200 and listed["total"] == len(answered),
+                  f"reading a full store: {status} {listed.get('total')} of {len(answered)}")
+            check(hall.stop(signal.SIGTERM) == 0, "exit status after TERM on a full disk")
+            with closing(sqlite3.connect(hall.path)) as db:
+                check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok",
+                      "integrity_check")
+                stored = {row[0] for row in db.execute("SELECT id FROM runs")}
+            check(set(answered) <= stored, "a run answered 201 is lost")
+    finally:
+        if subprocess.run(["umount", folder]).returncode != 0:
+            subprocess.run(["umount", "-l", folder])
+        os.rmdir(folder)
 
 
 def commands_say_their_usage(hall_binary, zendrak):
@@ -164,5 +208,6 @@ def submit_prints_the_place_and_the_reason(hall_binary, zendrak):
 
 if __name__ == "__main__":
     run_tests(reverify_finds_a_changed_score, kill_9_in_a_load_loses_no_answered_run,
-              term_lets_the_request_in_flight_finish, commands_say_their_usage,
+              term_lets_the_request_in_flight_finish,
+              a_full_disk_answers_503_and_the_table_stays_whole, commands_say_their_usage,
               submit_prints_the_place_and_the_reason)
