@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -255,6 +256,9 @@ class SqliteStore : public Store {
         }
         if (!db) {
             db = std::make_unique<Db>(path_, true);
+            // A reader for each thread that reads at once: a small cache each, as the
+            // operating system's page cache holds the file for all of them.
+            db->exec("PRAGMA cache_size=-512");
         }
         auto result = f(*db);
         const std::lock_guard<std::mutex> hold(readersLock_);
@@ -275,13 +279,15 @@ class SqliteStore : public Store {
         writer_->exec("PRAGMA journal_mode=WAL");
         writer_->exec("PRAGMA synchronous=FULL");
         writer_->exec("PRAGMA foreign_keys=ON");
-        writer_->exec("PRAGMA cache_size=-65536"); // 64 MiB: the indexes of a large table
+        writer_->exec("PRAGMA cache_size=-16384"); // 16 MiB: the indexes' upper pages
         migrate(*writer_);
         Statement(*writer_, sql::kPutSecret).bind(1, randomHex(32)).step();
         Statement st(*writer_, sql::kSecret);
         if (st.step()) {
             secret_ = st.text(0);
         }
+        Statement all(*writer_, "SELECT COUNT(*) FROM runs");
+        runs_ = all.step() ? all.integer(0) : 0;
         thread_ = std::thread([this] { writeLoop(); });
     }
 
@@ -326,6 +332,9 @@ class SqliteStore : public Store {
     }
 
     std::int64_t count(const RunFilter& filter) override {
+        if (!filter.speed && !filter.name) {
+            return runs_; // the whole table: counted once, then as the writer adds to it
+        }
         return withReader([&](Db& db) {
             int next = 1;
             Statement st(db, "SELECT COUNT(*) FROM runs" + whereClause(filter, next));
@@ -453,6 +462,11 @@ class SqliteStore : public Store {
                 continue;
             }
             for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (!failures[i] && results[i].outcome == Outcome::stored) {
+                    runs_ += static_cast<std::int64_t>(results[i].runs.size());
+                }
+            }
+            for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (failures[i]) {
                     batch[i].result.set_exception(failures[i]);
                 } else {
@@ -465,6 +479,9 @@ class SqliteStore : public Store {
     std::string path_;
     std::unique_ptr<Db> writer_;
     std::string secret_;
+    // The runs in the table. The server is the file's one writer: reverify and export only
+    // read, so the count stays true while it runs.
+    std::atomic<std::int64_t> runs_{0};
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Db>> readers_;
     std::mutex queueLock_;
