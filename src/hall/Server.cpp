@@ -319,7 +319,9 @@ class Hall {
             if (res.body.empty()) {
                 const char* why = res.status == 413   ? "the body is larger than 1 MiB"
                                   : res.status == 404 ? "no such page"
-                                                      : "bad request";
+                                  : res.status == 414
+                                      ? "the request line is longer than 8192 bytes"
+                                      : "a malformed request, or a header longer than 8192 bytes";
                 refuse(res, res.status, why);
             }
         });
@@ -572,8 +574,9 @@ class Hall {
         char figures[64];
         std::snprintf(figures, sizeof figures, " %d %.2f ms", res.status, ms);
         std::string line = "zendrak-hall: ";
-        line.append(req.remote_addr).append(" ").append(req.method).append(" ");
-        line.append(safeLine(req.path)).append(figures);
+        line.append(req.remote_addr.empty() ? "-" : req.remote_addr).append(" ");
+        line.append(req.method.empty() ? "-" : req.method).append(" ");
+        line.append(req.path.empty() ? "-" : safeLine(req.path)).append(figures);
         if (!why.empty()) {
             line.append(" ").append(safeLine(why));
         }

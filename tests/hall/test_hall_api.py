@@ -165,6 +165,12 @@ def bad_replays_are_refused_with_the_reason(hall_binary, zendrak):
             s.settimeout(10)
             reply = s.recv(4096)
             check(reply == b"" or b" 400 " in reply.split(b"\r\n")[0], f"cut short: {reply!r}")
+        # Requests too large for the server's bounds, and a page it does not have.
+        for headers, path, status, words in (({"X-Big": "a" * 9000}, "/healthz", 400, "header"),
+                                              ({}, "/" + "a" * 9000, 414, "request line"),
+                                              ({}, "/nothing", 404, "no such page")):
+            got, _, data = hall.request("GET", path, headers=headers)
+            check(got == status and words in json.loads(data)["error"], f"{path[:20]}: {got} {data}")
         status, listed = hall.get("/api/runs")
         check(status == 200 and listed["total"] == 0, f"stored from bad replays: {listed}")
         _, _, metrics = hall.request("GET", "/metrics")
