@@ -57,6 +57,12 @@ def committed_replays_give_the_runs_verify_plays(hall_binary, zendrak):
                       f"{name} game {run['game']}: level {run['level']}")
                 check(run["verified"] and not run["timed"] and run["speed"] in "ABCDEFGHI",
                       f"{name}: marks {run}")
+            first = runs[0]["id"]
+            check([r["id"] for r in runs] == [first] + [f"{first}-{g}" for g in
+                                                         range(2, len(runs) + 1)],
+                  f"{name}: ids {[r['id'] for r in runs]}")
+            status, last = hall.get("/api/runs/" + runs[-1]["id"])
+            check(status == 200 and last["game"] == len(runs), f"{name}: the last run {last}")
             end = tokens(text)[-3:]
             if end[0] == "end" and end[2] == "1":
                 # Recorded to the wait after the game over: the file's last game is its last run.
@@ -93,8 +99,11 @@ def the_same_replay_twice_is_one_run(hall_binary, zendrak):
 
 def the_table_is_in_order_and_names_stay_as_typed(hall_binary, zendrak):
     text = read(WHOLE_GAME)
-    names = ["<script>x", "';DROP--", 'x"><img', "Ann", "\u00e9t\u00e9"]
-    codes = [[ord(c) for c in n] for n in names[:4]] + [[130, 116, 130]]  # é in code page 437
+    names = ["<script>x", "';DROP--", 'x"><img', "Ann", "\u00e9t\u00e9", "AB"]
+    codes = [[ord(c) for c in n] for n in names[:4]] + [
+        [130, 116, 130],  # é in code page 437
+        [65, 1, 155, 8, 66, 7],  # control keys are not taken; Backspace takes ¢ back: AB
+    ]
     with Hall(hall_binary, args=NO_LIMIT) as hall:
         ids = []
         for c in codes:
@@ -103,7 +112,7 @@ def the_table_is_in_order_and_names_stay_as_typed(hall_binary, zendrak):
             ids.append(body["runs"][0]["id"])
         status, listed = hall.get("/api/runs?limit=3")
         # One score for all: the earliest first, places 1, 2, 3.
-        check([r["id"] for r in listed["runs"]] == ids[:3] and listed["total"] == 5,
+        check([r["id"] for r in listed["runs"]] == ids[:3] and listed["total"] == len(names),
               f"order {listed}")
         check([r["place"] for r in listed["runs"]] == [1, 2, 3], f"places {listed}")
         status, page = hall.get("/api/runs?limit=3&offset=3")
@@ -119,7 +128,7 @@ def the_table_is_in_order_and_names_stay_as_typed(hall_binary, zendrak):
             status, body = hall.get("/api/runs?" + query)
             check(status == 400 and body["error"], f"{query}: {status} {body}")
         status, body = hall.get("/api/runs?speed=A")
-        check(body["total"] == 5, f"speed A: {body['total']}")
+        check(body["total"] == len(names), f"speed A: {body['total']}")
         status, body = hall.get("/api/runs?speed=B")
         check(body["total"] == 0, f"speed B: {body['total']}")
 
