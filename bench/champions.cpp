@@ -12,8 +12,8 @@
 
 #include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "headless/HeadlessGame.h"
 #include "platform/DiskChampsFile.h"
-#include "support/Headless.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string tempDir() {
 
 // Rising scores, so that every call writes a place.
 void enterScores(benchmark::State& state, zendrak::ChampsFile& file) {
-    zendrak::test::Headless h;
+    zendrak::HeadlessConsole<> h;
     zendrak::Game game(h.console, file);
     game.state.playerName = "Bench";
     double score = 1;

@@ -2,11 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/Headless.h"
+#include "headless/HeadlessGame.h"
 
 namespace {
 
-using zendrak::test::Headless;
+using Headless = zendrak::HeadlessConsole<zendrak::ScriptedKeys, zendrak::CountingDisplay>;
 
 void putTextShort(benchmark::State& state) {
     Headless h;

@@ -9,7 +9,7 @@
 #include "console/Screen.h"
 #include "frontends/pixels/Enlarge.h"
 #include "frontends/pixels/Rasteriser.h"
-#include "support/Headless.h"
+#include "headless/HeadlessGame.h"
 
 namespace {
 

@@ -18,12 +18,11 @@
 
 #include "console/PcKeys.h"
 #include "console/Screen.h"
-#include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Renderer.h"
 #include "frontends/terminal/Terminal.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
-#include "support/Headless.h"
+#include "headless/HeadlessGame.h"
 
 // Every heap allocation of the process is counted, so a stretch of play can say how many it
 // made.
@@ -50,18 +49,14 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace zendrak {
 namespace {
 
-using zendrak::randomScreen;
-
 ColourMode modeOf(const benchmark::State& state) {
     return state.range(0) == 24 ? ColourMode::rgb : ColourMode::sixteen;
 }
 
 // The first level's playfield as the game draws it.
 Screen playfield() {
-    test::Headless h;
-    MemoryChampsFile champs;
-    Game game(h.console, champs);
-    drawLevel(game, 1);
+    HeadlessGame<> h;
+    drawLevel(h.game, 1);
     return h.console.screen();
 }
 
@@ -128,32 +123,17 @@ void unchangedFrame(benchmark::State& state) {
 BENCHMARK(unchangedFrame);
 
 // Renders the screens the game shows as the terminal would send them, and counts the bytes and
-// the cells whose look changed from one frame to the next. Paced: at most one frame per display
-// interval of the game's clock, the waiting one drawn from inside the game's sleeps, as the
-// terminal does; else every screen shown is a frame.
+// the cells whose look changed from one frame to the next: every screen shown is a frame, as
+// on the terminal.
 class RenderingDisplay : public Display {
   public:
-    RenderingDisplay(ColourMode mode, Clock& clock, bool paced)
-        : renderer_(false, mode), clock_(clock), paced_(paced) {}
+    explicit RenderingDisplay(ColourMode mode) : renderer_(false, mode) {}
     void show(const Screen& screen) override {
         last_ = &screen;
-        if (!paced_ || (renderer_.behind(screen, true) && pacer_.offer(clock_.now()))) {
-            draw();
-        }
-    }
-    // The game's sleeps, stopped where the waiting frame falls due.
-    void sleepUntil(Nanos deadline) {
-        Nanos stop = 0;
-        do {
-            stop = pacer_.stopFor(deadline);
-            clock_.sleepUntil(stop);
-            if (pacer_.waiting() && clock_.now() >= pacer_.earliest()) {
-                draw();
-            }
-        } while (stop != deadline);
+        draw();
     }
 
-    const test::ScriptedKeys* keys = nullptr; // play begins with its first poll
+    const ScriptedKeys* keys = nullptr; // play begins with its first poll
     double bytes = 0;
     double frames = 0;
     double drawnCells = 0;   // cells whose look changed from one frame to the next
@@ -165,7 +145,6 @@ class RenderingDisplay : public Display {
         const Screen& screen = *last_;
         out_.clear();
         renderer_.frame(screen, true, out_);
-        pacer_.drawn(clock_.now(), !out_.empty());
         const double rows = static_cast<double>(renderer_.rowsScanned()) - rowsBefore_;
         rowsBefore_ = static_cast<double>(renderer_.rowsScanned());
         const double written = static_cast<double>(screen.cellsWritten()) - writtenBefore_;
@@ -193,9 +172,6 @@ class RenderingDisplay : public Display {
     }
 
     Renderer renderer_;
-    Clock& clock_;
-    bool paced_;
-    FramePacer pacer_;
     const Screen* last_ = nullptr;
     std::string out_;
     Screen before_;
@@ -203,22 +179,10 @@ class RenderingDisplay : public Display {
     double rowsBefore_ = 0;
 };
 
-// The game's clock with the display's frames in its sleeps.
-class SleepsWithFrames : public Clock {
-  public:
-    SleepsWithFrames(Clock& inner, RenderingDisplay& display) : inner_(inner), display_(display) {}
-    Nanos now() override { return inner_.now(); }
-    void sleepUntil(Nanos deadline) override { display_.sleepUntil(deadline); }
-
-  private:
-    Clock& inner_;
-    RenderingDisplay& display_;
-};
-
 // The player of a recorded level: past the start screens at the given speed, then sweeping the
 // gun from side to side every 50 ticks and firing every 7th, C after a lost gun, a key at each
 // level pause.
-void record(test::ScriptedKeys& keys, char speed, int ticks) {
+void record(ScriptedKeys& keys, char speed, int ticks) {
     keys.type(std::string(" ") + speed + "Bench\r");
     keys.push('x');
     bool right = true;
@@ -238,8 +202,7 @@ void record(test::ScriptedKeys& keys, char speed, int ticks) {
 }
 
 struct RecordedGame {
-    RecordedGame(ColourMode mode, char speed, int ticks, bool paced = false)
-        : display(mode, clock, paced) {
+    RecordedGame(ColourMode mode, char speed, int ticks) : display(mode) {
         record(keys, speed, ticks);
         keys.emptyPollLimit = 0;
         display.keys = &keys;
@@ -250,12 +213,11 @@ struct RecordedGame {
         } catch (const OutOfKeys&) {
         }
     }
-    test::FakeClock clock;
-    test::ScriptedKeys keys;
+    StepClock clock;
+    ScriptedKeys keys;
     RenderingDisplay display;
-    SleepsWithFrames sleeps{clock, display};
-    test::RecordingSpeaker speaker;
-    Console console{keys, display, speaker, sleeps};
+    NoSpeaker speaker;
+    Console console{keys, display, speaker, clock};
     MemoryChampsFile champs;
     Game game{console, champs};
 };
@@ -274,14 +236,14 @@ void levelOneTick(benchmark::State& state) {
 BENCHMARK(levelOneTick)->Arg(16)->Arg(24)->Iterations(5);
 
 // Bytes per cell over a recorded stretch of play at speed A (a show a tick) and speed I (a show
-// before each missile drawn), every screen shown drawn, or paced as the terminal paces frames.
+// before each missile drawn), every screen shown drawn.
 // Per drawn cell: per cell the game wrote; per changed cell: per cell whose look changed
 // between frames.
 void recordedPlay(benchmark::State& state) {
     const char speed = static_cast<char>(state.range(1));
     double bytes = 0, cells = 0, written = 0, frames = 0, rows = 0, ticks = 0;
     for (auto _ : state) {
-        RecordedGame run(modeOf(state), speed, 3000, state.range(2) != 0);
+        RecordedGame run(modeOf(state), speed, 3000);
         run.play();
         bytes += run.display.bytes;
         rows += run.display.rowsScanned;
@@ -295,20 +257,15 @@ void recordedPlay(benchmark::State& state) {
     state.counters["bytes_per_frame"] = bytes / frames;
     state.counters["rows_scanned_per_tick"] = rows / ticks;
 }
-// Paced only at speed I: the headless clock moves only in the game's sleeps, and at speed A the
-// game hardly sleeps, so its frames would wait for the tone queue instead of the time a tick
-// takes.
 BENCHMARK(recordedPlay)
-    ->ArgsProduct({{16, 24}, {'A', 'I'}, {0}})
-    ->Args({16, 'I', 1})
-    ->Args({24, 'I', 1})
+    ->ArgsProduct({{16, 24}, {'A', 'I'}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The game's terminal on a pseudo-terminal whose other end is read and thrown away, as a fast
 // terminal would.
 struct PtyTerminal {
-    explicit PtyTerminal(Nanos interval) {
+    PtyTerminal() {
         winsize size{};
         size.ws_row = kRows;
         size.ws_col = kCols;
@@ -322,7 +279,7 @@ struct PtyTerminal {
                 }
             }
         });
-        terminal.emplace(slave, slave, true, ColourMode::sixteen, interval);
+        terminal.emplace(slave, slave, true, ColourMode::sixteen);
     }
     ~PtyTerminal() {
         terminal.reset();
@@ -340,7 +297,7 @@ struct PtyTerminal {
 // Terminal::show of a screen that did not change since the last show: every poll of a tick
 // that moved nothing.
 void showUnchanged(benchmark::State& state) {
-    PtyTerminal pty(kFrameInterval);
+    PtyTerminal pty;
     const Screen screen = playfield();
     pty.terminal->show(screen);
     for (auto _ : state) {
@@ -350,9 +307,9 @@ void showUnchanged(benchmark::State& state) {
 BENCHMARK(showUnchanged);
 
 // Terminal::show after one missile fell a row (its old cell blanked), each step drawn at once
-// and written to the terminal (no display interval here, so every show is a frame).
+// and written to the terminal.
 void showMissileStep(benchmark::State& state) {
-    PtyTerminal pty(0);
+    PtyTerminal pty;
     Screen screen = playfield();
     screen.setForeground(4);
     pty.terminal->show(screen);
@@ -387,13 +344,12 @@ class SteadyPlayer : public KeySource {
 };
 
 // Level-1 ticks at speed A shown on the terminal: per tick, the time, and the heap allocations
-// in steady play (after the first thousand ticks). Arg: the display interval in ms (0: a frame
-// for every show).
+// in steady play (after the first thousand ticks).
 void tickOnTerminal(benchmark::State& state) {
-    PtyTerminal pty(state.range(0) * 1'000'000);
-    test::FakeClock clock;
+    PtyTerminal pty;
+    StepClock clock;
     SteadyPlayer keys;
-    test::RecordingSpeaker speaker;
+    NoSpeaker speaker;
     Console console{keys, *pty.terminal, speaker, clock};
     MemoryChampsFile champs;
     Game game{console, champs};
@@ -407,7 +363,6 @@ void tickOnTerminal(benchmark::State& state) {
         if (game.runTick() != TickResult::nextTick) {
             begin();
         }
-        speaker.tones.clear(); // the recording speaker's list is the bench's, not the game's
     };
     for (int i = 0; i < 1000; ++i) {
         tick();
@@ -421,7 +376,7 @@ void tickOnTerminal(benchmark::State& state) {
     state.counters["allocations_per_tick"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(ticks);
 }
-BENCHMARK(tickOnTerminal)->Arg(0)->Arg(8);
+BENCHMARK(tickOnTerminal);
 
 } // namespace
 } // namespace zendrak

@@ -11,7 +11,8 @@
 
 #include "console/Replay.h"
 #include "game/Game.h"
-#include "support/Headless.h"
+#include "headless/HeadlessGame.h"
+#include "headless/PlayReplay.h"
 
 namespace zendrak {
 namespace {
@@ -21,35 +22,15 @@ std::string tenLevels() {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-class NoKeys : public KeySource {
-  public:
-    Key nextKey() override { return Key(); }
-    Key waitKey() override { return Key::character('c'); }
-    void dropWaiting() override {}
-};
-
 // --verify of tests/replays/ten-levels.zr without the process: parse, then play to its end.
 void BM_VerifyTenLevels(benchmark::State& state) {
     const std::string text = tenLevels();
+    ReplayPlay play;
     std::uint64_t reads = 0;
     for (auto _ : state) {
-        auto parsed = parseReplay(text);
-        const Replay& replay = std::get<Replay>(parsed);
-        NoKeys keys;
-        NoDisplay display;
-        NoSpeaker speaker;
-        StepClock clock;
-        Console console(keys, display, speaker, clock);
-        ReplayTap tap(ReplayTap::Mode::verify, &replay, "ten-levels.zr", keys, clock, nullptr);
-        console.setKeyTap(&tap);
-        MemoryChampsFile champs;
-        Game game(console, champs);
-        try {
-            game.runProgram();
-        } catch (const ReplayDone&) {
-        }
-        reads = tap.reads();
-        benchmark::DoNotOptimize(game.state.score);
+        const ReplayResult& result = play.text(text, "ten-levels.zr");
+        reads = result.keys;
+        benchmark::DoNotOptimize(result.score);
     }
     state.counters["reads"] = static_cast<double>(reads);
     state.counters["bytes"] = static_cast<double>(text.size());
@@ -87,18 +68,14 @@ class Player : public KeySource {
 // difference per tick is the recorder's cost.
 void BM_TickRecorded(benchmark::State& state) {
     const bool recording = state.range(0) != 0;
-    test::FakeClock clock;
-    NoDisplay display;
-    NoSpeaker speaker;
-    MemoryChampsFile champs;
-    Player player;
-    Console console(player, display, speaker, clock);
+    HeadlessGame<Player> rig;
+    Console& console = rig.console;
+    Game& game = rig.game;
     DroppingSink sink;
-    ReplayTap tap(ReplayTap::Mode::record, nullptr, "bench.zr", player, clock, &sink);
+    ReplayTap tap(ReplayTap::Mode::record, nullptr, "bench.zr", rig.keys, rig.clock, &sink);
     if (recording) {
         console.setKeyTap(&tap);
     }
-    Game game(console, champs);
     game.state.delayCount = 0;
     game.state.cpuMhz = 4;
     game.state.level = 1;

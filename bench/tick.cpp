@@ -10,17 +10,11 @@
 #include "frontends/terminal/Renderer.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
+#include "headless/HeadlessGame.h"
 #include "platform/SystemClock.h"
-#include "support/Headless.h"
 
 namespace zendrak {
 namespace {
-
-class QuietSpeaker : public Speaker {
-  public:
-    void play(int, Nanos, Nanos) override {}
-    void silence() override {}
-};
 
 // A player who sweeps the gun from side to side, changing direction every 50 ticks, fires every
 // fireEvery-th tick (never at 0) and presses C at every pause.
@@ -61,43 +55,36 @@ class CountingTerminal : public Display {
     Renderer renderer_;
 };
 
-struct Rig {
-    Rig(Clock& clock, double delayCount, long fireEvery)
-        : keys(fireEvery), console{keys, display, speaker, clock} {
-        game.state.delayCount = delayCount;
-        game.state.level = 1;
-        game.state.stealthBombs = 3;
+// Level 1 on the headless kit, on the clock Time.
+template <typename Time> struct Rig : HeadlessGame<Sweeper, CountingDisplay, NoSpeaker, Time> {
+    Rig(double delayCount, long fireEvery)
+        : HeadlessGame<Sweeper, CountingDisplay, NoSpeaker, Time>(fireEvery) {
+        this->game.state.delayCount = delayCount;
+        this->game.state.level = 1;
+        this->game.state.stealthBombs = 3;
         beginLevel();
     }
     void beginLevel() {
-        game.startLevel();
-        game.setUpLevel();
-        console.setSoundBackground();
-        console.setColor(4, 0);
+        this->game.startLevel();
+        this->game.setUpLevel();
+        this->console.setSoundBackground();
+        this->console.setColor(4, 0);
     }
     // One tick of play; a cleared level or a lost game starts level 1 again.
     void tick() {
-        if (game.runTick() != TickResult::nextTick) {
+        if (this->game.runTick() != TickResult::nextTick) {
             ++restarts;
-            game.state.level = 1;
-            game.state.stealthBombs = 3;
+            this->game.state.level = 1;
+            this->game.state.stealthBombs = 3;
             beginLevel();
         }
     }
-
-    Sweeper keys;
-    CountingDisplay display;
-    QuietSpeaker speaker;
-    Console console;
-    MemoryChampsFile champs; // a lost game enters its score here, not in the player's CHAMPS
-    Game game{console, champs};
     int restarts = 0;
 };
 
 // The game's own work in a tick: keys, gun, penalties, flights, six falling missiles.
 void BM_TickLevel1Unpaced(benchmark::State& st) {
-    test::FakeClock clock;
-    Rig rig(clock, 0, 7);
+    Rig<StepClock> rig(0, 7);
     for (auto _ : st) {
         rig.tick();
     }
@@ -109,8 +96,7 @@ BENCHMARK(BM_TickLevel1Unpaced);
 // I (70), without shots (a shot adds its own delay of up to 137 passes). The screen is shown to
 // a display that only counts, so the terminal's share is left out.
 void BM_TickLevel1Paced(benchmark::State& st) {
-    SystemClock clock;
-    Rig rig(clock, static_cast<double>(st.range(0)), 0);
+    Rig<SystemClock> rig(static_cast<double>(st.range(0)), 0);
     long drawn = 0;
     for (auto _ : st) {
         const int before = rig.display.frames;
@@ -124,13 +110,10 @@ void BM_TickLevel1Paced(benchmark::State& st) {
 // The bytes a tick sends to the terminal, drawn by its renderer: once a tick at speed A, once
 // before every missile drawn at speed I. The time includes the renderer's diff of each frame.
 void BM_TickLevel1Rendered(benchmark::State& st) {
-    test::FakeClock clock;
-    Sweeper keys(7);
-    CountingTerminal terminal;
-    QuietSpeaker speaker;
-    Console console{keys, terminal, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{console, champs};
+    HeadlessGame<Sweeper, CountingTerminal> rig(7);
+    CountingTerminal& terminal = rig.display;
+    Console& console = rig.console;
+    Game& game = rig.game;
     GameState& s = game.state;
     s.delayCount = static_cast<double>(st.range(0));
     auto begin = [&] {

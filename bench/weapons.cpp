@@ -7,25 +7,12 @@
 
 #include "game/ChampsFile.h"
 #include "game/Game.h"
-#include "support/Headless.h"
+#include "headless/HeadlessGame.h"
 
 namespace zendrak {
 namespace {
 
-class QuietSpeaker : public Speaker {
-  public:
-    void play(int, Nanos, Nanos) override {}
-    void silence() override {}
-};
-
-struct Rig {
-    test::FakeClock clock;
-    test::ScriptedKeys keys;
-    CountingDisplay display;
-    QuietSpeaker speaker;
-    Console console{keys, display, speaker, clock};
-    MemoryChampsFile champs;
-    Game game{console, champs};
+struct Rig : HeadlessGame<ScriptedKeys, CountingDisplay> {
     GameState& s = game.state;
 
     Rig() {

@@ -12,11 +12,9 @@
 #include <string>
 
 #include "Checks.h"
-#include "console/Console.h"
-#include "console/StepClock.h"
 #include "game/ChampsFile.h"
 #include "game/Game.h"
-#include "platform/Speaker.h"
+#include "headless/HeadlessGame.h"
 
 using namespace zendrak;
 using zendrak::fuzz::require;
@@ -54,13 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t score = static_cast<std::int32_t>(raw);
     const std::string before(reinterpret_cast<const char*>(data + 4), size - 4);
 
-    MemoryChampsFile file(before);
-    OneKey keys;
-    NoDisplay display;
-    NoSpeaker speaker;
-    StepClock clock;
-    Console console(keys, display, speaker, clock);
-    Game game(console, file);
+    HeadlessGame<OneKey> rig;
+    rig.champs = MemoryChampsFile(before);
+    const MemoryChampsFile& file = rig.champs;
+    const Console& console = rig.console;
+    Game& game = rig.game;
     game.state.score = score;
     game.state.playerName = "Fuzz";
     game.state.recordOnly = 0;

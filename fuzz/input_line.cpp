@@ -4,43 +4,18 @@
 // the game's.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "Checks.h"
-#include "console/Console.h"
-#include "console/StepClock.h"
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/Renderer.h"
-#include "platform/Speaker.h"
+#include "headless/HeadlessGame.h"
 
 using namespace zendrak;
 using zendrak::fuzz::require;
 
 namespace {
-
-struct OutOfKeys {};
-
-class FuzzKeys : public KeySource {
-  public:
-    std::deque<Key> keys;
-    Key nextKey() override {
-        if (keys.empty()) {
-            return {};
-        }
-        const Key key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    Key waitKey() override {
-        if (keys.empty()) {
-            throw OutOfKeys{};
-        }
-        return nextKey();
-    }
-    void dropWaiting() override { keys.clear(); }
-};
 
 class RenderingDisplay : public Display {
   public:
@@ -63,17 +38,15 @@ class RenderingDisplay : public Display {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzKeys keys;
+    HeadlessConsole<ScriptedKeys, RenderingDisplay> rig;
     KeyDecoder decoder;
     std::vector<Key> decoded;
     decoder.feed(std::string_view(reinterpret_cast<const char*>(data), size), decoded);
     decoder.flush(decoded);
-    keys.keys.assign(decoded.begin(), decoded.end());
-
-    RenderingDisplay display;
-    NoSpeaker speaker;
-    StepClock clock;
-    Console console(keys, display, speaker, clock);
+    for (const Key key : decoded) {
+        rig.keys.push(key);
+    }
+    Console& console = rig.console;
     // Where the game asks for the name, so the line end scrolls and long lines wrap.
     console.moveCursor(24, 25);
     try {

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
+#include "cli/GameSession.h"
 #include "cli/Options.h"
-#include "cli/ReplayActions.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
 #include "frontends/terminal/Terminal.h"
@@ -28,7 +28,7 @@ using namespace zendrak;
 
 // Says on stderr why the program ended, when that is more than Esc (and what a recording could
 // not write), and answers its status.
-int report(const ProgramEnd& end, const ReplaySession* session = nullptr) {
+int report(const ProgramEnd& end, const GameSession* session = nullptr) {
     if (end.status != 0 && !end.message.empty()) {
         std::fprintf(stderr, "zendrak: %s\n", end.message.c_str());
     }
@@ -45,7 +45,7 @@ int report(const ProgramEnd& end, const ReplaySession* session = nullptr) {
 // player is told (before any sound opens, unless soundFirst); the front end is given back
 // before anything is said on stderr and before the sound closes.
 template <class Machine>
-int play(ReplaySession& session, const std::function<void(std::optional<Machine>&)>& make,
+int play(GameSession& session, const std::function<void(std::optional<Machine>&)>& make,
          bool soundFirst) {
     // Declared before the front end, so that it closes after it.
     Sound sound;
@@ -77,14 +77,14 @@ int play(ReplaySession& session, const std::function<void(std::optional<Machine>
     return report(end, &session);
 }
 
-int playInTerminal(const Options& options, ReplaySession& session) {
+int playInTerminal(const Options& options, GameSession& session) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
     return play<Terminal>(
         session,
         [&](std::optional<Terminal>& terminal) {
             try {
-                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, 0,
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours,
                                  terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")));
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
@@ -94,7 +94,7 @@ int playInTerminal(const Options& options, ReplaySession& session) {
 }
 
 #ifdef ZENDRAK_HAVE_SDL2
-int playInWindow(const Options& options, ReplaySession& session) {
+int playInWindow(const Options& options, GameSession& session) {
     try {
         sdl(); // a missing SDL2 is said before the sound opens
     } catch (const std::exception& e) {
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     if (options.action != Options::Action::play) {
         return answerWithoutPlaying(options);
     }
-    std::optional<ReplaySession> session;
+    std::optional<GameSession> session;
     try {
         session.emplace(options); // a bad replay is said before the terminal is touched
     } catch (const BadReplayFile& bad) {

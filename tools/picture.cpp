@@ -19,10 +19,8 @@
 #include "console/Cp437.h"
 #include "console/Palette.h"
 #include "console/PcKeys.h"
-#include "console/StepClock.h"
-#include "game/ChampsFile.h"
 #include "game/Game.h"
-#include "platform/Speaker.h"
+#include "headless/HeadlessGame.h"
 
 namespace zendrak {
 namespace {
@@ -282,14 +280,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[argc - 1];
-    NoDisplay display;
-    NoSpeaker speaker;
-    StepClock clock;
-    Autopilot player(kPictureTick);
-    Console console(player, display, speaker, clock);
-    MemoryChampsFile champs; // the run leaves any CHAMPS file alone
-    Game game(console, champs);
-    player.watch(console, game.state);
+    // Its champions table in memory: the run leaves any CHAMPS file alone.
+    HeadlessGame<Autopilot> rig(kPictureTick);
+    const Console& console = rig.console;
+    Game& game = rig.game;
+    rig.keys.watch(rig.console, game.state);
     try {
         game.runProgram();
     } catch (const Snapshot&) {

@@ -18,10 +18,9 @@
 #include "console/Console.h"
 #include "console/PcKeys.h"
 #include "console/Replay.h"
-#include "console/StepClock.h"
-#include "game/ChampsFile.h"
 #include "game/Game.h"
 #include "game/Playfield.h"
+#include "headless/HeadlessGame.h"
 
 namespace {
 
@@ -223,7 +222,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zendrak_replay_player [options] --levels N|--games N OUT\n");
         return 2;
     }
-    Player player(seed, skill, shields);
+    HeadlessGame<Player> rig(seed, skill, shields);
+    Player& player = rig.keys;
+    Game& game = rig.game;
+    player.console = &rig.console;
+    player.game = &game;
     player.stopAtLevel = levels > 0 ? levels + 1 : 0;
     player.stopAtGame = games > 0 ? games + 1 : 0;
     player.script = {kSpaceKey, Key::character(speed[0])};
@@ -231,17 +234,9 @@ int main(int argc, char** argv) {
         player.script.push_back(Key::character(c));
     }
     player.script.push_back(kEnterKey);
-    NoDisplay display;
-    NoSpeaker speaker;
-    StepClock clock;
-    Console console(player, display, speaker, clock);
-    MemoryChampsFile champs;
-    Game game(console, champs);
-    player.console = &console;
-    player.game = &game;
     StringSink sink;
-    ReplayTap tap(ReplayTap::Mode::record, nullptr, out, player, clock, &sink);
-    console.setKeyTap(&tap);
+    ReplayTap tap(ReplayTap::Mode::record, nullptr, out, player, rig.clock, &sink);
+    rig.console.setKeyTap(&tap);
     tap.note("recorded by zendrak_replay_player, skill " + std::to_string(skill) + ", seed " +
              std::to_string(seed));
     try {

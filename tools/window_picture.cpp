@@ -16,35 +16,11 @@
 
 #include <zlib.h>
 
-#include "console/Console.h"
-#include "console/StepClock.h"
 #include "frontends/pixels/Rasteriser.h"
-#include "game/ChampsFile.h"
-#include "game/Game.h"
-#include "platform/Speaker.h"
+#include "headless/HeadlessGame.h"
 
 namespace zendrak {
 namespace {
-
-// The game waits for a key and the script has none left: the screen now is the picture.
-struct Snapshot {};
-
-class StartKeys : public KeySource {
-  public:
-    explicit StartKeys(std::string keys) : keys_(std::move(keys)) {}
-    Key nextKey() override { return waitKey(); }
-    Key waitKey() override {
-        if (next_ >= keys_.size()) {
-            throw Snapshot{};
-        }
-        return Key::character(keys_[next_++]);
-    }
-    void dropWaiting() override {}
-
-  private:
-    std::string keys_;
-    std::size_t next_ = 0;
-};
 
 void appendBig(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -125,17 +101,16 @@ int main(int argc, char** argv) {
                      "HIDDEN.png] OUTPUT.png\n";
         return 2;
     }
-    NoDisplay display;
-    NoSpeaker speaker;
-    StepClock clock;
+    HeadlessGame<> rig; // its champions table in memory: the run leaves any CHAMPS file alone
     // Any key past the opening notice, the speed, the name and Enter: the level pause.
-    StartKeys keys(" " + speed + name + "\r");
-    Console console(keys, display, speaker, clock);
-    MemoryChampsFile champs; // the run leaves any CHAMPS file alone
-    Game game(console, champs);
+    rig.keys.type(" " + speed + name + "\r");
+    rig.keys.emptyPollLimit = 0;
+    const Console& console = rig.console;
+    const Game& game = rig.game;
     try {
-        game.runProgram();
-    } catch (const Snapshot&) {
+        rig.game.runProgram();
+    } catch (const OutOfKeys&) {
+        // The game waits for a key and the script has none left: the screen now is the picture.
     } catch (const ProgramEnd& end) {
         std::cerr << "zendrak_window_picture: the game ended before the picture: " << end.message
                   << "\n";

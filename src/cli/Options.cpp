@@ -9,6 +9,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "console/Replay.h"
+
 namespace zendrak {
 
 namespace {
@@ -23,33 +25,6 @@ std::optional<ColourMode> colourModeNamed(std::string_view name) {
         return ColourMode::rgb;
     }
     return std::nullopt;
-}
-
-// A word from the command line as the error line names it: control codes (C0, DEL, and C1 as
-// a byte or in UTF-8) written out as \xNN, so that nothing in it acts on the terminal.
-std::string shown(std::string_view word) {
-    constexpr char kHex[] = "0123456789abcdef";
-    const auto escaped = [&](unsigned char b) {
-        return std::string{'\\', 'x', kHex[b >> 4], kHex[b & 15]};
-    };
-    std::string out;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const auto b = static_cast<unsigned char>(word[i]);
-        const bool c1InUtf8 = b == 0xC2 && i + 1 < word.size() &&
-                              static_cast<unsigned char>(word[i + 1]) >= 0x80 &&
-                              static_cast<unsigned char>(word[i + 1]) <= 0x9F;
-        if (c1InUtf8) {
-            out += escaped(b) + escaped(static_cast<unsigned char>(word[++i]));
-        } else if (b < 0x20 || b == 0x7F) {
-            out += escaped(b);
-        } else if (b >= 0x80 && b <= 0x9F &&
-                   (i == 0 || static_cast<unsigned char>(word[i - 1]) < 0x80)) {
-            out += escaped(b); // a C1 control byte, not the continuation of a letter
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    return out;
 }
 
 Options failure(std::string message) {
@@ -84,7 +59,7 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
         const std::string_view arg = argv[i];
         // The game takes no file or word of its own: an operand is a mistake, said as one.
         if (optionsEnd || !arg.starts_with("-") || arg == "-") {
-            return failure("extra operand '" + shown(arg) + "'");
+            return failure("extra operand '" + printableText(arg) + "'");
         }
         if (arg == "--") {
             optionsEnd = true;
@@ -131,7 +106,8 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
             }
             const auto mode = colourModeNamed(value);
             if (!mode) {
-                return failure("unknown colour mode '" + shown(value) + "' (use 16 or 24bit)");
+                return failure("unknown colour mode '" + printableText(value) +
+                               "' (use 16 or 24bit)");
             }
             options.colour = mode;
         } else if (name == "--champs") {
@@ -169,7 +145,7 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
                 options.fullScreen = true;
             }
         } else {
-            return failure("unrecognized option '" + shown(arg) + "'");
+            return failure("unrecognized option '" + printableText(arg) + "'");
         }
     }
     return checkReplayOptions(options);

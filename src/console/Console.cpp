@@ -168,7 +168,7 @@ Key Console::readKey(KeyRead read) {
     }
     std::optional<Key> replayed;
     if (tap_ != nullptr) {
-        replayed = tap_->replace(read);
+        replayed = tap_->replace(read, screen_.version());
     }
     Key key;
     if (replayed) {

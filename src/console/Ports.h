@@ -1,6 +1,8 @@
 #pragma once
-// The console's four ports to the machine. Production wires the terminal, the sound card and the
-// monotonic clock to them; tests wire scripted keys, a recording display and a fake clock.
+// The console's five ports to the machine: the Clock, a KeySource, a Display, a FrontEnd (a
+// display with its own events and waits) and the Speaker. Production wires a front end (the
+// terminal, the window, the page), the sound card and the monotonic clock to them; tests wire
+// scripted keys, a recording display and a fake clock.
 
 #include <cstdint>
 #include <limits>

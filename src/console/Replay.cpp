@@ -20,36 +20,27 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A decimal number written without sign or leading zero; nothing when the text is not one or
-// the value is above max.
-std::optional<std::uint64_t> plainNumber(std::string_view text, std::uint64_t max) {
+// A decimal number as a replay writes it: digits without sign or leading zero.
+bool isPlainNumber(std::string_view text) {
     if (text.empty() || (text.size() > 1 && text[0] == '0')) {
-        return std::nullopt;
+        return false;
     }
     for (const char c : text) {
         if (!isDigit(c)) {
-            return std::nullopt;
+            return false;
         }
     }
+    return true;
+}
+
+// The value of a plain number; nothing when it is above max, however many digits it has.
+std::optional<std::uint64_t> numberUpTo(std::string_view text, std::uint64_t max) {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value > max) {
         return std::nullopt;
     }
     return value;
-}
-
-// A whole number with an optional minus sign, for the end line's score.
-std::optional<std::int64_t> signedNumber(std::string_view text) {
-    const bool negative = !text.empty() && text[0] == '-';
-    const auto magnitude =
-        plainNumber(negative ? text.substr(1) : text,
-                    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
-    if (!magnitude || (negative && *magnitude == 0)) {
-        return std::nullopt;
-    }
-    const auto value = static_cast<std::int64_t>(*magnitude);
-    return negative ? -value : value;
 }
 
 // The text split into tokens with their lines, comments dropped; the first line is kept apart.
@@ -119,32 +110,64 @@ std::variant<ReplayStep, std::string> keyToken(std::string_view token) {
         step.extended = true;
         number = token.substr(2);
     }
-    const auto value = plainNumber(number, std::numeric_limits<std::uint64_t>::max());
-    if (!value) {
+    if (!isPlainNumber(number)) {
         return std::string("is not a key");
     }
-    if (*value < 1 || *value > 255) {
+    const auto value = numberUpTo(number, 255);
+    if (!value || *value < 1) {
         return std::string("is not a key (codes are 1 to 255)");
     }
     step.code = static_cast<std::uint8_t>(*value);
     return step;
 }
 
-// A run token: "-N", N 1..4294967295.
-std::variant<ReplayStep, std::string> runToken(std::string_view token) {
-    const auto value = plainNumber(token.substr(1), std::numeric_limits<std::uint64_t>::max());
-    if (!value) {
+// A run token: "-N", N 1.. with the run before it (idleBefore reads, since the last key) at
+// most kMostReadsWithoutKey in all.
+std::variant<ReplayStep, std::string> runToken(std::string_view token, std::uint64_t idleBefore) {
+    const std::string_view number = token.substr(1);
+    if (!isPlainNumber(number)) {
         return std::string("is not a key or a run of reads without one");
     }
-    if (*value == 0) {
+    const auto value = numberUpTo(number, kMostReadsWithoutKey - idleBefore);
+    if (value && *value == 0) {
         return std::string("is no run: a run of reads without a key is at least -1");
     }
-    if (*value > std::numeric_limits<std::uint32_t>::max()) {
-        return std::string("is too long a run (split it: -4294967295 at most)");
+    if (!value) {
+        return "runs too long: a replay has at most " + std::to_string(kMostReadsWithoutKey) +
+               " reads in a row without a key";
     }
     ReplayStep step;
     step.idle = static_cast<std::uint32_t>(*value);
     return step;
+}
+
+// The end line's score: a whole number with an optional minus sign.
+std::variant<std::int64_t, std::string> scoreToken(std::string_view token) {
+    const bool negative = token.starts_with("-");
+    const std::string_view number = negative ? token.substr(1) : token;
+    if (!isPlainNumber(number) || (negative && number == "0")) {
+        return std::string("is not a score");
+    }
+    constexpr auto kMost = std::numeric_limits<std::int64_t>::max();
+    const auto value = numberUpTo(number, static_cast<std::uint64_t>(kMost));
+    if (!value) {
+        return "is not a score (scores are -" + std::to_string(kMost) + " to " +
+               std::to_string(kMost) + ")";
+    }
+    const auto score = static_cast<std::int64_t>(*value);
+    return negative ? -score : score;
+}
+
+// The end line's level, 0..32767.
+std::variant<std::int64_t, std::string> levelToken(std::string_view token) {
+    if (!isPlainNumber(token)) {
+        return std::string("is not a level");
+    }
+    const auto value = numberUpTo(token, 32767);
+    if (!value) {
+        return std::string("is not a level (levels are 0 to 32767)");
+    }
+    return static_cast<std::int64_t>(*value);
 }
 
 } // namespace
@@ -167,6 +190,7 @@ std::variant<Replay, ReplayError> parseReplay(std::string_view text) {
                            "is not a replay's first line '" + std::string(kReplayFirstLine) + "'"};
     }
     Replay replay;
+    std::uint64_t idleInRow = 0; // reads without a key since the last key
     while (const auto token = tokens.next()) {
         const std::uint32_t line = tokens.line();
         if (replay.end) {
@@ -178,44 +202,78 @@ std::variant<Replay, ReplayError> parseReplay(std::string_view text) {
             if (!score) {
                 return ReplayError{line, "end", "needs a score and a level"};
             }
-            const auto scoreValue = signedNumber(*score);
-            if (!scoreValue) {
-                return ReplayError{tokens.line(), std::string(*score), "is not a score"};
+            const auto scoreValue = scoreToken(*score);
+            if (const auto* why = std::get_if<std::string>(&scoreValue)) {
+                return ReplayError{tokens.line(), std::string(*score), *why};
             }
             if (!level) {
                 return ReplayError{line, "end", "needs a level after the score"};
             }
-            const auto levelValue = plainNumber(*level, 32767);
-            if (!levelValue) {
-                return ReplayError{tokens.line(), std::string(*level), "is not a level"};
+            const auto levelValue = levelToken(*level);
+            if (const auto* why = std::get_if<std::string>(&levelValue)) {
+                return ReplayError{tokens.line(), std::string(*level), *why};
             }
-            replay.end = ReplayEnd{*scoreValue, static_cast<std::int64_t>(*levelValue), line};
+            replay.end = ReplayEnd{std::get<std::int64_t>(scoreValue),
+                                   std::get<std::int64_t>(levelValue), line};
             continue;
         }
-        auto step = token->starts_with("-") ? runToken(*token) : keyToken(*token);
+        auto step = token->starts_with("-") ? runToken(*token, idleInRow) : keyToken(*token);
         if (const auto* why = std::get_if<std::string>(&step)) {
             return ReplayError{line, std::string(*token), *why};
         }
         ReplayStep& made = std::get<ReplayStep>(step);
         made.line = line;
+        idleInRow = made.isKey() ? 0 : idleInRow + made.idle;
         replay.steps.push_back(made);
     }
     return replay;
 }
 
-std::string printableToken(std::string_view token) {
+std::string printableText(std::string_view text) {
+    constexpr char kHex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : token.substr(0, kShownToken)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127 && c != '\\' && c != '\'') {
-            shown += c;
+    shown.reserve(text.size());
+    const auto escape = [&](unsigned char byte) {
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 15];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 32 && byte < 127) {
+            shown += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence of a character from U+00A0 up stays as it is: a name in
+        // another script reads as the player wrote it. C1 codes (U+0080..U+009F), an overlong
+        // or cut sequence and any other byte are written out.
+        const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                                   : byte >= 0xE0 && byte <= 0xEF ? 3
+                                   : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                                  : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        std::uint32_t code = length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        const std::uint32_t least = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
+        whole = whole && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (whole) {
+            shown.append(text.substr(i, length));
+            i += length;
         } else {
-            constexpr const char* kHex = "0123456789abcdef";
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
+            escape(byte);
+            ++i;
         }
     }
+    return shown;
+}
+
+std::string printableToken(std::string_view token) {
+    std::string shown = printableText(token.substr(0, kShownToken));
     if (token.size() > kShownToken) {
         shown += "...";
     }
@@ -223,7 +281,7 @@ std::string printableToken(std::string_view token) {
 }
 
 std::string replayErrorText(std::string_view fileName, const ReplayError& error) {
-    return printableToken(fileName) + " line " + std::to_string(error.line) + ": '" +
+    return printableText(fileName) + " line " + std::to_string(error.line) + ": '" +
            printableToken(error.token) + "' " + error.why;
 }
 
@@ -244,7 +302,7 @@ void ReplayWriter::token(std::string_view text) {
 
 void ReplayWriter::flushIdle() {
     while (idle_ > 0) {
-        const std::uint64_t run = std::min<std::uint64_t>(idle_, 4294967295u);
+        const std::uint64_t run = std::min<std::uint64_t>(idle_, kMostReadsWithoutKey);
         char text[16] = "-";
         const auto written = std::to_chars(text + 1, text + sizeof text, run);
         token(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
@@ -325,14 +383,14 @@ void ReplayTap::lookAtPlayer() {
 
 void ReplayTap::outOfStep(const ReplayStep& step) {
     const std::string token = "-" + std::to_string(step.idle);
-    throw ReplayOutOfStep{{1, printableToken(name_) + " line " + std::to_string(step.line) +
+    throw ReplayOutOfStep{{1, printableText(name_) + " line " + std::to_string(step.line) +
                                   ": key " + std::to_string(reads_ + 1) + " ('" + token +
                                   "') is out of step: the game waits for a key there"},
                           step.line,
                           token};
 }
 
-std::optional<Key> ReplayTap::replace(KeyRead read) {
+std::optional<Key> ReplayTap::replace(KeyRead read, std::uint64_t screen) {
     if (read != KeyRead::poll) {
         flush(); // everything up to a wait is on disk while the player thinks
     }
@@ -345,7 +403,10 @@ std::optional<Key> ReplayTap::replace(KeyRead read) {
         return std::nullopt;
     }
     if (mode_ != Mode::verify) {
-        if (read != KeyRead::poll) {
+        // A wait stands on the screen once: the keys it refuses without a change to the
+        // screen (300 presses at a pause that takes only C) come at once after the first.
+        if (read != KeyRead::poll && screen != heldScreen_) {
+            heldScreen_ = screen;
             clock_.sleepUntil(clock_.now() + (read == KeyRead::line ? kLineHold : kWaitHold));
         }
         lookAtPlayer();
@@ -367,9 +428,17 @@ std::optional<Key> ReplayTap::replace(KeyRead read) {
 
 void ReplayTap::read(Key key, KeyRead read) {
     ++reads_;
-    if (sink_ == nullptr) {
+    if (!recording()) {
         return;
     }
+    if (key.none() && idleInRow_ == kMostReadsWithoutKey) {
+        // No reader would take the read after: the file ends on the last one it takes.
+        flush();
+        stopped_ = std::to_string(kMostReadsWithoutKey) +
+                   " reads in a row without a key, the most a replay holds";
+        return;
+    }
+    idleInRow_ = key.none() ? idleInRow_ + 1 : 0;
     writer_.key(key);
     if (read == KeyRead::poll && clock_.now() - lastFlush_ >= kFlushEvery) {
         flush();
@@ -377,13 +446,13 @@ void ReplayTap::read(Key key, KeyRead read) {
 }
 
 void ReplayTap::note(std::string_view text) {
-    if (sink_ != nullptr) {
+    if (recording()) {
         writer_.comment(text);
     }
 }
 
 void ReplayTap::flush() {
-    if (sink_ == nullptr) {
+    if (!recording()) {
         return;
     }
     lastFlush_ = clock_.now();
@@ -393,7 +462,7 @@ void ReplayTap::flush() {
 }
 
 void ReplayTap::finish(std::int64_t score, std::int64_t level) {
-    if (sink_ != nullptr) {
+    if (recording()) {
         writer_.end(score, level);
         flush();
     }

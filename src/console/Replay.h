@@ -26,6 +26,14 @@ namespace zendrak {
 
 constexpr std::string_view kReplayFirstLine = "zendrak replay 1";
 
+// The most reads in a row a replay may make without a key, in one run or in several in a row.
+// Nothing in the rules ends a game that goes on without a key (no missile falls in the refuge,
+// where a gun may stand for ever), so the bound is the reader's: 16777216 reads are about 46
+// minutes without a key at the fastest pace a terminal plays (speed A, some 6000 reads a
+// second), and --verify plays them in about 3.5 s. A recording stops where a game goes on
+// longer without a key.
+constexpr std::uint32_t kMostReadsWithoutKey = 1u << 24;
+
 // One token of a replay: a key, or a run of reads that found no key.
 struct ReplayStep {
     std::uint32_t idle = 0; // reads that found no key; 0 for a key
@@ -61,10 +69,15 @@ struct ReplayError {
 
 std::variant<Replay, ReplayError> parseReplay(std::string_view text);
 
-// "best.zr line 3: '0:x' is not a key": one line, the token shown with its bytes outside
-// printable ASCII as \xNN and cut at 40 characters, so no file reaches a terminal as codes.
+// "best.zr line 3: '0:x' is not a key": one line, the file's name whole and the token cut at 40
+// characters, both made printable, so no file reaches a terminal as codes.
 std::string replayErrorText(std::string_view fileName, const ReplayError& error);
-// A token (or any text from a file or a player) made safe to print in one line.
+// Any text from a file, a file name or a player made safe to print in one line, cut nowhere:
+// control codes (C0, DEL, C1 as a byte or in UTF-8) and bytes that are not UTF-8 text written
+// out as \xNN; printable ASCII and the letters of other scripts as they are. Every message of
+// the program about a file goes through it.
+std::string printableText(std::string_view text);
+// A token of a replay for an error: printable, and cut at 40 characters.
 std::string printableToken(std::string_view token);
 
 // Builds the text of a replay as the game reads its keys. take() hands over what was built
@@ -97,8 +110,9 @@ class KeyTap {
   public:
     virtual ~KeyTap() = default;
     // Before the read, once the screen is shown: the key to use instead of the player's (no
-    // key for a poll that finds none), or nothing to read the player's keys.
-    virtual std::optional<Key> replace(KeyRead read) = 0;
+    // key for a poll that finds none), or nothing to read the player's keys. screen: the
+    // version of the screen on view (Screen::version), which moves with every change.
+    virtual std::optional<Key> replace(KeyRead read, std::uint64_t screen) = 0;
     // After it: the key the game read, whoever gave it.
     virtual void read(Key key, KeyRead read) = 0;
     // Where the game stands ("level 3"), for a recording's comments.
@@ -139,7 +153,7 @@ class ReplayTap : public KeyTap {
     ReplayTap(Mode mode, const Replay* replay, std::string name, KeySource& keys, Clock& clock,
               ReplaySink* sink);
 
-    std::optional<Key> replace(KeyRead read) override;
+    std::optional<Key> replace(KeyRead read, std::uint64_t screen) override;
     void read(Key key, KeyRead read) override;
     void note(std::string_view text) override;
 
@@ -147,6 +161,9 @@ class ReplayTap : public KeyTap {
     void finish(std::int64_t score, std::int64_t level);
     // Reads made so far.
     std::uint64_t reads() const { return reads_; }
+    // Why the recording stopped before the game's end ("" while it goes on): a game that went
+    // on longer without a key than a replay holds.
+    const std::string& stopped() const { return stopped_; }
     // Whether every key of the replay has been read.
     bool replayDone() const;
     void restart(); // the demo's next loop, from the first key
@@ -159,6 +176,7 @@ class ReplayTap : public KeyTap {
 
   private:
     bool playing() const { return mode_ != Mode::record && !replayDone(); }
+    bool recording() const { return sink_ != nullptr && stopped_.empty(); }
     void lookAtPlayer(); // the player's keys while a replay plays
     [[noreturn]] void outOfStep(const ReplayStep& step);
     void flush();
@@ -174,6 +192,9 @@ class ReplayTap : public KeyTap {
     std::uint32_t idleUsed_ = 0; // reads of that step's run already played
     std::uint64_t reads_ = 0;
     Nanos lastFlush_ = 0;
+    std::uint64_t heldScreen_ = ~std::uint64_t{0}; // the screen the last replayed wait held on
+    std::uint64_t idleInRow_ = 0;                  // reads recorded without a key since the last
+    std::string stopped_;
 };
 
 } // namespace zendrak

@@ -46,8 +46,8 @@ constexpr std::array<NoticeLine, 8> kNotice{{
     {9, "and fire its beam straight up with the space bar."},
     {11, "Shoot every falling missile to clear a level."},
     {13, "S raises a shield, B drops one of three stealth bombs."},
-    {15, "At the pause before each level, F1 shows the rules"},
-    {16, "and S shows the Champs Row."},
+    {15, "At a level's pause F1 shows the rules, S the Champs Row."},
+    {16, "Next, the speed: on a present-day computer, press I."},
     {17, "Esc at a pause or during play ends the program."},
 }};
 constexpr NoticeLine kCredit{20, "Zendrak, a text screen game. No refinery was harmed."};

@@ -1,7 +1,7 @@
 #pragma once
 // The game: one GameState and the console it plays on. Each operation is a member without
-// arguments, defined in the folder of its part of the game (game/, playfield/, tick/,
-// weapons/, gunloss/, help/, champions/).
+// arguments, defined in the file of its part of the game (src/game/ holds one file a part),
+// which the markers below name.
 
 #include <array>
 #include <memory>
@@ -35,7 +35,7 @@ class Game {
 
     GameState state;
 
-    // game/: start-up screens and the three loops
+    // Game.cpp: start-up screens and the three loops
     [[noreturn]] void runProgram();
     [[noreturn]] void quitProgram(bool clearFirst);
     void showOpeningNotice();
@@ -50,14 +50,14 @@ class Game {
     // column (1..79).
     void placeMissile(std::size_t slot, double rowScale);
 
-    // playfield/: level set-up and pause
+    // Level.cpp, LevelPause.cpp: level set-up and pause
     void setUpLevel();
     void resetLevel(); // the level reset, where the set-up starts again after the pause
     void seedMissiles();
     void drawPlayfield();
     void levelPause();
 
-    // tick/
+    // Tick.cpp, Flights.cpp, Missiles.cpp
     TickResult runTick();
     void advanceFlightTimers();
     void moveFlyingObjects();
@@ -68,7 +68,7 @@ class Game {
     // with five missiles on screen lasts about 35 ms.
     static constexpr Nanos kPacePass = 100'000;
 
-    // weapons/
+    // Beam.cpp, Shields.cpp, StealthBomb.cpp, BonusGun.cpp
     void fireBeam();
     void resolveHit();
     void launchEscapePods();
@@ -77,13 +77,13 @@ class Game {
     void reseedMissiles();
     void awardBonusGun();
 
-    // gunloss/
+    // GunLoss.cpp
     void loseGun();
 
-    // help/
+    // HelpPages.cpp
     void showHelpPages();
 
-    // champions/
+    // Champions.cpp
     void runChampions();
 
     Console& console() { return con_; }
@@ -108,15 +108,15 @@ class Game {
     void setLight(const WarningLight& light, bool on); // off: blanks in the colour in force
     void putGlyph(int row, int col, int code);
     void blank(int row, int col);
-    // Members private to one folder go below, each under its folder's name.
-    // playfield/
+    // Members private to one part go below, each under its file's name.
+    // Level.cpp, LevelPause.cpp
     bool restartSetUp_ = false; // the pause asks the set-up to run again from its reset
-    // weapons/: the steps of a hit
+    // Beam.cpp: the steps of a hit
     void scoreHit();
     void showExplosion();
     void removePods();
     void removeMissile();
-    // tick/: the steps of a tick, in their order
+    // Tick.cpp (diveCruiseMissile: Missiles.cpp): the steps of a tick, in their order
     std::optional<TickResult> dispatchKey(Key key); // a result ends the tick
     void moveGun();
     void countRefugeTicks();
@@ -127,12 +127,12 @@ class Game {
     void drawShield(); // the glyph over the gun, and its drop
     void countIdleTicks();
     bool diveCruiseMissile(); // true when the strike ended the game
-    // champions/
+    // Champions.cpp
     ChampsFile& champsFile() { return champs_; }
     void enterChampion(ChampsFile& file);
     void drawChampions(ChampsFile& file);
     std::array<bool, 20> replacedMark_{}; // place 1..20 took a score since the last display
-    // gunloss/
+    // GunLoss.cpp
     void waitForC(); // the pauses after a lost gun
     void endGame();  // the fourth lost gun
 };

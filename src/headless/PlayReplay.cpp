@@ -83,7 +83,7 @@ const ReplayResult& ReplayPlay::replay(const Replay& replay, std::string_view na
                 ReplayProblem{ReplayFault::endedEarly,
                               0,
                               {},
-                              printableToken(name) + ": the program ended at key " +
+                              printableText(name) + ": the program ended at key " +
                                   std::to_string(tap.reads()) + ", before the replay's last key"};
         }
     }
@@ -97,7 +97,7 @@ const ReplayResult& ReplayPlay::replay(const Replay& replay, std::string_view na
         (replay.end->score != result_.score || replay.end->level != result_.level)) {
         problem = ReplayProblem{
             ReplayFault::endDiffers, replay.end->line, "end",
-            printableToken(name) + " line " + std::to_string(replay.end->line) +
+            printableText(name) + " line " + std::to_string(replay.end->line) +
                 ": the end line says score " + std::to_string(replay.end->score) + " level " +
                 std::to_string(replay.end->level) + ", the game ends with score " +
                 std::to_string(result_.score) + " level " + std::to_string(result_.level)};

@@ -9,6 +9,7 @@ void ScriptedKeys::type(std::string_view text) {
 }
 
 Key ScriptedKeys::nextKey() {
+    ++polls;
     if (next_ == entries_.size()) {
         if (++emptyPolls_ > emptyPollLimit) {
             throw OutOfKeys{};
@@ -28,6 +29,7 @@ Key ScriptedKeys::nextKey() {
 }
 
 Key ScriptedKeys::waitKey() {
+    ++waits;
     while (next_ < entries_.size() && entries_[next_].idle > 0) {
         ++next_;
     }
@@ -38,6 +40,7 @@ Key ScriptedKeys::waitKey() {
 }
 
 void ScriptedKeys::dropWaiting() {
+    ++drops;
     while (next_ < entries_.size() && !entries_[next_].afterDrop) {
         ++next_;
     }

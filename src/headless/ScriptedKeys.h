@@ -44,6 +44,9 @@ class ScriptedKeys : public KeySource {
     // Polls of an empty script allowed before it counts as run out (OutOfKeys), so a game that
     // polls on for ever once the script has run out ends instead of hanging.
     int emptyPollLimit = 1'000'000;
+    int polls = 0; // nextKey calls
+    int waits = 0; // waitKey calls
+    int drops = 0; // dropWaiting calls
 
   private:
     struct Entry {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "cli/GameSession.h"
 #include "cli/Options.h"
-#include "cli/ReplayActions.h"
 
 namespace zendrak {
 namespace {
@@ -95,6 +95,10 @@ TEST_F(VerifyTest, BadFilesAreOneLineAndStatusTwoOutOfStepIsOne) {
     const std::string key0 = write("key0.zr", "zendrak replay 1\n32 97\n0\n");
     const std::string step = write("step.zr", "zendrak replay 1\n32 -1\n");
     const std::string after = write("after.zr", "zendrak replay 1\n32 97 65 13 27 32\n");
+    // Half an hour of reads at --verify's pace in 29 bytes, and a bound passed by two runs.
+    const std::string longRun = write("long.zr", "zendrak replay 1\n-4294967295\n");
+    const std::string twoRuns =
+        write("two.zr", std::string(kStart) + "0:77 -16777000\n-1000 27\nend -1198300 1\n");
     struct Case {
         std::string path;
         int status;
@@ -109,6 +113,12 @@ TEST_F(VerifyTest, BadFilesAreOneLineAndStatusTwoOutOfStepIsOne) {
         {key0, 2, key0 + " line 3: '0' is not a key (codes are 1 to 255)"},
         {step, 1, step + " line 2: key 2 ('-1') is out of step: the game waits for a key there"},
         {after, 1, after + ": the program ended at key 5, before the replay's last key"},
+        {longRun, 2,
+         longRun + " line 2: '-4294967295' runs too long: a replay has at most 16777216 reads in "
+                   "a row without a key"},
+        {twoRuns, 2,
+         twoRuns + " line 6: '-1000' runs too long: a replay has at most 16777216 reads in a "
+                   "row without a key"},
     };
     for (const Case& c : cases) {
         const Verified v = verify(c.path);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "console/Replay.h"
+#include "console/StepClock.h"
 
 namespace zendrak {
 namespace {
@@ -69,13 +70,34 @@ TEST(ReplayFormat, ABadFileGetsOneLineNamingTheFileTheLineAndTheToken) {
          "best.zr line 2: '-0' is no run: a run of reads without a key is at least -1"},
         {"zendrak replay 1\n--3\n",
          "best.zr line 2: '--3' is not a key or a run of reads without one"},
-        {"zendrak replay 1\n-4294967296\n",
-         "best.zr line 2: '-4294967296' is too long a run (split it: -4294967295 at most)"},
+        // Out of range, however many digits: one message for each kind of token.
+        {"zendrak replay 1\n99999999999999999999\n",
+         "best.zr line 2: '99999999999999999999' is not a key (codes are 1 to 255)"},
+        {"zendrak replay 1\n0:99999999999999999999\n",
+         "best.zr line 2: '0:99999999999999999999' is not a key (codes are 1 to 255)"},
+        {"zendrak replay 1\n-16777217\n", "best.zr line 2: '-16777217' runs too long: a replay "
+                                          "has at most 16777216 reads in a row without a key"},
+        {"zendrak replay 1\n-4294967296\n", "best.zr line 2: '-4294967296' runs too long: a "
+                                            "replay has at most 16777216 reads in a row without "
+                                            "a key"},
+        {"zendrak replay 1\n-99999999999999999999\n",
+         "best.zr line 2: '-99999999999999999999' runs too long: a replay has at most 16777216 "
+         "reads in a row without a key"},
+        // Runs in a row add up; a key between them starts the count again.
+        {"zendrak replay 1\n32 97 65 13 32 -16777215 120 -16777216\n-1\n",
+         "best.zr line 3: '-1' runs too long: a replay has at most 16777216 reads in a row "
+         "without a key"},
+        {"zendrak replay 1\nend 99999999999999999999 1\n",
+         "best.zr line 2: '99999999999999999999' is not a score (scores are "
+         "-9223372036854775807 to 9223372036854775807)"},
+        {"zendrak replay 1\nend 10 99999999999999999999\n",
+         "best.zr line 2: '99999999999999999999' is not a level (levels are 0 to 32767)"},
         {"zendrak replay 1\n32\nend 10 1\n32\n", "best.zr line 4: '32' stands after the end line"},
         {"zendrak replay 1\nend\n", "best.zr line 2: 'end' needs a score and a level"},
         {"zendrak replay 1\nend 10\n", "best.zr line 2: 'end' needs a level after the score"},
         {"zendrak replay 1\nend ten 1\n", "best.zr line 2: 'ten' is not a score"},
-        {"zendrak replay 1\nend 10 32768\n", "best.zr line 2: '32768' is not a level"},
+        {"zendrak replay 1\nend 10 32768\n",
+         "best.zr line 2: '32768' is not a level (levels are 0 to 32767)"},
         {"zendrak replay 1\nend 10 -1\n", "best.zr line 2: '-1' is not a level"},
         {"zendrak replay 1\nend 10 1 end 10 1\n",
          "best.zr line 2: 'end' stands after the end line"},
@@ -89,6 +111,21 @@ TEST(ReplayFormat, ABadFileGetsOneLineNamingTheFileTheLineAndTheToken) {
         ASSERT_TRUE(std::holds_alternative<ReplayError>(parsed)) << c.text;
         EXPECT_EQ(replayErrorText("best.zr", std::get<ReplayError>(parsed)), c.message);
     }
+}
+
+TEST(ReplayFormat, AnErrorNamesTheWholeFileWithItsControlBytesWrittenOut) {
+    const std::string folder = "/home/ann/games/zendrak/replays/2027-01-04/evening/";
+    const auto parsed = parseReplay("zendrak replay 1\nfire\n");
+    ASSERT_TRUE(std::holds_alternative<ReplayError>(parsed));
+    const ReplayError& error = std::get<ReplayError>(parsed);
+    EXPECT_EQ(replayErrorText(folder + "best.zr", error),
+              folder + "best.zr line 2: 'fire' is not a key");
+    // An escape sequence, a line end, DEL, and C1 codes as a byte and in UTF-8 are written
+    // out; a letter of another script stays as it is.
+    EXPECT_EQ(replayErrorText(folder + "\x1b[2J\n\x7f\x9b\xc2\x9b caf\xc3\xa9.zr", error),
+              folder +
+                  "\\x1b[2J\\x0a\\x7f\\x9b\\xc2\\x9b caf\xc3\xa9.zr line 2: 'fire' is not a key");
+    EXPECT_EQ(printableText("\xe9\x9b\xff"), "\\xe9\\x9b\\xff"); // not UTF-8: each byte
 }
 
 TEST(ReplayFormat, TheWriterWritesWhatTheReaderReadsBack) {
@@ -125,6 +162,43 @@ TEST(ReplayFormat, ARecordingsLinesStayShort) {
         ++lines;
     }
     EXPECT_GT(lines, 50); // 1000 tokens of 4 characters
+}
+
+class NoKeys : public KeySource {
+  public:
+    Key nextKey() override { return Key(); }
+    Key waitKey() override { return Key(); }
+    void dropWaiting() override {}
+};
+
+class TextSink : public ReplaySink {
+  public:
+    void append(std::string_view more) override { text += more; }
+    std::string text;
+};
+
+// A game that goes on without a key for longer than a replay may hold is recorded up to the
+// bound: the file stays a replay the reader takes, and the tap says why it stopped.
+TEST(ReplayFormat, ARecordingStopsWhereTheGameGoesOnTooLongWithoutAKey) {
+    NoKeys keys;
+    StepClock clock;
+    TextSink sink;
+    ReplayTap tap(ReplayTap::Mode::record, nullptr, "r.zr", keys, clock, &sink);
+    tap.read(kSpaceKey, KeyRead::wait);
+    for (std::uint64_t i = 0; i < std::uint64_t{kMostReadsWithoutKey} + 2; ++i) {
+        tap.replace(KeyRead::poll, 0);
+        tap.read(Key(), KeyRead::poll);
+    }
+    tap.read(Key::character('x'), KeyRead::poll);
+    tap.note("level 2");
+    tap.finish(-50, 1);
+    const auto parsed = parseReplay(sink.text);
+    ASSERT_TRUE(std::holds_alternative<Replay>(parsed))
+        << replayErrorText("r.zr", std::get<ReplayError>(parsed));
+    const Replay& replay = std::get<Replay>(parsed);
+    EXPECT_EQ(replay.reads(), 1u + kMostReadsWithoutKey);
+    EXPECT_FALSE(replay.end.has_value());
+    EXPECT_EQ(tap.stopped(), "16777216 reads in a row without a key, the most a replay holds");
 }
 
 } // namespace

@@ -92,9 +92,9 @@ TEST(Digest, ScreensTonesAndKeyTimesOfRandomGamesAreUnchanged) {
         const char* expected;
     };
     const Case cases[] = {
-        {1, 40000, "0e8335c08d8eb94f"},
-        {2, 40000, "942535241967c716"},
-        {3, 120000, "aba30b77f50a1245"},
+        {1, 40000, "5a6deec9d3f1390e"},
+        {2, 40000, "6f7e05fd62543f5b"},
+        {3, 120000, "d3f066de5c6e5ddc"},
     };
     for (const Case& c : cases) {
         Digest d;

@@ -143,13 +143,11 @@ TEST(LongRun, RandomPlayKeepsTheGameInRange) {
     };
     for (const Run run : {Run{1, 1}, Run{2, 5}, Run{3, 15}}) {
         SCOPED_TRACE(run.seed);
-        RandomPlayer player(run.seed);
-        FakeClock clock;
-        CountingDisplay display;
-        RecordingSpeaker speaker;
-        Console con(player, display, speaker, clock);
-        MemoryChampsFile champs;
-        Game game(con, champs);
+        zendrak::HeadlessGame<RandomPlayer, CountingDisplay, RecordingSpeaker, FakeClock> rig(
+            run.seed);
+        RandomPlayer& player = rig.keys;
+        Console& con = rig.console;
+        Game& game = rig.game;
         GameState& s = game.state;
         s.delayCount = 70; // speed I: the pacing waits run on the fake clock
         s.playerName = "Random";

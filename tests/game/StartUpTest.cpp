@@ -45,15 +45,13 @@ TEST_F(StartUp, OpeningNoticeOnBlueAfterTheSweep) {
             tonesBeforeText += textSeen ? 0 : 1;
         }
         void silence() override {}
-    } speaker;
-    FakeClock clock;
-    ScriptedKeys keys;
-    CountingDisplay display;
-    Console con(keys, display, speaker, clock);
-    speaker.con = &con;
-    MemoryChampsFile table;
-    Game g(con, table);
-    EXPECT_THROW(g.runProgram(), OutOfKeys);
+    };
+    zendrak::HeadlessGame<ScriptedKeys, CountingDisplay, Watching, FakeClock> rig;
+    const Watching& speaker = rig.speaker;
+    FakeClock& clock = rig.clock;
+    const Console& con = rig.console;
+    rig.speaker.con = &con;
+    EXPECT_THROW(rig.game.runProgram(), OutOfKeys);
     EXPECT_EQ(speaker.tonesBeforeText, 522);
     EXPECT_NEAR(static_cast<double>(clock.now()) / 1e9, 521 * 0.05 / 18.2, 1e-3)
         << "foreground tones: the program waited for all but the last";

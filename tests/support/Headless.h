@@ -1,6 +1,6 @@
 #pragma once
-// The real Console on a headless machine: scripted keys, a display that counts its frames, a
-// speaker that records its tones, and a clock that moves only when something waits on it.
+// What the tests add to the headless kit (src/headless): a clock that counts its sleeps, displays
+// that keep what they were shown, a speaker that records its tones, and the screen as text.
 
 #include <memory>
 #include <random>
@@ -24,26 +24,6 @@ class FakeClock : public StepClock {
     }
     void advance(Nanos by) { now_ += by; }
     int sleeps = 0;
-};
-
-// The kit's scripted keys, counting the console's calls.
-class ScriptedKeys : public zendrak::ScriptedKeys {
-  public:
-    Key nextKey() override {
-        ++polls;
-        return zendrak::ScriptedKeys::nextKey();
-    }
-    Key waitKey() override {
-        ++waits;
-        return zendrak::ScriptedKeys::waitKey();
-    }
-    void dropWaiting() override {
-        ++drops;
-        zendrak::ScriptedKeys::dropWaiting();
-    }
-    int polls = 0; // nextKey calls
-    int waits = 0; // waitKey calls
-    int drops = 0; // dropWaiting calls
 };
 
 // Keeps every screen the player was shown, so a test can look at what stood there while the
@@ -89,4 +69,5 @@ std::string dump(const Screen& screen);
 std::string textAt(const Screen& screen, int row, int col, int length);
 // A whole row's 80 bytes.
 std::string rowText(const Screen& screen, int row);
+
 } // namespace zendrak::test

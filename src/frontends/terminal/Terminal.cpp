@@ -84,10 +84,8 @@ Nanos Terminal::nextBlinkFlip(Nanos t) {
     return (t / phase + 1) * phase;
 }
 
-Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, Nanos frameInterval,
-                   int frameRate)
-    : in_(inFd), out_(outFd), renderer_(!utf8, colours), frameRate_(frameRate),
-      pacer_(frameInterval) {
+Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, int frameRate)
+    : in_(inFd), out_(outFd), renderer_(!utf8, colours), frameRate_(frameRate) {
     frame_.reserve(64 * 1024); // a full frame of exact colours fits
     if (!isatty(in_) || !isatty(out_)) {
         throw std::runtime_error("the game needs a terminal on its input and output");
@@ -175,13 +173,11 @@ void Terminal::paint(Nanos t) {
     if (!frame_.empty()) {
         write(frame_);
     }
-    pacer_.drawn(t, !frame_.empty());
 }
 
-// A waiting frame whose moment has come, or blinking cells whose phase turned.
+// Blinking cells whose phase turned.
 void Terminal::paintIfDue() {
-    const Nanos t = monotonicNow();
-    if ((pacer_.waiting() && t >= pacer_.earliest()) || (blinking_ && blinkPhase(t) != blinkOn_)) {
+    if (blinking_ && blinkPhase(monotonicNow()) != blinkOn_) {
         attend();
         paint();
     }
@@ -326,7 +322,7 @@ void Terminal::show(const Screen& screen) {
     haveFrame_ = true;
     blinking_ = last_.anyBlinking();
     const Nanos t = monotonicNow();
-    if (renderer_.behind(last_.screen(), blinkPhase(t)) && pacer_.offer(t)) {
+    if (renderer_.behind(last_.screen(), blinkPhase(t))) {
         paint(t);
     }
 }
@@ -346,9 +342,6 @@ Nanos Terminal::due() const {
         // anything meanwhile); else at the next turn.
         const Nanos t = monotonicNow();
         due = std::min(due, blinkPhase(t) != blinkOn_ ? t : nextBlinkFlip(t));
-    }
-    if (haveFrame_ && pacer_.waiting()) {
-        due = std::min(due, pacer_.earliest());
     }
     return due;
 }

@@ -21,13 +21,14 @@
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
-#include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/Renderer.h"
 #include "platform/Signals.h"
 #include "platform/SystemClock.h"
 
 namespace zendrak {
+
+constexpr int kTerminalFrameRate = 60; // frames a second, unless ZENDRAK_FRAME_RATE says
 
 // Sets the character type locale from the environment and tells whether it is UTF-8; a
 // terminal that is not gets ASCII stand-ins for the glyphs.
@@ -37,27 +38,25 @@ class Terminal : public FrontEnd {
   public:
     // Takes over the terminal on these descriptors. Throws std::runtime_error when they are not
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
-    // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent;
-    // frameInterval: frames go out at most this often, and a change waits at most this long
-    // (0: each frame goes out as it is shown, the console pacing them); frameRate: the frames a
-    // second the console is to show at most, the terminal's display rate.
+    // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent; frameRate:
+    // the frames a second the console is to show at most, the terminal's display rate (each
+    // frame goes out as it is shown, the console pacing them).
     Terminal(int inFd, int outFd, bool utf8, ColourMode colours = ColourMode::sixteen,
-             Nanos frameInterval = 0, int frameRate = kTerminalFrameRate);
+             int frameRate = kTerminalFrameRate);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     void attach(KeyBuffer& keys) override { keys_ = &keys; }
     int frameRate() const override { return frameRate_; }
-    // Shows the screen: a copy of what changed is kept, and its frame goes out now or, when
-    // the last one went less than a display interval ago, within that interval.
+    // Shows the screen: a copy of what changed is kept, and its frame goes out now.
     void show(const Screen& screen) override;
     // The bytes that came, as keys; a lone Esc once its timeout has passed.
     void pump() override;
     void waitForEvent(Nanos until) override;
     // Sleeps on the clock (the monotonic one), reading no input, and draws what fell due.
     void sleepUntil(Clock& clock, Nanos until) override;
-    // A frame held back by the pacer, the blink's next phase, or the Esc timeout.
+    // The blink's next phase, or the Esc timeout.
     Nanos due() const override;
     void dropInput() override;
 
@@ -89,11 +88,10 @@ class Terminal : public FrontEnd {
     KeyDecoder decoder_;
     Renderer renderer_;
     int frameRate_;
-    FramePacer pacer_;
     std::string frame_;         // the bytes of one frame, kept so that frames reuse its storage
     KeyBuffer* keys_ = nullptr; // the console's, where the keys go
     Nanos lastByte_ = 0;        // when the decoder last got bytes, for the Esc timeout
-    ShownScreen last_;          // what the game last showed, for pacing, blink, resize and resume
+    ShownScreen last_;          // what the game last showed, for blink, resize and resume
     bool haveFrame_ = false;
     bool blinking_ = false;
     bool blinkOn_ = true;

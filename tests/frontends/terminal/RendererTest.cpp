@@ -502,22 +502,18 @@ TEST(RendererInAGame, TheTerminalShowsTheScreenTheGameWaitsAt) {
         Emulator emulator;
         int frames = 0;
     };
-    test::FakeClock clock;
-    test::ScriptedKeys keys;
-    EmulatedTerminal terminal;
-    test::RecordingSpeaker speaker;
-    Console console(keys, terminal, speaker, clock);
-    MemoryChampsFile champs;
-    Game game(console, champs);
+    HeadlessGame<ScriptedKeys, EmulatedTerminal> rig;
+    ScriptedKeys& keys = rig.keys;
+    const EmulatedTerminal& terminal = rig.display;
     keys.push(' ');
     keys.push('I');
     keys.type("Zed\r");
     keys.push(' ');
     keys.idle(4000); // until the missiles come down on a gun that never moves
-    EXPECT_THROW(game.runProgram(), OutOfKeys);
+    EXPECT_THROW(rig.game.runProgram(), OutOfKeys);
     EXPECT_GT(keys.polls, 100) << "the game stopped at a wait after ticks of play";
     EXPECT_GT(terminal.frames, 100);
-    EXPECT_TRUE(sameAsScreen(terminal.emulator, console.screen(), true, ColourMode::sixteen));
+    EXPECT_TRUE(sameAsScreen(terminal.emulator, rig.console.screen(), true, ColourMode::sixteen));
 }
 
 #else

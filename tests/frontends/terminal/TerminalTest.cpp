@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <random>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -19,7 +17,6 @@
 
 #include "console/ProgramEnd.h"
 #include "console/Screen.h"
-#include "frontends/terminal/FramePacer.h"
 #include "frontends/terminal/Terminal.h"
 #include "platform/SystemClock.h"
 #include "support/ConsoleKeys.h"
@@ -262,126 +259,6 @@ TEST_F(Pty, EndOfInputEndsTheProgramInsteadOfSpinning) {
         EXPECT_EQ(end.status, 1);
         EXPECT_FALSE(end.message.empty());
     }
-}
-
-// Counts the frames that drew cells in what the terminal wrote: each one hides the cursor that
-// the screens below keep shown.
-int framesIn(const std::string& out) {
-    int frames = 0;
-    for (std::size_t at = out.find("\x1b[?25l"); at != std::string::npos;
-         at = out.find("\x1b[?25l", at + 1)) {
-        ++frames;
-    }
-    return frames;
-}
-
-TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
-    constexpr Nanos interval = 200'000'000;
-    Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
-    test::ConsoleKeys keys(terminal);
-    Screen screen;
-    screen.setCursorVisible(true);
-    terminal.show(screen);
-    output();
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int shows = 30;
-    for (int i = 1; i <= shows; ++i) {
-        screen.moveCursor(i % 20 + 1, 1);
-        screen.putText(i == shows ? "Last" : "Show");
-        terminal.show(screen);
-    }
-    const auto burst = std::chrono::steady_clock::now() - start;
-    std::thread player([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        type("k");
-    });
-    EXPECT_EQ(keys.wait(), Key::character('k'));
-    player.join();
-    const std::string drawn = output();
-    // The first change goes out at once, the rest within an interval of the frame before.
-    const auto intervals =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(burst).count() / interval;
-    EXPECT_GE(framesIn(drawn), 1);
-    EXPECT_LE(framesIn(drawn), 2 + intervals) << "a frame for each show";
-    EXPECT_NE(drawn.find("Last"), std::string::npos) << "the waiting prompt lacks the last screen";
-}
-
-TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
-    constexpr Nanos interval = 100'000'000;
-    Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
-    test::ConsoleKeys keys(terminal);
-    Screen screen;
-    screen.putText("First");
-    terminal.show(screen);
-    screen.putText("Later");
-    terminal.show(screen); // within the interval: it waits
-    std::string seen;
-    std::atomic<bool> sleeping = true;
-    bool beforeTheEnd = false;
-    std::thread reader([&] {
-        while (sleeping) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0) {
-                seen += output();
-                if (seen.find("Later") != std::string::npos && sleeping) {
-                    beforeTheEnd = true;
-                }
-            }
-        }
-    });
-    keys.sleepUntil(keys.now() + 1'500'000'000);
-    sleeping = false;
-    reader.join();
-    EXPECT_TRUE(beforeTheEnd) << "the screen waited for the end of the sleep";
-}
-
-// The display interval over a long random run of shows and sleeps, as a game makes them: bursts
-// of shows microseconds apart, sleeps from 0.1 to 40 ms between them. No two frames come closer
-// than the interval, and no change waits longer than the interval (plus the game's own work up
-// to its next show or sleep).
-TEST(FramePacer, AtMostOneFrameAnIntervalAndNoChangeOlderThanOne) {
-    constexpr Nanos interval = 8'000'000;
-    constexpr Nanos work = 100'000; // the most the game computes between two shows
-    FramePacer pacer(interval);
-    std::mt19937 random(31);
-    Nanos t = 1'000'000'000;
-    std::vector<Nanos> frames;
-    Nanos oldest = -1; // when the oldest change not yet drawn was shown
-    auto frameAt = [&](Nanos at) {
-        if (!frames.empty()) {
-            ASSERT_GE(at - frames.back(), interval) << "frames at " << frames.back() << ", " << at;
-        }
-        if (oldest >= 0) {
-            ASSERT_LE(at - oldest, interval + work) << "a change waited from " << oldest;
-        }
-        frames.push_back(at);
-        pacer.drawn(at, true);
-        oldest = -1;
-    };
-    for (int step = 0; step < 20000; ++step) {
-        t += static_cast<Nanos>(random() % work);
-        if (oldest < 0) {
-            oldest = t;
-        }
-        if (pacer.offer(t)) {
-            frameAt(t);
-        }
-        if (random() % 3 == 0) {
-            const Nanos wake = t + 100'000 + static_cast<Nanos>(random() % 40'000'000);
-            for (;;) {
-                const Nanos stop = pacer.stopFor(wake);
-                ASSERT_GE(stop, t);
-                t = stop;
-                if (pacer.waiting() && t >= pacer.earliest()) {
-                    frameAt(t);
-                }
-                if (stop == wake) {
-                    break;
-                }
-            }
-        }
-    }
-    EXPECT_GT(frames.size(), 1000u);
 }
 
 TEST(Terminal, RefusesWhatIsNoTerminal) {

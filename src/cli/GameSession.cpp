@@ -1,4 +1,4 @@
-#include "cli/ReplayActions.h"
+#include "cli/GameSession.h"
 
 #include <cstdio>
 #include <ctime>
@@ -23,7 +23,7 @@ Replay loadReplay(const std::string& path) {
     std::string why;
     const std::optional<std::string> text = readWholeFile(path, kReplayFileLimit, why);
     if (!text) {
-        throw BadReplayFile{printableToken(path) + ": " + why};
+        throw BadReplayFile{printableText(path) + ": " + why};
     }
     auto parsed = parseReplay(*text);
     if (const auto* error = std::get_if<ReplayError>(&parsed)) {
@@ -75,7 +75,7 @@ std::string demoFile() {
     return candidates[1];
 }
 
-ReplaySession::ReplaySession(const Options& options) {
+GameSession::GameSession(const Options& options) {
     tapped_ = options.record || options.replay || options.demo;
     if (options.replay) {
         name_ = *options.replay;
@@ -94,17 +94,30 @@ ReplaySession::ReplaySession(const Options& options) {
         champs_ = champsPlace(options);
     }
     if (options.record) {
+        // Refused before anything is written: emptied for the recording, the table or the
+        // replay being watched would be lost.
+        const std::string& record = *options.record;
+        const auto clash = [&](const char* what) {
+            throw BadReplayFile{printableText(record) + ": is " + what +
+                                "; --record needs a file of its own"};
+        };
+        if (sameFile(record, champsPlace(options).path)) {
+            clash("the champions table");
+        }
+        if (!name_.empty() && sameFile(record, name_)) {
+            clash("the replay played");
+        }
         try {
-            sink_ = std::make_unique<ReplayFileSink>(*options.record);
-        } catch (const std::runtime_error& e) {
-            throw BadReplayFile{printableToken(e.what())};
+            sink_ = std::make_unique<ReplayFileSink>(record);
+        } catch (const RecordingRefused& refused) {
+            throw BadReplayFile{refused.message};
         }
     }
 }
 
-ReplaySession::~ReplaySession() = default;
+GameSession::~GameSession() = default;
 
-void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
+void GameSession::play(Console& console, KeySource& keys, Clock& clock) {
     std::unique_ptr<ChampsFile> champs;
     if (champsFromDisk_) {
         champs = std::make_unique<DiskChampsFile>(champs_.path, champs_.makeFolders);
@@ -119,10 +132,17 @@ void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
     if (sink_) {
         tap.note(recordingHeader());
     }
-    runTapped(console, tap, *champs);
+    try {
+        runTapped(console, tap, *champs);
+    } catch (...) {
+        if (sink_ && !tap.stopped().empty()) {
+            sink_->stop(tap.stopped());
+        }
+        throw;
+    }
 }
 
-std::string ReplaySession::afterword() const {
+std::string GameSession::afterword() const {
     return sink_ ? sink_->failure() : std::string();
 }
 

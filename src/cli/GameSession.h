@@ -1,6 +1,7 @@
 #pragma once
-// What the replay options do to a game: --record, --replay, --demo around the game played on a
-// terminal or in a window, and --verify without either.
+// The run of the program's games on a terminal or in a window: the one game played, recorded
+// with --record or not, a replay watched, or the demo's games one after another; and --verify,
+// which plays a replay without either.
 
 #include <memory>
 #include <optional>
@@ -21,13 +22,14 @@ struct BadReplayFile {
     std::string message;
 };
 
-class ReplaySession {
+// Every game the program plays goes through one: a game with no replay option plays untouched.
+class GameSession {
   public:
     // Reads and checks the replay, opens the recording. Throws BadReplayFile.
-    explicit ReplaySession(const Options& options);
-    ~ReplaySession();
-    ReplaySession(const ReplaySession&) = delete;
-    ReplaySession& operator=(const ReplaySession&) = delete;
+    explicit GameSession(const Options& options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
 
     // Runs the program on the console and the player's keys: the one game, or the demo's games
     // one after another. Ends with ProgramEnd (or what the game threw), the recording's
