@@ -152,8 +152,10 @@ def bad_replays_are_refused_with_the_reason(hall_binary, zendrak):
         ("a token after the end", text + "32\n", 422, "stands after the end line"),
         ("invalid UTF-8", text.encode() + b"# \xff\xfe\n", 400, "not UTF-8"),
         ("a NUL byte", text.encode().replace(b"32", b"3\x002", 1), 400, "NUL"),
-        ("a million reads of no key and more", "zendrak replay 1\n32 97 65 13 32 -4294967295\n",
-         422, "more than the"),
+        ("a run too long", "zendrak replay 1\n32 97 65 13 32 -4294967295\n", 422,
+         "line 2: '-4294967295' runs too long"),
+        ("more reads than the bound", "zendrak replay 1\n32 97 65 13 32 -300000 -300000\n", 422,
+         "600005 reads, more than the 500000"),
         ("1 MiB of one token", "zendrak replay 1\n" + "32 " * 349_000, 422, "no game over"),
         ("1 MiB and a byte", "zendrak replay 1\n" + "#" * (1 << 20), 413, "larger than"),
     ]
@@ -183,7 +185,7 @@ def bad_replays_are_refused_with_the_reason(hall_binary, zendrak):
         status, listed = hall.get("/api/runs")
         check(status == 200 and listed["total"] == 0, f"stored from bad replays: {listed}")
         _, _, metrics = hall.request("GET", "/metrics")
-        check(b'zendrak_hall_requests_total{status="422"} 11' in metrics, metrics.decode())
+        check(b'zendrak_hall_requests_total{status="422"} 12' in metrics, metrics.decode())
         status, _, health = hall.request("GET", "/healthz")
         check(status == 200, f"/healthz {status} {health}")
 

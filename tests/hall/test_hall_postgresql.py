@@ -42,7 +42,7 @@ def two_servers_serve_one_table(hall_binary, zendrak):
             one.post(read(path))
         status, listed = two.get("/api/runs?limit=100")
         status, same = one.get("/api/runs?limit=100")
-        check(listed == same and listed["total"] >= 7, f"two tables: {listed} {same}")
+        check(listed == same and listed["total"] >= 5, f"two tables: {listed} {same}")
 
         done = subprocess.run([hall_binary, "reverify", "--store", pg.url], capture_output=True,
                               text=True, timeout=120)

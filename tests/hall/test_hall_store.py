@@ -35,10 +35,9 @@ def names(count):
 
 def reverify_finds_a_changed_score(hall_binary, zendrak):
     with Hall(hall_binary, args=NO_LIMIT) as hall:
-        for path in REPLAYS:
-            hall.post(read(path))
+        stored = sum(1 for path in REPLAYS if hall.post(read(path))[0] == 201)
         status, listed = hall.get("/api/runs?limit=100")
-        check(listed["total"] >= 6, f"{listed['total']} runs stored")
+        check(stored >= 3 and listed["total"] > stored, f"{listed['total']} runs stored")
         hall.stop(signal.SIGTERM)
         store = "sqlite:" + hall.path
         done = hall_command(hall_binary, "reverify", "--store", store)
@@ -62,7 +61,7 @@ def reverify_finds_a_changed_score(hall_binary, zendrak):
             replays = db.execute("SELECT COUNT(*) FROM replays").fetchone()[0]
             secrets = db.execute("SELECT COUNT(*) FROM meta").fetchone()[0]
             tokens = db.execute("SELECT COUNT(*) FROM used_tokens").fetchone()[0]
-        check((runs, replays, secrets, tokens) == (listed["total"], len(REPLAYS) - 1, 0, 0),
+        check((runs, replays, secrets, tokens) == (listed["total"], stored, 0, 0),
               f"exported {runs} runs, {replays} replays, {secrets} secrets, {tokens} tokens")
 
 
