@@ -379,9 +379,14 @@ class Hall {
             }
         }
         const Clock::time_point verifyStart = Clock::now();
-        verifying_.acquire();
-        const Verdict verdict = verifyReplay(body, "replay", options_.verify);
-        verifying_.release();
+        const Verdict verdict = [&] {
+            verifying_.acquire();
+            struct Release {
+                std::counting_semaphore<4096>& slots;
+                ~Release() { slots.release(); }
+            } release{verifying_};
+            return verifyReplay(body, "replay", options_.verify);
+        }();
         metrics_.verify.observe(std::chrono::duration<double>(Clock::now() - verifyStart).count());
         if (!verdict.refusal.empty()) {
             refuse(res, 422, verdict.refusal);
