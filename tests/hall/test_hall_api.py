@@ -8,6 +8,7 @@ import json
 import os
 import socket
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -232,8 +233,33 @@ def session_tokens_mark_runs_timed_and_refuse_forgeries(hall_binary, zendrak):
         check(listed["total"] == 2, f"{listed['total']} runs: forgeries stored")
 
 
+def slow_clients_are_cut_off_and_the_page_is_served(hall_binary, zendrak):
+    with tempfile.TemporaryDirectory() as page:
+        with open(os.path.join(page, "index.html"), "w") as f:
+            f.write("<!doctype html><title>Zendrak</title>")
+        with Hall(hall_binary, args=["--page", page]) as hall:
+            status, headers, data = hall.request("GET", "/play/")
+            check(status == 200 and b"<title>Zendrak</title>" in data and
+                  headers.get("x-content-type-options") == "nosniff", f"/play/: {status} {data}")
+            # A request that stops half way, and a connection that sends nothing: each is
+            # closed once a read has waited 5 s, and the server answers others meanwhile.
+            half = socket.create_connection(("127.0.0.1", hall.port), timeout=20)
+            half.sendall(b"POST /api/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n12")
+            idle = socket.create_connection(("127.0.0.1", hall.port), timeout=20)
+            begun = time.monotonic()
+            check(hall.request("GET", "/healthz")[0] == 200, "healthz beside slow clients")
+            for s in (half, idle):
+                with s:
+                    reply = s.recv(4096)
+                    check(reply == b"" or b" 400 " in reply.split(b"\r\n")[0],
+                          f"a slow client's answer: {reply!r}")
+            took = time.monotonic() - begun
+            check(4 <= took < 15, f"slow clients cut off after {took:.1f} s")
+
+
 if __name__ == "__main__":
     run_tests(committed_replays_give_the_runs_verify_plays, the_same_replay_twice_is_one_run,
               the_table_is_in_order_and_names_stay_as_typed,
               bad_replays_are_refused_with_the_reason, the_rate_limit_answers_429,
-              session_tokens_mark_runs_timed_and_refuse_forgeries)
+              session_tokens_mark_runs_timed_and_refuse_forgeries,
+              slow_clients_are_cut_off_and_the_page_is_served)
