@@ -28,8 +28,8 @@ std::optional<ColourMode> colourModeNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// A word from the command line as the error line names it: control codes (C0, DEL, and C1 as
-// a byte or in UTF-8) written out as \xNN, so that nothing in it acts on the terminal.
+} // namespace
+
 std::string shown(std::string_view word) {
     constexpr char kHex[] = "0123456789abcdef";
     const auto escaped = [&](unsigned char b) {
@@ -54,6 +54,8 @@ std::string shown(std::string_view word) {
     }
     return out;
 }
+
+namespace {
 
 Options failure(std::string message) {
     Options options;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/Palette.h"
 
@@ -28,6 +29,10 @@ struct Options {
     std::optional<std::string> replay;
     bool demo = false;
 };
+
+// A word from the command line as a message or a title names it: control codes (C0, DEL, and C1
+// as a byte or in UTF-8) written out as \xNN, so that nothing in it acts on the terminal.
+std::string shown(std::string_view word);
 
 // Reads argv[1..argc-1]. colourEnv: the value of ZENDRAK_COLOUR, or null; the option wins over
 // it.

@@ -47,6 +47,27 @@ std::int64_t wholeScore(double score) {
     return static_cast<std::int64_t>(std::llround(score));
 }
 
+// The replay's tap, which also says when the player's keys take over from the replay's.
+class HandOverTap : public KeyTap {
+  public:
+    HandOverTap(ReplayTap& tap, std::function<void()> handedOver)
+        : tap_(tap), handedOver_(std::move(handedOver)) {}
+    std::optional<Key> replace(KeyRead read) override {
+        std::optional<Key> key = tap_.replace(read);
+        if (!key && handedOver_) {
+            handedOver_(); // nothing in place of the player's key: the replay has ended
+            handedOver_ = nullptr;
+        }
+        return key;
+    }
+    void read(Key key, KeyRead read) override { tap_.read(key, read); }
+    void note(std::string_view text) override { tap_.note(text); }
+
+  private:
+    ReplayTap& tap_;
+    std::function<void()> handedOver_;
+};
+
 class NoKeys : public KeySource {
   public:
     Key nextKey() override { return Key(); }
@@ -127,7 +148,18 @@ void ReplaySession::play(Console& console, KeySource& keys, Clock& clock) {
         game.runProgram();
     }
     ReplayTap tap(mode_, name_.empty() ? nullptr : &replay_, name_, keys, clock, sink_.get());
-    console.setKeyTap(&tap);
+    // The title names the replay by its file's own name, written out where it holds control
+    // bytes.
+    const std::string file = shown(name_.substr(name_.rfind('/') + 1));
+    std::function<void()> handedOver;
+    if (title_ && mode_ == ReplayTap::Mode::watch) {
+        title_("Zendrak: replay of " + file + " (Esc ends it)");
+        handedOver = [this, &file] { title_("Zendrak: your game, from the end of " + file); };
+    } else if (title_ && mode_ == ReplayTap::Mode::demo) {
+        title_("Zendrak: demo (any key ends it)");
+    }
+    HandOverTap handOver(tap, std::move(handedOver));
+    console.setKeyTap(&handOver);
     if (sink_) {
         tap.note(recordingHeader());
     }

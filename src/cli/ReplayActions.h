@@ -2,6 +2,7 @@
 // What the replay options do to a game: --record, --replay, --demo around the game played on a
 // terminal or in a window, and --verify without either.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ class ReplaySession {
     // What is left to say on stderr once the terminal is back ("" for nothing).
     std::string afterword() const;
 
+    // Where play() says what the screen is, for the front end's title: a replay while it plays,
+    // then the player's game once its keys run out, or the demo. A game played sets none.
+    void showTitles(std::function<void(const std::string&)> title) { title_ = std::move(title); }
+
   private:
     ReplayTap::Mode mode_ = ReplayTap::Mode::record;
     bool tapped_ = false; // any replay option at all: without one the game plays untouched
@@ -46,6 +51,7 @@ class ReplaySession {
     ChampsPlace champs_;
     bool champsFromDisk_ = true;
     std::unique_ptr<ReplayFileSink> sink_;
+    std::function<void(const std::string&)> title_;
 };
 
 // The table a replay starts from: the bytes of the file at path (an empty table when it is
