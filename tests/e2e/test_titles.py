@@ -40,20 +40,21 @@ def replay_then_the_players_game_then_the_players_title(binary):
             wait_title(game, "Zendrak: replay of short.zr (Esc ends it)")
             game.wait_for("Enter the speed of your computer", row=6, col=24)
             wait_title(game, "Zendrak: your game, from the end of short.zr")
-            game.send("Escape")
-            status, _ = game.wait_exit()
-            harness.check_clean_end(game, status, 0)
-            wait_title(game, PLAYER_TITLE)
+            ends_with_the_players_title(game, "Escape")
 
 
 def demo_titled_until_its_key(binary):
     with tempfile.TemporaryDirectory(prefix="zendrak-titles-") as folder:
         with Game(titled(binary, folder), args=["--demo"]) as game:
             wait_title(game, "Zendrak: demo (any key ends it)")
-            game.send("x")
-            status, _ = game.wait_exit()
-            harness.check_clean_end(game, status, 0)
-            wait_title(game, PLAYER_TITLE)
+            ends_with_the_players_title(game, "x")
+
+
+def ends_with_the_players_title(game, key):
+    game.send(key)
+    status, _ = game.wait_exit()
+    harness.check_clean_end(game, status, 0)
+    wait_title(game, PLAYER_TITLE)
 
 
 def a_hostile_name_is_written_out(binary):
