@@ -77,8 +77,8 @@ TEST(KeyMap, EachKeyIsTheGamesOwnWhereItsActionCounts) {
         Headless game;
         game.console.remapKeys(&map);
         game.keys.push(c.pressed);
-        const Key read = c.prompt == Prompt::kPlay ? game.console.pollKey()
-                                                   : game.console.waitKey(c.prompt);
+        const Key read =
+            c.prompt == Prompt::kPlay ? game.console.pollKey() : game.console.waitKey(c.prompt);
         EXPECT_EQ(read, c.read);
     }
 }
