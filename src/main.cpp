@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "console/ProgramEnd.h"
 #include "console/Replay.h"
 #include "frontends/terminal/Terminal.h"
+#include "platform/SoundLevel.h"
 #include "platform/Speaker.h"
 #ifdef ZENDRAK_HAVE_SDL2
 #include "frontends/window/Window.h"
@@ -52,6 +54,8 @@ int play(GameSession& session, const Settings& settings,
          const std::function<void(std::optional<Machine>&)>& make, bool soundFirst) {
     KeyMap keys; // the player's own keys, for the whole program
     buildKeyMap(settings, keys);
+    // The volume, and the mute that Alt+M turns (the sound starts muted without it).
+    const auto level = std::make_shared<SoundLevel>(settings.volume.value, !settings.sound.value);
     // Declared before the front end, so that it closes after it.
     Sound sound;
     std::optional<Machine> front;
@@ -60,7 +64,7 @@ int play(GameSession& session, const Settings& settings,
         // The sound is opened while the program has one thread where the front end would
         // start others (it forks a child to try the device).
         if (soundFirst) {
-            sound = openSound();
+            sound = openSound(level);
         }
         try {
             make(front);
@@ -69,8 +73,9 @@ int play(GameSession& session, const Settings& settings,
             return 1;
         }
         if (!soundFirst) {
-            sound = openSound();
+            sound = openSound(level);
         }
+        front->onMuteKey([level] { level->toggleMute(); });
         Console console(*front, *sound.speaker, *sound.clock);
         if (!keys.empty()) {
             console.remapKeys(&keys);

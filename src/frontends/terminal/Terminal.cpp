@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
 #include "platform/SystemClock.h"
 
@@ -187,6 +188,8 @@ void Terminal::keep(std::vector<Key>& keys) {
     for (const Key key : keys) {
         if (key == Key::character(26)) {
             suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
+        } else if (key == kMuteKey && muteToggle_) {
+            muteToggle_();
         } else if (keys_ != nullptr) {
             keys_->push(key);
         }

@@ -12,6 +12,7 @@
 // typed meanwhile wait in order. End of input or a read error on the terminal ends the program with
 // status 1.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,8 @@ class Terminal : public FrontEnd {
     // The blink's next phase, or the Esc timeout.
     Nanos due() const override;
     void dropInput() override;
+    // Alt+M calls toggle instead of reaching the game (none set: it reaches the game).
+    void onMuteKey(std::function<void()> toggle) { muteToggle_ = std::move(toggle); }
 
     // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
     void restore();
@@ -99,8 +102,9 @@ class Terminal : public FrontEnd {
     bool small_ = false;
     bool outputDead_ = false;
 
-    std::vector<Key> decoded_;  // the keys of one piece of input, reused
-    bool suspendAsked_ = false; // Ctrl+Z typed
+    std::vector<Key> decoded_;         // the keys of one piece of input, reused
+    bool suspendAsked_ = false;        // Ctrl+Z typed
+    std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
 };
 
 } // namespace zendrak

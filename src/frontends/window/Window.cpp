@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/Buttons.h"
+#include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
 #include "frontends/pixels/Enlarge.h"
 #include "frontends/window/Layout.h"
@@ -271,6 +272,12 @@ void Window::handle(const SDL_Event& event) {
         fed_.clear();
         mapper_.feed(event, fed_);
         for (const Key key : fed_) {
+            if (key == kMuteKey && muteToggle_) {
+                if (event.type != SDL_KEYDOWN || event.key.repeat == 0) {
+                    muteToggle_();
+                }
+                continue;
+            }
             post(key);
         }
         break;

@@ -17,6 +17,7 @@
 // as Esc does while B (or Back again) goes on.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ class Window : public FrontEnd {
     // The next blink or cursor flip on the screen shown; kNever when nothing there blinks.
     Nanos due() const override;
     void dropInput() override { attend(); }
+    // Alt+M calls toggle instead of reaching the game (none set: it reaches the game).
+    void onMuteKey(std::function<void()> toggle) { muteToggle_ = std::move(toggle); }
     void waiting(Prompt prompt) override { prompt_ = prompt; }
 
     // Waits for an event up to timeoutMs (-1: for ever) and handles it.
@@ -116,6 +119,7 @@ class Window : public FrontEnd {
     std::vector<Key> fed_;                   // keys of one event, reused
     ShownScreen last_;                       // what the game last showed
     Prompt prompt_ = Prompt::kPlay;          // what the game waits for
+    std::function<void()> muteToggle_;       // Alt+M's, when the sound can be muted
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
     int stickX_ = 0;                         // the left stick: -1 left, 0 centre, 1 right
     bool stickDown_ = false;                 // the left stick held down
