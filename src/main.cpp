@@ -76,6 +76,9 @@ int play(GameSession& session, const Settings& settings,
             sound = openSound(level);
         }
         front->onMuteKey([level] { level->toggleMute(); });
+        if (settings.pauseOnFocusLoss.value) {
+            front->pauseOnFocusLoss();
+        }
         Console console(*front, *sound.speaker, *sound.clock);
         if (!keys.empty()) {
             console.remapKeys(&keys);

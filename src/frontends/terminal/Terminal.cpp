@@ -29,6 +29,10 @@ constexpr Nanos kMs = 1'000'000;
 // A fatal signal's bytes: CAN first, which cuts short an escape sequence the frame being
 // written may have left open.
 constexpr char kFatalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The same with the focus reports turned off.
+constexpr char kFatalRestoreFocus[] = "\x18\x1b[?1004l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kFocusOn[] = "\x1b[?1004h";
+constexpr char kFocusOff[] = "\x1b[?1004l";
 
 // What the terminal's own handlers see: they only set these flags and wake the wait. The
 // ending and fatal signals are the platform's (platform/Signals.h).
@@ -122,9 +126,22 @@ void Terminal::enterRaw() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSAFLUSH, &raw);
     raw_ = true;
-    FatalSignals::prepare(in_, saved_, out_, kFatalRestore, sizeof kFatalRestore - 1);
+    if (focusReports_) {
+        FatalSignals::prepare(in_, saved_, out_, kFatalRestoreFocus, sizeof kFatalRestoreFocus - 1);
+    } else {
+        FatalSignals::prepare(in_, saved_, out_, kFatalRestore, sizeof kFatalRestore - 1);
+    }
     write(kEnter);
+    if (focusReports_) {
+        write(kFocusOn);
+    }
     renderer_.invalidate();
+}
+
+void Terminal::pauseOnFocusLoss() {
+    focusReports_ = true;
+    FatalSignals::prepare(in_, saved_, out_, kFatalRestoreFocus, sizeof kFatalRestoreFocus - 1);
+    write(kFocusOn);
 }
 
 void Terminal::restore() {
@@ -133,6 +150,9 @@ void Terminal::restore() {
     }
     FatalSignals::clear();
     raw_ = false;
+    if (focusReports_) {
+        write(kFocusOff);
+    }
     write(kRestore);
     // Keys typed and not read go nowhere, not to the shell.
     tcsetattr(in_, TCSAFLUSH, &saved_);
@@ -204,6 +224,9 @@ void Terminal::decode(const char* bytes, std::size_t count) {
     for (std::size_t at = 0; at < count; at += kPiece) {
         decoder_.feed(std::string_view(bytes + at, std::min(kPiece, count - at)), decoded_);
         keep(decoded_);
+        if (const auto focus = decoder_.takeFocus(); focus != KeyDecoder::Focus::none) {
+            unfocused_ = focus == KeyDecoder::Focus::out;
+        }
     }
     lastByte_ = monotonicNow();
 }
@@ -273,6 +296,10 @@ void Terminal::attend() {
             pauseWhileSmall();
             continue;
         }
+        if (unfocused_ && focusReports_) {
+            pauseWhileUnfocused();
+            continue;
+        }
         // Ctrl+Z typed: suspend right away; keys typed before it stay in their order.
         if (suspendAsked_) {
             suspendAsked_ = false;
@@ -317,6 +344,15 @@ void Terminal::pauseWhileSmall() {
         readAvailable(-1);
     }
     renderer_.invalidate();
+}
+
+// The game's time stands still until the focus comes back (or a signal, a resize); keys typed
+// meanwhile are kept for later.
+void Terminal::pauseWhileUnfocused() {
+    while (unfocused_ && gResized == 0 && !EndingSignals::pending() && gStop == 0 &&
+           gContinued == 0) {
+        readAvailable(-1);
+    }
 }
 
 void Terminal::show(const Screen& screen) {

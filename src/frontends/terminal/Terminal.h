@@ -60,6 +60,9 @@ class Terminal : public FrontEnd {
     // The blink's next phase, or the Esc timeout.
     Nanos due() const override;
     void dropInput() override;
+    // From now on the game's time stands still while the terminal has lost the focus (its focus
+    // reports, mode 1004, turned on until the terminal is given back).
+    void pauseOnFocusLoss();
     // Alt+M calls toggle instead of reaching the game (none set: it reaches the game).
     void onMuteKey(std::function<void()> toggle) { muteToggle_ = std::move(toggle); }
 
@@ -76,6 +79,7 @@ class Terminal : public FrontEnd {
     void suspend();
     void measure();
     void pauseWhileSmall();
+    void pauseWhileUnfocused();
     void paint() { paint(monotonicNow()); }
     void paint(Nanos t); // t: the time now, when the caller has just read it
     void paintIfDue();
@@ -105,6 +109,8 @@ class Terminal : public FrontEnd {
     std::vector<Key> decoded_;         // the keys of one piece of input, reused
     bool suspendAsked_ = false;        // Ctrl+Z typed
     std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
+    bool focusReports_ = false;        // the terminal sends CSI I and CSI O
+    bool unfocused_ = false;           // CSI O came, and no CSI I since
 };
 
 } // namespace zendrak

@@ -215,6 +215,16 @@ void Window::attend() {
     }
     repaint();
     present();
+    // The game's time stands still until the focus comes back; the window is still drawn, and
+    // closing it still ends the program.
+    while (pauseOnFocusLoss_ && unfocused_) {
+        endIfSignalled();
+        if (sdl_->WaitEvent(&event) != 0) {
+            handle(event);
+        }
+        repaint();
+        present();
+    }
 }
 
 void Window::waitEvents(int timeoutMs) {
@@ -250,6 +260,12 @@ void Window::handle(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             throw ProgramEnd{0, {}};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
