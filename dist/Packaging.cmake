@@ -108,7 +108,7 @@ install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # with the sources).
 install(FILES README.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/playfield.svg docs/window.png docs/replays.md docs/hall.md
+install(FILES docs/playfield.svg docs/window.png docs/replays.md docs/hall.md docs/settings.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The demo's recording, where --demo looks for it (src/cli/CMakeLists.txt names the place).
 install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,10 +15,12 @@
 
 #include "cli/GameSession.h"
 #include "cli/Options.h"
+#include "cli/SettingsFile.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
 #include "console/Replay.h"
 #include "frontends/terminal/Terminal.h"
+#include "platform/SoundLevel.h"
 #include "platform/Speaker.h"
 #ifdef ZENDRAK_HAVE_SDL2
 #include "frontends/window/Window.h"
@@ -47,8 +50,12 @@ int report(const ProgramEnd& end, const GameSession* session = nullptr) {
 // player is told (before any sound opens, unless soundFirst); the front end is given back
 // before anything is said on stderr and before the sound closes.
 template <class Machine>
-int play(GameSession& session, const std::function<void(std::optional<Machine>&)>& make,
-         bool soundFirst) {
+int play(GameSession& session, const Settings& settings,
+         const std::function<void(std::optional<Machine>&)>& make, bool soundFirst) {
+    KeyMap keys; // the player's own keys, for the whole program
+    buildKeyMap(settings, keys);
+    // The volume, and the mute that Alt+M turns (the sound starts muted without it).
+    const auto level = std::make_shared<SoundLevel>(settings.volume.value, !settings.sound.value);
     // Declared before the front end, so that it closes after it.
     Sound sound;
     std::optional<Machine> front;
@@ -57,7 +64,7 @@ int play(GameSession& session, const std::function<void(std::optional<Machine>&)
         // The sound is opened while the program has one thread where the front end would
         // start others (it forks a child to try the device).
         if (soundFirst) {
-            sound = openSound();
+            sound = openSound(level);
         }
         try {
             make(front);
@@ -66,10 +73,17 @@ int play(GameSession& session, const std::function<void(std::optional<Machine>&)
             return 1;
         }
         if (!soundFirst) {
-            sound = openSound();
+            sound = openSound(level);
+        }
+        front->onMuteKey([level] { level->toggleMute(); });
+        if (settings.pauseOnFocusLoss.value) {
+            front->pauseOnFocusLoss();
         }
         session.showTitles([&front](const std::string& title) { front->setTitle(title); });
         Console console(*front, *sound.speaker, *sound.clock);
+        if (!keys.empty()) {
+            console.remapKeys(&keys);
+        }
         session.play(console, console.playerKeys(), console.clock());
     } catch (const ProgramEnd& e) {
         end = e; // the game's own end, or the window closed
@@ -80,16 +94,16 @@ int play(GameSession& session, const std::function<void(std::optional<Machine>&)
     return report(end, &session);
 }
 
-int playInTerminal(const Options& options, GameSession& session) {
+int playInTerminal(const Options& options, const Settings& settings, GameSession& session) {
     const bool utf8 = localeIsUtf8();
     const ColourMode colours =
         chooseColourMode(options, std::getenv("COLORTERM"), std::getenv("TERM"));
+    const int frameRate = settings.frameRate.value;
     return play<Terminal>(
-        session,
+        session, settings,
         [&](std::optional<Terminal>& terminal) {
             try {
-                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours,
-                                 terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")));
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, frameRate);
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
             }
@@ -98,14 +112,14 @@ int playInTerminal(const Options& options, GameSession& session) {
 }
 
 #ifdef ZENDRAK_HAVE_SDL2
-int playInWindow(const Options& options, GameSession& session) {
+int playInWindow(const Options& options, const Settings& settings, GameSession& session) {
     try {
         sdl(); // a missing SDL2 is said before the sound opens
     } catch (const std::exception& e) {
         return report(ProgramEnd{1, e.what()});
     }
     return play<Window>(
-        session,
+        session, settings,
         [&](std::optional<Window>& window) {
             window.emplace(WindowOptions{options.aspect, options.fullScreen});
         },
@@ -116,12 +130,28 @@ int playInWindow(const Options& options, GameSession& session) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const Options options = parseOptions(argc, argv, std::getenv("ZENDRAK_COLOUR"));
+    // ZENDRAK_COLOUR is a setting from the environment (cli/SettingsFile.h).
+    Options options = parseOptions(argc, argv, nullptr);
     if (options.action == Options::Action::verify) {
         return verifyReplay(options);
     }
+    if (options.action == Options::Action::showSettings) {
+        return showSettingsAnswer(options);
+    }
     if (options.action != Options::Action::play) {
         return answerWithoutPlaying(options);
+    }
+    // A bad settings file is said before the terminal is touched.
+    const LoadedSettings loaded = loadSettings(options);
+    if (!loaded.error.empty()) {
+        std::fprintf(stderr, "zendrak: %s\n", loaded.error.c_str());
+        return 2;
+    }
+    const Settings& settings = loaded.settings;
+    if (settings.colour.value != "auto") {
+        options.colour = settings.colour.value == "16"    ? ColourMode::sixteen
+                         : settings.colour.value == "256" ? ColourMode::xterm256
+                                                          : ColourMode::rgb;
     }
     std::optional<GameSession> session;
     try {
@@ -135,11 +165,11 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (options.frontEnd == FrontEndChoice::window) {
 #ifdef ZENDRAK_HAVE_SDL2
-        return playInWindow(options, *session);
+        return playInWindow(options, settings, *session);
 #else
         std::fputs("zendrak: this build has no window (it was built without SDL2)\n", stderr);
         return 1;
 #endif
     }
-    return playInTerminal(options, *session);
+    return playInTerminal(options, settings, *session);
 }

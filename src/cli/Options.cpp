@@ -148,6 +148,21 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
             } else if (name == "--full-screen") {
                 options.fullScreen = true;
             }
+        } else if (name == "--settings") {
+            // The settings' options.
+            if (!takeValue() || value.empty()) {
+                return failure("option '--settings' needs a file name");
+            }
+            options.settingsFile = std::string(value);
+        } else if (name == "--settings-show" || name == "--mute") {
+            if (hasValue) {
+                return failure("option '" + std::string(name) + "' takes no value");
+            }
+            if (name == "--mute") {
+                options.mute = true;
+            } else {
+                options.action = Options::Action::showSettings;
+            }
         } else {
             return failure("unrecognized option '" + printableText(arg) + "'");
         }
@@ -268,6 +283,11 @@ std::string usageText(ChampsHome home) {
            "  --verify FILE   play the replay in FILE without a screen and print its\n"
            "                  score, level and keys; exit 1 where its end line differs\n"
            "  --demo          a game that plays itself, until any key\n"
+           "  --settings FILE read the settings from FILE (default:\n"
+           "                  $XDG_CONFIG_HOME/zendrak/settings.toml, or in\n"
+           "                  ~/.config/zendrak)\n"
+           "  --settings-show print every setting and where it came from, and exit\n"
+           "  --mute          play silent (Alt+M unmutes)\n"
            "  -h, --help      show this help and exit\n"
            "  -V, --version   show the version and exit\n"
            "\n"
@@ -279,10 +299,15 @@ std::string usageText(ChampsHome home) {
            "screen, at the level pause, in play and after a lost gun; on the help\n"
            "pages and the champions table it is a key like any other.\n"
            "\n"
+           "Settings: keys, sound, palette and more in the settings file (TOML; see\n"
+           "settings.md and the manual); an option wins over the environment, which\n"
+           "wins over the file.\n"
+           "\n"
            "Environment: ZENDRAK_COLOUR (16, 256 or 24bit) as --colour; COLORTERM, TERM;\n"
-           "ZENDRAK_FRAME_RATE the terminal's frames a second, 1 to 240 (default 60).\n"
+           "ZENDRAK_FRAME_RATE the terminal's frames a second, 1 to 240 (default 60);\n"
+           "XDG_CONFIG_HOME.\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
-           "2 for a wrong option or a bad replay file,\n"
+           "2 for a wrong option, a bad settings file or a bad replay file,\n"
            "128 + N when signal N ended it.\n";
 }
 

@@ -13,7 +13,7 @@ namespace zendrak {
 enum class FrontEndChoice { terminal, window };
 
 struct Options {
-    enum class Action { play, help, version, verify, fail };
+    enum class Action { play, help, version, verify, fail, showSettings };
     Action action = Action::play;
     std::string error; // for Action::fail: what was wrong, in one line
 
@@ -28,6 +28,10 @@ struct Options {
     std::optional<std::string> record;
     std::optional<std::string> replay;
     bool demo = false;
+
+    // The settings (docs/settings.md): another file than the player's, and --mute.
+    std::optional<std::string> settingsFile;
+    bool mute = false;
 };
 
 // Reads argv[1..argc-1]. colourEnv: the value of ZENDRAK_COLOUR, or null; the option wins over

@@ -58,6 +58,8 @@ class Console {
     std::string inputLine(std::string_view prompt); // at Prompt::kLine
     // A replay being played or recorded sees every key read (null: none).
     void setKeyTap(KeyTap* tap) { tap_ = tap; }
+    // The player's own keys (console/KeyMap.h), read as the game's keys (null: none).
+    void remapKeys(const KeyMap* map) { input_.remap(map); }
     // Where the game stands, for a recording's comments ("level 3").
     void note(std::string_view text) {
         if (tap_ != nullptr) {

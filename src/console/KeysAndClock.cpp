@@ -17,7 +17,8 @@ void KeysAndClock::sleepUntil(Nanos deadline) {
 
 Key KeysAndClock::poll() {
     front_.pump();
-    return keys_.pop();
+    const Key key = keys_.pop();
+    return map_ == nullptr ? key : map_->map(key, Prompt::kPlay);
 }
 
 Key KeysAndClock::wait(Prompt prompt) {
@@ -28,7 +29,7 @@ Key KeysAndClock::wait(Prompt prompt) {
         key = keys_.pop();
     }
     front_.waiting(Prompt::kPlay);
-    return key;
+    return map_ == nullptr ? key : map_->map(key, prompt);
 }
 
 void KeysAndClock::dropWaiting() {

@@ -6,6 +6,7 @@
 
 #include "console/Key.h"
 #include "console/KeyBuffer.h"
+#include "console/KeyMap.h"
 #include "console/Ports.h"
 #include "console/Prompt.h"
 
@@ -32,6 +33,9 @@ class KeysAndClock : public Clock, public KeySource {
     // Whether a full buffer dropped a key since the last call.
     bool takeDropped() override { return keys_.takeDropped(); }
 
+    // The player's own keys, given as the game's from now on (null: none, the keys as they come).
+    void remap(const KeyMap* map) { map_ = map; }
+
     Key nextKey() override { return poll(); }
     Key waitKey() override { return wait(Prompt::kAnyKey); }
 
@@ -39,6 +43,7 @@ class KeysAndClock : public Clock, public KeySource {
     FrontEnd& front_;
     Clock& clock_;
     KeyBuffer keys_;
+    const KeyMap* map_ = nullptr;
 };
 
 // A scripted player and a display as a front end: the player is asked for a key at each read

@@ -50,4 +50,7 @@ constexpr int altScan(char c) {
     return 0;
 }
 
+// Alt+M: the terminal and the window take it to mute and unmute the sound; the game never sees it.
+constexpr Key kMuteKey = Key::extended(altScan('m'));
+
 } // namespace zendrak

@@ -17,7 +17,8 @@ struct Sound {
 // Returns at once and never fails: ALSA's default device is opened on the speaker's own thread,
 // and one that cannot be opened leaves the speaker silent (a build without ALSA has NoSpeaker).
 // Call it before the program starts threads of its own: it forks a child that tries the device
-// first.
-Sound openSound();
+// first. level: how loud it plays and whether it is muted (null: full volume, never muted).
+class SoundLevel;
+Sound openSound(std::shared_ptr<const SoundLevel> level = nullptr);
 
 } // namespace zendrak

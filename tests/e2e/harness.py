@@ -68,6 +68,8 @@ class Game:
         self.socket = f"zendrak-e2e-{os.getpid()}-{time.monotonic_ns()}"
         self.shell = shell
         env = dict(env or {})
+        # The player's own settings file is never read: a test names its own.
+        env.setdefault("XDG_CONFIG_HOME", os.path.join(self.dir, ".config"))
         if "HOME" not in env:
             # The sound goes to ALSA's null device: the game's real sound code runs, and a
             # desktop running the tests stays quiet.

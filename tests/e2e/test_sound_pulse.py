@@ -284,14 +284,22 @@ def a_server_stopped_during_the_sweep_holds_nothing(binary):
           f"in {took * 1000:.0f} ms")
 
 
-def main():
+def binary_to_hear():
+    """The binary named on the command line, or None after saying why the test is skipped."""
     binary = harness.binary_from_argv()
     why = missing()
     if why:
         print(f"skipped: {why}")
-        return harness.SKIP
+        return None
     if not alsa.built_with_alsa(binary):
         print("skipped: this zendrak was built without ALSA (no libasound2-dev), it is silent")
+        return None
+    return binary
+
+
+def main():
+    binary = binary_to_hear()
+    if binary is None:
         return harness.SKIP
     harness.run_tests(sweep_and_buzz_through_the_server,
                       a_stalled_server_holds_neither_play_nor_the_end,

@@ -316,6 +316,8 @@ std::size_t KeyDecoder::sequence(std::string_view in, bool alt, std::vector<Key>
             const int m = final == '$' ? 2 : (final == '^' ? 5 : modifier);
             emitScan(out, withModifier(key, held(m)));
         }
+    } else if ((final == 'I' || final == 'O') && second == '[' && i == 2 && !alt) {
+        focus_ = final == 'I' ? Focus::in : Focus::out; // a focus report (mode 1004)
     } else if (final == 'Z' && second == '[') {
         if (!alt) {
             emitScan(out, 15); // Shift+Tab

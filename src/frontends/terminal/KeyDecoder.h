@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/Key.h"
@@ -23,6 +24,9 @@ class KeyDecoder {
     // also opens a sequence (O, P, X) is Alt with that letter, and anything else unfinished
     // (a sequence, a terminal's string) is dropped.
     void flush(std::vector<Key>& out);
+    // The focus reports (CSI I, CSI O) seen since the last call: the last one, or none.
+    enum class Focus { none, in, out };
+    Focus takeFocus() { return std::exchange(focus_, Focus::none); }
     // Whether bytes wait for more (the caller then flushes after kEscTimeoutMs of quiet).
     bool pending() const { return !held_.empty() || inString_; }
     void reset() {
@@ -46,6 +50,7 @@ class KeyDecoder {
     bool skipping_ = false;        // dropping the rest of an overlong sequence
     bool inString_ = false;        // inside a terminal's string (OSC, DCS, APC, PM, SOS)
     std::size_t stringLength_ = 0; // bytes of that string so far
+    Focus focus_ = Focus::none;
 };
 
 } // namespace zendrak

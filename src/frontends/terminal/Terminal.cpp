@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
 #include "platform/SystemClock.h"
 
@@ -28,8 +29,8 @@ constexpr Nanos kMs = 1'000'000;
 // A fatal signal's bytes: CAN first, which cuts short an escape sequence the frame being
 // written may have left open.
 constexpr char kFatalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-// The same, and the player's title back from the title stack, once the game has set its own.
-constexpr char kFatalRestoreTitle[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+constexpr char kFocusOn[] = "\x1b[?1004h";
+constexpr char kFocusOff[] = "\x1b[?1004l";
 constexpr char kPopTitle[] = "\x1b[23;0t";
 
 // What the terminal's own handlers see: they only set these flags and wake the wait. The
@@ -124,12 +125,35 @@ void Terminal::enterRaw() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSAFLUSH, &raw);
     raw_ = true;
-    FatalSignals::prepare(in_, saved_, out_, kFatalRestore, sizeof kFatalRestore - 1);
+    armFatalRestore();
     write(kEnter);
+    if (focusReports_) {
+        write(kFocusOn);
+    }
     renderer_.invalidate();
     if (!title_.empty()) {
         sendTitle(); // back from a suspend
     }
+}
+
+// What a fatal signal writes: the restore, with the focus reports turned off and the player's
+// title taken back from the title stack where the game turned them on or set its own. The
+// signal handler writes the bytes as they stand here.
+void Terminal::armFatalRestore() {
+    std::string bytes = "\x18"; // CAN first: it cuts short an escape sequence left open
+    if (focusReports_) {
+        bytes += kFocusOff;
+    }
+    bytes.append(kFatalRestore + 1, sizeof kFatalRestore - 2);
+    if (titlePushed_) {
+        bytes += kPopTitle;
+    }
+    // The plain restore stands while the buffer is written, so a signal meanwhile finds whole
+    // bytes.
+    FatalSignals::prepare(in_, saved_, out_, kFatalRestore, sizeof kFatalRestore - 1);
+    fatalBytes_.fill('\0');
+    std::copy(bytes.begin(), bytes.end(), fatalBytes_.begin());
+    FatalSignals::prepare(in_, saved_, out_, fatalBytes_.data(), bytes.size());
 }
 
 void Terminal::setTitle(const std::string& title) {
@@ -156,9 +180,15 @@ void Terminal::sendTitle() {
     if (!titlePushed_) {
         write("\x1b[22;0t");
         titlePushed_ = true;
-        FatalSignals::prepare(in_, saved_, out_, kFatalRestoreTitle, sizeof kFatalRestoreTitle - 1);
+        armFatalRestore();
     }
     write("\x1b]2;" + title_ + "\x07");
+}
+
+void Terminal::pauseOnFocusLoss() {
+    focusReports_ = true;
+    armFatalRestore();
+    write(kFocusOn);
 }
 
 void Terminal::restore() {
@@ -167,6 +197,9 @@ void Terminal::restore() {
     }
     FatalSignals::clear();
     raw_ = false;
+    if (focusReports_) {
+        write(kFocusOff);
+    }
     write(kRestore);
     if (titlePushed_) {
         write(kPopTitle);
@@ -230,6 +263,8 @@ void Terminal::keep(std::vector<Key>& keys) {
     for (const Key key : keys) {
         if (key == Key::character(26)) {
             suspendAsked_ = true; // Ctrl+Z: the keys before it stay in their order
+        } else if (key == kMuteKey && muteToggle_) {
+            muteToggle_();
         } else if (keys_ != nullptr) {
             keys_->push(key);
         }
@@ -244,6 +279,9 @@ void Terminal::decode(const char* bytes, std::size_t count) {
     for (std::size_t at = 0; at < count; at += kPiece) {
         decoder_.feed(std::string_view(bytes + at, std::min(kPiece, count - at)), decoded_);
         keep(decoded_);
+        if (const auto focus = decoder_.takeFocus(); focus != KeyDecoder::Focus::none) {
+            unfocused_ = focus == KeyDecoder::Focus::out;
+        }
     }
     lastByte_ = monotonicNow();
 }
@@ -313,6 +351,10 @@ void Terminal::attend() {
             pauseWhileSmall();
             continue;
         }
+        if (unfocused_ && focusReports_) {
+            pauseWhileUnfocused();
+            continue;
+        }
         // Ctrl+Z typed: suspend right away; keys typed before it stay in their order.
         if (suspendAsked_) {
             suspendAsked_ = false;
@@ -357,6 +399,15 @@ void Terminal::pauseWhileSmall() {
         readAvailable(-1);
     }
     renderer_.invalidate();
+}
+
+// The game's time stands still until the focus comes back (or a signal, a resize); keys typed
+// meanwhile are kept for later.
+void Terminal::pauseWhileUnfocused() {
+    while (unfocused_ && gResized == 0 && !EndingSignals::pending() && gStop == 0 &&
+           gContinued == 0) {
+        readAvailable(-1);
+    }
 }
 
 void Terminal::show(const Screen& screen) {

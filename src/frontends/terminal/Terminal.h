@@ -12,6 +12,8 @@
 // typed meanwhile wait in order. End of input or a read error on the terminal ends the program with
 // status 1.
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,11 @@ class Terminal : public FrontEnd {
     // The blink's next phase, or the Esc timeout.
     Nanos due() const override;
     void dropInput() override;
+    // From now on the game's time stands still while the terminal has lost the focus (its focus
+    // reports, mode 1004, turned on until the terminal is given back).
+    void pauseOnFocusLoss();
+    // Alt+M calls toggle instead of reaching the game (none set: it reaches the game).
+    void onMuteKey(std::function<void()> toggle) { muteToggle_ = std::move(toggle); }
 
     // Gives the terminal back now (settings, main screen, cursor, colours, title); idempotent.
     void restore();
@@ -79,11 +86,13 @@ class Terminal : public FrontEnd {
     void suspend();
     void measure();
     void pauseWhileSmall();
+    void pauseWhileUnfocused();
     void paint() { paint(monotonicNow()); }
     void paint(Nanos t); // t: the time now, when the caller has just read it
     void paintIfDue();
     void write(const std::string& bytes);
     void sendTitle();
+    void armFatalRestore();
     static Nanos nextBlinkFlip(Nanos t);
     static bool blinkPhase(Nanos at);
 
@@ -105,11 +114,15 @@ class Terminal : public FrontEnd {
     int rows_ = kRows, cols_ = kCols;
     bool small_ = false;
     bool outputDead_ = false;
-    std::string title_;        // the title the game set, sent again after a resume
-    bool titlePushed_ = false; // the player's title is on the terminal's title stack
+    std::string title_;                 // the title the game set, sent again after a resume
+    bool titlePushed_ = false;          // the player's title is on the terminal's title stack
+    std::array<char, 64> fatalBytes_{}; // what a fatal signal writes (armFatalRestore)
 
-    std::vector<Key> decoded_;  // the keys of one piece of input, reused
-    bool suspendAsked_ = false; // Ctrl+Z typed
+    std::vector<Key> decoded_;         // the keys of one piece of input, reused
+    bool suspendAsked_ = false;        // Ctrl+Z typed
+    std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
+    bool focusReports_ = false;        // the terminal sends CSI I and CSI O
+    bool unfocused_ = false;           // CSI O came, and no CSI I since
 };
 
 } // namespace zendrak

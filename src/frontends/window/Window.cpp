@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/Buttons.h"
+#include "console/PcKeys.h"
 #include "console/ProgramEnd.h"
 #include "frontends/pixels/Enlarge.h"
 #include "frontends/window/Layout.h"
@@ -248,6 +249,16 @@ void Window::attend() {
     }
     repaint();
     present();
+    // The game's time stands still until the focus comes back; the window is still drawn, and
+    // closing it still ends the program.
+    while (pauseOnFocusLoss_ && unfocused_) {
+        endIfSignalled();
+        if (sdl_->WaitEvent(&event) != 0) {
+            handle(event);
+        }
+        repaint();
+        present();
+    }
 }
 
 void Window::waitEvents(int timeoutMs) {
@@ -283,6 +294,12 @@ void Window::handle(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             throw ProgramEnd{0, {}};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -305,6 +322,12 @@ void Window::handle(const SDL_Event& event) {
         fed_.clear();
         mapper_.feed(event, fed_);
         for (const Key key : fed_) {
+            if (key == kMuteKey && muteToggle_) {
+                if (event.type != SDL_KEYDOWN || event.key.repeat == 0) {
+                    muteToggle_();
+                }
+                continue;
+            }
             post(key);
         }
         break;

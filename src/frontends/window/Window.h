@@ -17,6 +17,7 @@
 // as Esc does while B (or Back again) goes on.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ class Window : public FrontEnd {
     // The next blink or cursor flip on the screen shown; kNever when nothing there blinks.
     Nanos due() const override;
     void dropInput() override { attend(); }
+    // From now on the game's time stands still while the window has lost the keyboard's focus.
+    void pauseOnFocusLoss() { pauseOnFocusLoss_ = true; }
+    // Alt+M calls toggle instead of reaching the game (none set: it reaches the game).
+    void onMuteKey(std::function<void()> toggle) { muteToggle_ = std::move(toggle); }
     void waiting(Prompt prompt) override { prompt_ = prompt; }
 
     // Waits for an event up to timeoutMs (-1: for ever) and handles it.
@@ -114,10 +119,13 @@ class Window : public FrontEnd {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format, to stretch
     WindowKeys mapper_;
-    KeyBuffer* keys_ = nullptr;              // the console's, where the keys go
-    std::vector<Key> fed_;                   // keys of one event, reused
-    ShownScreen last_;                       // what the game last showed
-    Prompt prompt_ = Prompt::kPlay;          // what the game waits for
+    KeyBuffer* keys_ = nullptr;        // the console's, where the keys go
+    std::vector<Key> fed_;             // keys of one event, reused
+    ShownScreen last_;                 // what the game last showed
+    Prompt prompt_ = Prompt::kPlay;    // what the game waits for
+    std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
+    bool pauseOnFocusLoss_ = false;
+    bool unfocused_ = false;                 // the keyboard's focus went elsewhere
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
     int stickX_ = 0;                         // the left stick: -1 left, 0 centre, 1 right
     bool stickDown_ = false;                 // the left stick held down

@@ -140,6 +140,24 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     expectKeys(cases);
 }
 
+// Focus reports (xterm's mode 1004: CSI I when the focus comes, CSI O when it goes) are no keys;
+// the last one read is told, however the bytes were cut.
+TEST(KeyDecoder, FocusReportsAreToldNotKeys) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("a\x1b[", keys);
+    decoder.feed("Ob", keys);
+    EXPECT_EQ(show(keys), show(std::vector<Expected>{"a", "b"}));
+    EXPECT_EQ(decoder.takeFocus(), KeyDecoder::Focus::out);
+    EXPECT_EQ(decoder.takeFocus(), KeyDecoder::Focus::none);
+    decoder.feed("\x1b[O\x1b[I", keys);
+    EXPECT_EQ(decoder.takeFocus(), KeyDecoder::Focus::in);
+    // With a parameter or after Alt's ESC it is no focus report.
+    decoder.feed("\x1b[1O\x1b\x1b[O", keys);
+    decoder.flush(keys);
+    EXPECT_EQ(decoder.takeFocus(), KeyDecoder::Focus::none);
+}
+
 // An ESC with a byte after it is never the Esc key: Esc ends the game at most of its prompts.
 TEST(KeyDecoder, EscWithCompanyIsNeverEsc) {
     const std::string osc11 = "\x1b]11;rgb:0000/0000/0000";
