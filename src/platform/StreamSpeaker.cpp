@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include <pthread.h>
+
 #include "platform/SystemClock.h"
 
 namespace zendrak {
@@ -70,6 +72,10 @@ struct StreamSpeaker::Core {
 
 void StreamSpeaker::Core::run() {
     std::unique_ptr<PcmDevice> device = open ? open() : std::move(opened);
+    // Named once the device is open, so that a look at the process (top -H,
+    // /proc/PID/task/*/comm) tells it apart from the threads of a sound server's client library
+    // that the opening may have started.
+    pthread_setname_np(pthread_self(), kSoundThreadName);
     for (;;) {
         {
             std::lock_guard lock(mutex);

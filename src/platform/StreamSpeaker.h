@@ -48,6 +48,9 @@ class PcmDevice {
 
 using PcmOpener = std::function<std::unique_ptr<PcmDevice>()>;
 
+// The audio thread's name, as the system shows it.
+constexpr char kSoundThreadName[] = "zendrak-sound";
+
 class StreamSpeaker final : public Speaker {
   public:
     // open runs on the audio thread; a null device leaves the speaker silent. slack: how late
