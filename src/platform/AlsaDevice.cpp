@@ -21,11 +21,12 @@ namespace {
 // underruns with four busy loops on the machine (10 ms did not), and keeps a key to its first
 // sample under 25 ms.
 constexpr snd_pcm_uframes_t kLatencyFrames = 48000 * 15 / 1000;
-// The device's buffer: room for the tones written 100 ms ahead, and more. Its period (what a
-// sound server asks for at a time, what a card interrupts for) need not be short: the audio
-// thread keeps time on the clock, not on the device's wake-ups.
+// The device's buffer: room for the tones written 100 ms ahead, and more. The audio thread keeps
+// time on the clock, not on the device's periods, but a period is also what PulseAudio waits
+// for before it plays again after running dry (its prebuffer): no longer than the latency. With
+// 50 ms the opening sweep stopped for good after its first 54 ms; 15 ms plays it whole.
 constexpr unsigned kBufferMicros = 200000;
-constexpr unsigned kPeriodMicros = 50000;
+constexpr unsigned kPeriodMicros = 15000;
 // The frames written at a time: 2.5 ms.
 constexpr snd_pcm_uframes_t kChunkFrames = 120;
 

@@ -221,7 +221,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         takeGiven();
         const std::int64_t realTime = framesAt(monotonicNow() - origin);
         const std::int64_t known = synth.lastEnd(); // the tones given end there
-        if (pending == 0 && synth.idle() && written >= known + kHangoverFrames) {
+        if (pending == 0 && synth.idle() && written + chunk > known + kHangoverFrames) {
             // All sound is written: let the device play it out, then stop it.
             if (written > realTime) {
                 sleepFor(written - realTime);
@@ -230,13 +230,15 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             stopStream();
             continue;
         }
-        // What to write: the tones given as far ahead as may be, woken when little of them is
-        // left; silence only the latency ahead, woken each chunk; once the device holds nothing
-        // but silence after the last tone, the hangover whole.
-        std::int64_t target = realTime + latency;
+        // How far to write, in whole chunks: the tones given as far ahead as may be, woken when
+        // little of them is left; silence only the latency ahead (and less than a chunk more),
+        // woken each chunk; once the device holds nothing but silence after the last tone, the
+        // hangover whole. Past the tones given goes no more silence than that: a tone given
+        // next may start right where they end.
+        std::int64_t limit = realTime + latency + chunk;
         std::int64_t threshold = latency - chunk;
         if (known > written) {
-            target = std::min(realTime + ahead, std::max(known, target));
+            limit = std::max(std::min(realTime + ahead, known), limit);
             threshold = refill;
         } else if (synth.idle() && pending == 0) {
             const std::int64_t played = playedTo(written);
@@ -244,8 +246,8 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
                 return Outcome::failed;
             }
             if (played >= known) {
-                target = known + kHangoverFrames;
-                threshold = target;
+                limit = known + kHangoverFrames;
+                threshold = limit;
             }
         }
         if (pending == 0) {
@@ -254,8 +256,8 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
                 sleepFor(left - threshold);
                 continue;
             }
-            if (target <= written) {
-                sleepFor(chunk);
+            if (limit - written < chunk) {
+                sleepFor(chunk - (limit - written));
                 continue;
             }
         }
@@ -284,9 +286,9 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             continue;
         }
         if (outAt == outEnd) {
-            // Whole chunks, as many as reach the target and fit.
-            const std::int64_t chunks = std::min((target - written + chunk - 1) / chunk,
-                                                 std::min(room, ahead) / chunk);
+            // Whole chunks, as many as lie within the limit and fit.
+            const std::int64_t chunks =
+                std::min((limit - written) / chunk, std::min(room, ahead) / chunk);
             takeGiven();
             outEnd = static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1) * chunk);
             synth.render(out.data(), outEnd);

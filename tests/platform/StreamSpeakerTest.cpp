@@ -27,8 +27,8 @@ constexpr Nanos kMs = 1'000'000;
 struct Tape {
     std::mutex mutex;
     std::condition_variable changed;
-    Frames frames; // every frame written, streams one after the other
-    int drops = 0; // streams stopped
+    Frames frames;                    // every frame written, streams one after the other
+    int drops = 0;                    // streams stopped
     std::vector<std::size_t> dropsAt; // the frames written when each stream stopped
     int writes = 0;
     // The device's buffer, and how far ahead of those played it has silence written: as small
@@ -228,7 +228,8 @@ TEST(StreamSpeaker, KeepsToTheRealClockOnADeviceThatNeverWaits) {
 }
 
 // Given tones are final up to their end (a tone given later starts no earlier), so on a device
-// with room they go 100 ms ahead of real time, and at least 40 ms of them stay written ahead.
+// with room they go 100 ms ahead of real time, and at least 40 ms of them (less the chunk the
+// thread's wake-up may fall within) stay written ahead.
 TEST(StreamSpeaker, WritesTheTonesGivenUpTo100MsAheadOnADeviceWithRoom) {
     Rig rig(false, StreamSpeaker::kDefaultSlack, false, kDeepBuffer);
     const Nanos start = rig.clock.now();
@@ -239,7 +240,7 @@ TEST(StreamSpeaker, WritesTheTonesGivenUpTo100MsAheadOnADeviceWithRoom) {
         const double played = static_cast<double>(rig.clock.now() - start) * kSampleRate / 1e9;
         const auto written = static_cast<double>(rig.tape->copy().size());
         EXPECT_LE(written, played + 4800 + 240 + 240) << "written more than 100 ms ahead";
-        EXPECT_GE(written, played + 1920) << "not written ahead beyond the latency";
+        EXPECT_GE(written, played + 1920 - 240) << "not written ahead beyond the latency";
     }
 }
 
