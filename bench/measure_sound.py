@@ -19,10 +19,11 @@ pulse  through the private PulseAudio server, recording its null sink's monitor:
 bench  bench/bench_sound of the same build folder streaming to ALSA's null device and, through
        the private PulseAudio server, to the default device: the audio thread's wake-ups a
        second while background tones stream, and the processor time.
-play   the whole process's processor time and the audio thread's wake-ups a second in play
-       (speed I, a shot every 0.3 s, C after a lost gun), 10 s a round over N rounds (at most
-       5): without a sound server (the sound off), on ALSA's null device, and through the
-       private PulseAudio server; and each one's ratio to the sound off.
+play   the whole process's processor time (its threads' schedstat) and the audio thread's
+       wake-ups a second in play (speed I, a shot every 0.3 s, C after a lost gun), 10 s a
+       round over N rounds (at most 5): without a sound server (the sound off), on ALSA's null
+       device, and through the private PulseAudio server; and each one's ratio to the sound
+       off.
 --busy N runs N busy loops meanwhile (the pulse figures under load).
 
 With no figure named, prints them all. The game runs on a terminal of the script's own (a pty),
@@ -321,6 +322,19 @@ def sound_thread_wakeups(pid):
     return total
 
 
+def task_cpu_seconds(pid):
+    """CPU seconds of the process's threads, to the nanosecond (their schedstat): the clock
+    ticks of /proc/PID/stat are too coarse for a game that takes a fraction of a percent."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            continue  # a thread that ended meanwhile
+    return total / 1e9
+
+
 def measure_play(binary, rounds, span=10.0):
     def one(env):
         game = PtyGame(binary, env)
@@ -331,7 +345,7 @@ def measure_play(binary, rounds, span=10.0):
                 game.send(key)
                 time.sleep(0.4)
             pid = game.process.pid
-            cpu0, wakes0, t0 = cpu_seconds(pid), sound_thread_wakeups(pid), time.monotonic()
+            cpu0, wakes0, t0 = task_cpu_seconds(pid), sound_thread_wakeups(pid), time.monotonic()
             shots = 0
             while time.monotonic() - t0 < span:
                 game.send(b" ")
@@ -340,7 +354,7 @@ def measure_play(binary, rounds, span=10.0):
                     game.send(b"c")  # a lost gun waits for C
                 time.sleep(0.3)
             spent = time.monotonic() - t0
-            return ((cpu_seconds(pid) - cpu0) / spent * 100,
+            return ((task_cpu_seconds(pid) - cpu0) / spent * 100,
                     (sound_thread_wakeups(pid) - wakes0) / spent)
         finally:
             game.close()
