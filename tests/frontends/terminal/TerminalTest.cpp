@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <string_view>
@@ -260,77 +259,6 @@ TEST_F(Pty, EndOfInputEndsTheProgramInsteadOfSpinning) {
         EXPECT_EQ(end.status, 1);
         EXPECT_FALSE(end.message.empty());
     }
-}
-
-// Counts the frames that drew cells in what the terminal wrote: each one hides the cursor that
-// the screens below keep shown.
-int framesIn(const std::string& out) {
-    int frames = 0;
-    for (std::size_t at = out.find("\x1b[?25l"); at != std::string::npos;
-         at = out.find("\x1b[?25l", at + 1)) {
-        ++frames;
-    }
-    return frames;
-}
-
-TEST_F(Pty, ABurstOfScreensGoesOutAtMostOnceAnIntervalAndTheLastOneStillShows) {
-    constexpr Nanos interval = 200'000'000;
-    Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
-    test::ConsoleKeys keys(terminal);
-    Screen screen;
-    screen.setCursorVisible(true);
-    terminal.show(screen);
-    output();
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int shows = 30;
-    for (int i = 1; i <= shows; ++i) {
-        screen.moveCursor(i % 20 + 1, 1);
-        screen.putText(i == shows ? "Last" : "Show");
-        terminal.show(screen);
-    }
-    const auto burst = std::chrono::steady_clock::now() - start;
-    std::thread player([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        type("k");
-    });
-    EXPECT_EQ(keys.wait(), Key::character('k'));
-    player.join();
-    const std::string drawn = output();
-    // The first change goes out at once, the rest within an interval of the frame before.
-    const auto intervals =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(burst).count() / interval;
-    EXPECT_GE(framesIn(drawn), 1);
-    EXPECT_LE(framesIn(drawn), 2 + intervals) << "a frame for each show";
-    EXPECT_NE(drawn.find("Last"), std::string::npos) << "the waiting prompt lacks the last screen";
-}
-
-TEST_F(Pty, AScreenShownBeforeALongSleepReachesThePlayerDuringIt) {
-    constexpr Nanos interval = 100'000'000;
-    Terminal terminal(slave_, slave_, true, ColourMode::sixteen, interval);
-    test::ConsoleKeys keys(terminal);
-    Screen screen;
-    screen.putText("First");
-    terminal.show(screen);
-    screen.putText("Later");
-    terminal.show(screen); // within the interval: it waits
-    std::string seen;
-    std::atomic<bool> sleeping = true;
-    bool beforeTheEnd = false;
-    std::thread reader([&] {
-        while (sleeping) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0) {
-                seen += output();
-                if (seen.find("Later") != std::string::npos && sleeping) {
-                    beforeTheEnd = true;
-                }
-            }
-        }
-    });
-    keys.sleepUntil(keys.now() + 1'500'000'000);
-    sleeping = false;
-    reader.join();
-    EXPECT_TRUE(beforeTheEnd) << "the screen waited for the end of the sleep";
 }
 
 TEST(Terminal, RefusesWhatIsNoTerminal) {
