@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <vector>
 
 #include <pthread.h>
@@ -157,14 +158,16 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         outAt = outEnd = 0;
     };
     // How far the device has played of the frames written: what it holds has not been, and
-    // neither has what lies past real time (a device that swallows frames holds none); -1 when
-    // it is gone.
+    // neither has what lies past real time (a device that swallows frames holds none). A sound
+    // server may count more than was written as held, so it may lie before frame 0: kGone says
+    // the device is gone.
+    constexpr std::int64_t kGone = std::numeric_limits<std::int64_t>::min();
     const auto playedTo = [&](std::int64_t written) -> std::int64_t {
         lock.unlock();
         const std::int64_t room = device.waitForRoom(0);
         lock.lock();
         if (room < 0) {
-            return -1;
+            return kGone;
         }
         return std::min(written - std::clamp<std::int64_t>(buffer - room, 0, buffer),
                         framesAt(monotonicNow() - origin));
@@ -210,7 +213,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             // A tone for frames already written as silence: once the device holds nothing else,
             // a fresh stream plays it one lead after its time instead of behind that silence.
             const std::int64_t played = playedTo(written);
-            if (played < 0) {
+            if (played == kGone) {
                 return Outcome::failed;
             }
             if (played >= synth.lastEnd()) {
@@ -242,7 +245,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             threshold = refill;
         } else if (synth.idle() && pending == 0) {
             const std::int64_t played = playedTo(written);
-            if (played < 0) {
+            if (played == kGone) {
                 return Outcome::failed;
             }
             if (played >= known) {

@@ -35,6 +35,9 @@ struct Tape {
     // as a card's short buffer, or with room for the tones written far ahead.
     std::size_t buffer = 960;
     std::size_t latency = 960;
+    // Frames it counts as held beyond those written and not played, as a sound server counts
+    // its own queue.
+    std::int64_t heldBeyond = 0;
     bool failing = false;
     bool realTime = false; // plays 48 kHz from a stream's first frame, holds `buffer` frames
     bool stalled = false;  // takes nothing and plays nothing, like a stopped sound server
@@ -125,7 +128,7 @@ class TapeDevice final : public PcmDevice {
             return buffer;
         }
         const std::int64_t played = (now - started_) * kSampleRate / 1'000'000'000;
-        return buffer - std::clamp<std::int64_t>(streamed_ - played, 0, buffer);
+        return buffer - std::clamp<std::int64_t>(streamed_ - played + tape_->heldBeyond, 0, buffer);
     }
 
     std::shared_ptr<Tape> tape_;
@@ -269,6 +272,21 @@ TEST(StreamSpeaker, AToneGivenInTheSilenceAfterTheLastIsHeardOneLeadAfterItsTime
     EXPECT_LE(t.begin, leadFrames + 1) << "the tone waited behind the silence written";
     EXPECT_GE(t.begin + 480, leadFrames);
     EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
+}
+
+// A sound server may count more frames as held than the stream has written and not played
+// (its own queue among them): a short tone, whose silence follows at once, is no failure.
+TEST(StreamSpeaker, ADeviceThatCountsMoreHeldThanWrittenGoesOnPlaying) {
+    Rig rig(true, StreamSpeaker::kDefaultSlack, false, kDeepBuffer);
+    rig.tape->heldBeyond = 1900;
+    rig.queue->setBackground();
+    rig.queue->play(440, 0.05);
+    rig.playOut();
+    EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::playing);
+    const std::size_t before = rig.tape->copy().size();
+    rig.queue->play(700, 1);
+    rig.playOut();
+    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, before));
 }
 
 TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
