@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints what sound costs and how it behaves in the running game.
 
-  measure_sound.py <zendrak binary> [cpu] [start] [pulse] [--runs N] [--busy N]
+  measure_sound.py <zendrak binary> [cpu] [start] [pulse] [bench] [play] [--runs N] [--busy N]
 
 cpu    the processor time of the zendrak process over 10 s at a prompt (the speed screen,
        nothing sounding) and over 10 s of sound (wrong keys on the speed screen, each a 55 Hz
@@ -16,6 +16,14 @@ pulse  through the private PulseAudio server, recording its null sink's monitor:
        monitor (the buzz of a wrong key on the speed screen; median of 20), and Esc to the end
        of the program with the server stopped (SIGSTOP) during play, and in the middle of the
        opening sweep (the audio thread then held by the server: the worst case).
+bench  bench/bench_sound of the same build folder streaming to ALSA's null device and, through
+       the private PulseAudio server, to the default device: the audio thread's wake-ups a
+       second while background tones stream, and the processor time.
+play   the whole process's processor time (its threads' schedstat) and the audio thread's
+       wake-ups a second in play (speed I, a shot every 0.3 s, C after a lost gun), 10 s a
+       round over N rounds (at most 5): without a sound server (the sound off), on ALSA's null
+       device, and through the private PulseAudio server; and each one's ratio to the sound
+       off.
 --busy N runs N busy loops meanwhile (the pulse figures under load).
 
 With no figure named, prints them all. The game runs on a terminal of the script's own (a pty),
@@ -284,6 +292,105 @@ def measure_cpu(binary, span=10.0):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def measure_bench(binary):
+    bench = os.path.join(os.path.dirname(binary), "bench", "bench_sound")
+    if not os.path.exists(bench):
+        print(f"bench: no {bench} (cmake --build build --target bench_sound)")
+        return
+    subprocess.run([bench, "10", "null"], check=True)
+    if pulse.missing():
+        print(f"bench through PulseAudio: not measured ({pulse.missing()})")
+        return
+    with pulse.PulseServer() as server:
+        subprocess.run([bench, "10", "default"], env=dict(os.environ, **server.env()), check=True)
+
+
+def sound_thread_wakeups(pid):
+    """Voluntary context switches of the process's audio threads (each a wait: a wake-up)."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                if f.read().strip() != "zendrak-sound":
+                    continue
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            continue  # a thread that ended meanwhile
+    return total
+
+
+def task_cpu_seconds(pid):
+    """CPU seconds of the process's threads, to the nanosecond (their schedstat): the clock
+    ticks of /proc/PID/stat are too coarse for a game that takes a fraction of a percent."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            continue  # a thread that ended meanwhile
+    return total / 1e9
+
+
+def measure_play(binary, rounds, span=10.0):
+    def one(env):
+        game = PtyGame(binary, env)
+        try:
+            game.wait_frame()
+            time.sleep(1.8)  # the opening sweep
+            for key in (b"x", b"i", b"Bench\r", b" "):
+                game.send(key)
+                time.sleep(0.4)
+            pid = game.process.pid
+            cpu0, wakes0, t0 = task_cpu_seconds(pid), sound_thread_wakeups(pid), time.monotonic()
+            shots = 0
+            while time.monotonic() - t0 < span:
+                game.send(b" ")
+                shots += 1
+                if shots % 4 == 0:
+                    game.send(b"c")  # a lost gun waits for C
+                time.sleep(0.3)
+            spent = time.monotonic() - t0
+            return ((task_cpu_seconds(pid) - cpu0) / spent * 100,
+                    (sound_thread_wakeups(pid) - wakes0) / spent)
+        finally:
+            game.close()
+
+    root = tempfile.mkdtemp(prefix="zendrak-play-")
+    null_home = os.path.join(root, "null-home")
+    os.makedirs(null_home)
+    with open(os.path.join(null_home, ".asoundrc"), "w") as f:
+        f.write("pcm.!default { type null }\n")
+    setups = [("sound off (no sound server)", lambda: no_server_env(root)),
+              ("ALSA null device", lambda: {"HOME": null_home})]
+    results = {name: [] for name, _ in setups}
+    server = None
+    try:
+        if pulse.missing():
+            print(f"play through PulseAudio: not measured ({pulse.missing()})")
+        else:
+            server = pulse.PulseServer()
+            setups.append(("PulseAudio", server.env))
+            results["PulseAudio"] = []
+        for _ in range(min(rounds, 5)):
+            for name, env in setups:
+                results[name].append(one(env()))
+    finally:
+        if server is not None:
+            server.close()
+        shutil.rmtree(root, ignore_errors=True)
+    off = statistics.median(cpu for cpu, _ in results[setups[0][0]])
+    for name, _ in setups:
+        cpus = [cpu for cpu, _ in results[name]]
+        wakes = [w for _, w in results[name]]
+        print(f"in play, {name}: process CPU {figures(cpus, '%', 2)}, "
+              f"{statistics.median(cpus) / off:.2f} x the sound off; audio thread wake-ups a "
+              f"second {figures(wakes, '', 1)}")
+
+
 def main():
     args = sys.argv[1:]
     if not args:
@@ -299,7 +406,7 @@ def main():
             busy = int(args.pop(0))
         else:
             what.append(arg)
-    what = what or ["cpu", "start", "pulse"]
+    what = what or ["cpu", "start", "pulse", "bench", "play"]
     loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(busy)]
     try:
         if busy:
@@ -313,6 +420,10 @@ def main():
                 print(f"pulse: not measured ({pulse.missing()})")
             else:
                 measure_pulse(binary, runs)
+        if "bench" in what:
+            measure_bench(binary)
+        if "play" in what:
+            measure_play(binary, runs)
     finally:
         for loop in loops:
             loop.kill()

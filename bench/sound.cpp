@@ -2,9 +2,13 @@
 // ALSA's file device (which takes frames as fast as they come, so the speaker has to keep real
 // time itself), the delay from a background tone's call to its first sample on a card that
 // plays in real time, and the processor time the speaker takes over 10 s of sound and of
-// silence.
+// silence, with the audio thread's wake-ups a second meanwhile (its voluntary context
+// switches, from /proc/self/task/TID/status).
 //
-//   bench_sound [seconds]   (default 10: the length of each processor-time run)
+//   bench_sound [seconds] [ALSA device...]
+//
+// seconds: the length of each processor-time run (default 10); the devices: the PCMs to stream
+// to (default null, ALSA's null device; "default" reaches a sound server, as the game does).
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +19,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include "console/ToneQueue.h"
 #include "platform/Speaker.h"
@@ -38,6 +45,35 @@ Nanos processCpu() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The voluntary context switches so far of the speaker's audio thread (mine) or of every thread
+// but the main one (the audio thread and those a sound server's client library started): each
+// is a wait the thread went into, so each is a wake-up.
+long wakeUps(bool mine) {
+    long sum = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return -1;
+    }
+    while (const dirent* task = readdir(tasks)) {
+        const std::string folder = std::string("/proc/self/task/") + task->d_name;
+        std::ifstream comm(folder + "/comm");
+        std::string name;
+        const bool main = std::atol(task->d_name) == static_cast<long>(getpid());
+        if (task->d_name[0] == '.' || !std::getline(comm, name) || main ||
+            (mine && name != kSoundThreadName)) {
+            continue;
+        }
+        std::ifstream status(folder + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                sum += std::atol(line.c_str() + line.find(':') + 1);
+            }
+        }
+    }
+    closedir(tasks);
+    return sum;
 }
 
 // The 522 tones of the opening sweep in the foreground, and the wait for the last to end.
@@ -166,6 +202,8 @@ void cpu(Clock& clock, Speaker& speaker, const char* what, double runSeconds) {
     const Nanos length = static_cast<Nanos>(runSeconds * 1e9);
     const Nanos start = clock.now();
     const Nanos cpu0 = processCpu();
+    const long wakes0 = wakeUps(true);
+    const long all0 = wakeUps(false);
     // Sound: tones of 5 ticks given as the queue has room, like a burst of the game's sounds.
     while (queue.end() - start < length) {
         queue.play(440, 5);
@@ -173,11 +211,22 @@ void cpu(Clock& clock, Speaker& speaker, const char* what, double runSeconds) {
     }
     clock.sleepUntil(queue.end());
     const Nanos cpu1 = processCpu();
+    const long wakes1 = wakeUps(true);
+    const long all1 = wakeUps(false);
+    const double streamed = seconds(clock.now() - start);
     clock.sleepUntil(clock.now() + length);
     const Nanos cpu2 = processCpu();
-    std::printf("%s: processor time over %.0f s of sound %.1f ms, over %.0f s of silence %.1f ms\n",
+    const long wakes2 = wakeUps(true);
+    const long all2 = wakeUps(false);
+    std::printf("%s: processor time over %.0f s of sound %.1f ms, over %.0f s of silence %.1f ms; "
+                "wake-ups a second of the audio thread %.1f in sound, %.1f in silence, of all "
+                "the sound's threads %.1f and %.1f\n",
                 what, runSeconds, static_cast<double>(cpu1 - cpu0) / 1e6, runSeconds,
-                static_cast<double>(cpu2 - cpu1) / 1e6);
+                static_cast<double>(cpu2 - cpu1) / 1e6,
+                static_cast<double>(wakes1 - wakes0) / streamed,
+                static_cast<double>(wakes2 - wakes1) / seconds(length),
+                static_cast<double>(all1 - all0) / streamed,
+                static_cast<double>(all2 - all1) / seconds(length));
 }
 
 } // namespace
@@ -226,10 +275,23 @@ int main(int argc, char** argv) {
     } else {
         std::printf("ALSA's file device would not open\n");
     }
-    if (auto device = openAlsaDevice("null")) {
-        StreamSpeaker speaker(std::move(device));
+    std::vector<std::string> devices(argv + std::min(argc, 2), argv + argc);
+    if (devices.empty()) {
+        devices.emplace_back("null");
+    }
+    for (const std::string& pcm : devices) {
+        const std::string what = "ALSA device " + pcm;
+        // Opened on the audio thread, as the game opens it.
+        StreamSpeaker speaker([&pcm] { return openAlsaDevice(pcm.c_str()); });
+        if (speaker.waitOpened(2'000'000'000) != StreamSpeaker::State::playing) {
+            std::printf("%s would not open\n", what.c_str());
+            continue;
+        }
         SystemClock clock;
-        cpu(clock, speaker, "ALSA null device", runSeconds);
+        cpu(clock, speaker, what.c_str(), runSeconds);
+        if (speaker.state() != StreamSpeaker::State::playing) {
+            std::printf("%s: the device failed, the speaker went silent\n", what.c_str());
+        }
     }
 #else
     std::printf("built without ALSA: no figures for the sound card\n");

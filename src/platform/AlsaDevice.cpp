@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 
@@ -16,17 +17,26 @@ namespace zendrak {
 
 namespace {
 
-// The device's buffer. Through PulseAudio 15 ms plays without underruns with four busy loops
-// on the machine (10 ms did not), and keeps a key to its first sample under 25 ms.
-constexpr unsigned kLatencyMicros = 15000;
+// How far silence runs ahead of the frames played. Through PulseAudio 15 ms plays without
+// underruns with four busy loops on the machine (10 ms did not), and keeps a key to its first
+// sample under 25 ms.
+constexpr snd_pcm_uframes_t kLatencyFrames = 48000 * 15 / 1000;
+// The device's buffer: room for the tones written 100 ms ahead, and more. The audio thread keeps
+// time on the clock, not on the device's periods, but a period is also what PulseAudio waits
+// for before it plays again after running dry (its prebuffer): no longer than the latency. With
+// 50 ms the opening sweep stopped for good after its first 54 ms; 15 ms plays it whole.
+constexpr unsigned kBufferMicros = 200000;
+constexpr unsigned kPeriodMicros = 15000;
+// The frames written at a time: 2.5 ms.
+constexpr snd_pcm_uframes_t kChunkFrames = 120;
 
 // ALSA prints its complaints on stderr, which is the player's terminal.
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaDevice final : public PcmDevice {
   public:
-    AlsaDevice(snd_pcm_t* pcm, std::size_t buffer, std::size_t chunk)
-        : pcm_(pcm), buffer_(buffer), chunk_(chunk) {}
+    AlsaDevice(snd_pcm_t* pcm, std::size_t buffer, std::size_t chunk, std::size_t latency)
+        : pcm_(pcm), buffer_(buffer), chunk_(chunk), latency_(latency) {}
     ~AlsaDevice() override {
         snd_pcm_close(pcm_);
         snd_config_update_free_global();
@@ -36,6 +46,7 @@ class AlsaDevice final : public PcmDevice {
 
     std::size_t bufferFrames() const override { return buffer_; }
     std::size_t chunkFrames() const override { return chunk_; }
+    std::size_t latencyFrames() const override { return latency_; }
 
     std::int64_t waitForRoom(int timeoutMs) override {
         snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
@@ -74,6 +85,7 @@ class AlsaDevice final : public PcmDevice {
     snd_pcm_t* pcm_;
     std::size_t buffer_;
     std::size_t chunk_;
+    std::size_t latency_;
     int failures_ = 0;
 };
 
@@ -141,6 +153,41 @@ bool AlsaProbe::opens(int timeoutMs) {
     return opened == 1;
 }
 
+namespace {
+
+// 48 kHz mono 16-bit frames written in turn, the buffer and period asked for, the stream started
+// by its first frame (the game writes only what is to be heard soon) and a wait ended by a
+// chunk's room. Returns the buffer's frames, 0 when the device will not have it.
+snd_pcm_uframes_t configure(snd_pcm_t* pcm) {
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    unsigned rate = 48000;
+    unsigned bufferMicros = kBufferMicros;
+    unsigned periodMicros = kPeriodMicros;
+    snd_pcm_uframes_t buffer = 0;
+    if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0 ||
+        snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
+        snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE) < 0 ||
+        snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0 ||
+        snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0 || rate != 48000 ||
+        snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferMicros, nullptr) < 0 ||
+        snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodMicros, nullptr) < 0 ||
+        snd_pcm_hw_params(pcm, hw) < 0 || snd_pcm_hw_params_get_buffer_size(hw, &buffer) < 0) {
+        return 0;
+    }
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    if (snd_pcm_sw_params_current(pcm, sw) < 0 ||
+        snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) < 0 ||
+        snd_pcm_sw_params_set_avail_min(pcm, sw, kChunkFrames) < 0 ||
+        snd_pcm_sw_params(pcm, sw) < 0) {
+        return 0;
+    }
+    return buffer;
+}
+
+} // namespace
+
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name) {
     snd_lib_error_set_handler(quiet);
     snd_pcm_t* pcm = nullptr;
@@ -149,16 +196,14 @@ std::unique_ptr<PcmDevice> openAlsaDevice(const char* name) {
         snd_config_update_free_global();
         return nullptr;
     }
-    snd_pcm_uframes_t buffer = 0;
-    snd_pcm_uframes_t period = 0;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, 48000, 1,
-                           kLatencyMicros) < 0 ||
-        snd_pcm_get_params(pcm, &buffer, &period) < 0 || buffer == 0 || period == 0) {
+    const snd_pcm_uframes_t buffer = configure(pcm);
+    if (buffer < 2 * kChunkFrames) {
         snd_pcm_close(pcm);
         snd_config_update_free_global();
         return nullptr;
     }
-    return std::make_unique<AlsaDevice>(pcm, buffer, period);
+    return std::make_unique<AlsaDevice>(pcm, buffer, kChunkFrames,
+                                        std::min(kLatencyFrames, buffer - kChunkFrames));
 }
 
 } // namespace zendrak

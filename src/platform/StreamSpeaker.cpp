@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <vector>
+
+#include <pthread.h>
 
 #include "platform/SystemClock.h"
 
@@ -21,6 +24,10 @@ constexpr std::int64_t kSkipFrames = kSampleRate / 25; // 40 ms
 constexpr std::int64_t kCatchUpFrames = kSampleRate / 10; // 100 ms
 // Silence kept streaming after the last tone, before the stream stops.
 constexpr std::int64_t kHangoverFrames = kSampleRate / 10; // 100 ms
+// Tones given are written this far ahead of real time (as far as the device holds), and the
+// thread sleeps until this little of them is left: one wake-up for every 60 ms of sound.
+constexpr std::int64_t kWriteAheadFrames = kSampleRate / 10; // 100 ms
+constexpr std::int64_t kRefillFrames = kSampleRate / 25;     // 40 ms
 
 Nanos framesToNanos(std::int64_t frames) {
     return static_cast<Nanos>(static_cast<double>(frames) * kNanosPerFrame);
@@ -46,6 +53,8 @@ struct StreamSpeaker::Core {
     void run();
     Outcome stream(PcmDevice& device);
     void takeGiven();
+    // The stream frame a tone given for clock time t starts at.
+    std::int64_t frameOf(Nanos t) const { return framesAt(t - origin) + streamLead; }
 
     PcmOpener open;
     std::unique_ptr<PcmDevice> opened; // or the device, already open
@@ -60,6 +69,9 @@ struct StreamSpeaker::Core {
     bool finished = false;
     State state = State::opening;
     std::int64_t leadFrames = 0;
+    // When the audio thread's sleep ends: kNever while it waits for a tone, 0 while it is awake.
+    // A tone given that starts later needs no wake-up: the thread writes it in time.
+    Nanos sleepingUntil = 0;
     bool firstStream = true; // the first stream may start late, for a device slow to open
 
     // The audio thread's alone.
@@ -70,12 +82,16 @@ struct StreamSpeaker::Core {
 
 void StreamSpeaker::Core::run() {
     std::unique_ptr<PcmDevice> device = open ? open() : std::move(opened);
+    // Named once the device is open, so that a look at the process (top -H,
+    // /proc/PID/task/*/comm) tells it apart from the threads of a sound server's client library
+    // that the opening may have started.
+    pthread_setname_np(pthread_self(), kSoundThreadName);
     for (;;) {
         {
             std::lock_guard lock(mutex);
             if (device) {
                 leadFrames =
-                    static_cast<std::int64_t>(device->bufferFrames() + device->chunkFrames()) +
+                    static_cast<std::int64_t>(device->latencyFrames() + device->chunkFrames()) +
                     framesAt(slack);
                 state = State::playing;
             } else {
@@ -112,8 +128,7 @@ void StreamSpeaker::Core::run() {
 
 void StreamSpeaker::Core::takeGiven() {
     for (const Tone& tone : given) {
-        synth.add(tone.frequency, framesAt(tone.start - origin) + streamLead,
-                  framesAt(tone.end - origin) + streamLead);
+        synth.add(tone.frequency, frameOf(tone.start), frameOf(tone.end));
     }
     given.clear();
 }
@@ -121,11 +136,15 @@ void StreamSpeaker::Core::takeGiven() {
 StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
     const auto chunk = static_cast<std::int64_t>(device.chunkFrames());
     const auto buffer = static_cast<std::int64_t>(device.bufferFrames());
-    // Frames written ahead of real time, at most: a device that takes frames faster than it
-    // could play them is fed at this pace.
-    const std::int64_t aheadLimit = buffer + chunk;
-    std::vector<std::int16_t> out(static_cast<std::size_t>(chunk));
-    std::size_t outAt = out.size(); // frames of out not yet taken by the device
+    const auto latency = static_cast<std::int64_t>(device.latencyFrames());
+    // How far ahead of real time the tones given are written, and how little of them is left
+    // when the thread wakes to write more. On a device that takes frames faster than it could
+    // play them this is also the pace it is fed at.
+    const std::int64_t ahead = std::max(latency, std::min(kWriteAheadFrames, buffer - chunk));
+    const std::int64_t refill = std::min(kRefillFrames, ahead / 2);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(ahead + chunk));
+    std::size_t outEnd = 0; // frames of out rendered
+    std::size_t outAt = 0;  // of those, frames the device took
     bool streaming = false;
     bool moved = false; // the device took frames
     Nanos lastProgress = 0;
@@ -136,7 +155,28 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         device.drop();
         lock.lock();
         streaming = false;
-        outAt = out.size();
+        outAt = outEnd = 0;
+    };
+    // How far the device has played of the frames written: what it holds has not been, and
+    // neither has what lies past real time (a device that swallows frames holds none). A sound
+    // server may count more than was written as held, so it may lie before frame 0: kGone says
+    // the device is gone.
+    constexpr std::int64_t kGone = std::numeric_limits<std::int64_t>::min();
+    const auto playedTo = [&](std::int64_t written) -> std::int64_t {
+        lock.unlock();
+        const std::int64_t room = device.waitForRoom(0);
+        lock.lock();
+        if (room < 0) {
+            return kGone;
+        }
+        return std::min(written - std::clamp<std::int64_t>(buffer - room, 0, buffer),
+                        framesAt(monotonicNow() - origin));
+    };
+    const auto sleepFor = [&](std::int64_t frames) {
+        const Nanos pause = framesToNanos(std::max<std::int64_t>(frames, 1));
+        sleepingUntil = monotonicNow() + pause;
+        wake.wait_for(lock, std::chrono::nanoseconds(pause));
+        sleepingUntil = 0;
     };
     while (!stop) {
         if (dropRequested) {
@@ -148,7 +188,9 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         }
         if (!streaming) {
             if (given.empty()) {
+                sleepingUntil = kNever;
                 wake.wait(lock); // nothing sounds: sleep until a tone is given
+                sleepingUntil = 0;
                 continue;
             }
             const Nanos now = monotonicNow();
@@ -164,23 +206,61 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             streaming = true;
             lastProgress = now;
         }
-        takeGiven();
-        if (outAt == out.size()) {
-            const std::int64_t realTime = framesAt(monotonicNow() - origin);
-            if (synth.idle() && synth.position() >= synth.lastEnd() + kHangoverFrames) {
-                // All sound is written: let the device play it out, then stop it.
-                if (synth.position() > realTime) {
-                    wake.wait_for(
-                        lock, std::chrono::nanoseconds(framesToNanos(synth.position() - realTime)));
-                    continue;
-                }
+        const auto pending = static_cast<std::int64_t>(outEnd - outAt);
+        const std::int64_t written = synth.position() - pending; // frames the device took
+        if (!given.empty() && synth.idle() && pending == 0 &&
+            frameOf(given.front().start) < written) {
+            // A tone for frames already written as silence: once the device holds nothing else,
+            // a fresh stream plays it one lead after its time instead of behind that silence.
+            const std::int64_t played = playedTo(written);
+            if (played == kGone) {
+                return Outcome::failed;
+            }
+            if (played >= synth.lastEnd()) {
                 stopStream();
                 continue;
             }
-            const std::int64_t early = synth.position() + chunk - (realTime + aheadLimit);
-            if (early > 0) {
-                // A device that does not make us wait: keep to the clock.
-                wake.wait_for(lock, std::chrono::nanoseconds(framesToNanos(early)));
+        }
+        takeGiven();
+        const std::int64_t realTime = framesAt(monotonicNow() - origin);
+        const std::int64_t known = synth.lastEnd(); // the tones given end there
+        if (pending == 0 && synth.idle() && written + chunk > known + kHangoverFrames) {
+            // All sound is written: let the device play it out, then stop it.
+            if (written > realTime) {
+                sleepFor(written - realTime);
+                continue;
+            }
+            stopStream();
+            continue;
+        }
+        // How far to write, in whole chunks: the tones given as far ahead as may be, woken when
+        // little of them is left; silence only the latency ahead (and less than a chunk more),
+        // woken each chunk; once the device holds nothing but silence after the last tone, the
+        // hangover whole. Past the tones given goes no more silence than that: a tone given
+        // next may start right where they end.
+        std::int64_t limit = realTime + latency + chunk;
+        std::int64_t threshold = latency - chunk;
+        if (known > written) {
+            limit = std::max(std::min(realTime + ahead, known), limit);
+            threshold = refill;
+        } else if (synth.idle() && pending == 0) {
+            const std::int64_t played = playedTo(written);
+            if (played == kGone) {
+                return Outcome::failed;
+            }
+            if (played >= known) {
+                limit = known + kHangoverFrames;
+                threshold = limit;
+            }
+        }
+        if (pending == 0) {
+            const std::int64_t left = written - realTime; // written ahead of real time
+            if (left > threshold) {
+                sleepFor(left - threshold);
+                continue;
+            }
+            if (limit - written < chunk) {
+                sleepFor(chunk - (limit - written));
                 continue;
             }
         }
@@ -192,7 +272,6 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             return Outcome::failed;
         }
         const Nanos now = monotonicNow();
-        const auto pending = static_cast<std::int64_t>(out.size() - outAt);
         if (room < (pending > 0 ? std::min(chunk, pending) : chunk)) {
             if (now - lastProgress > kStuck) {
                 return moved ? Outcome::stuck : Outcome::failed;
@@ -204,17 +283,22 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         // with what was rendered of it and not yet taken.
         const std::int64_t due =
             framesAt(now - origin) + std::clamp<std::int64_t>(buffer - room, 0, buffer);
-        if (synth.position() - pending + kSkipFrames < due) {
+        if (written + kSkipFrames < due) {
             synth.skipTo(due);
-            outAt = out.size();
+            outAt = outEnd = 0;
+            continue;
         }
-        if (outAt == out.size()) {
+        if (outAt == outEnd) {
+            // Whole chunks, as many as lie within the limit and fit.
+            const std::int64_t chunks =
+                std::min((limit - written) / chunk, std::min(room, ahead) / chunk);
             takeGiven();
-            synth.render(out.data(), out.size());
+            outEnd = static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1) * chunk);
+            synth.render(out.data(), outEnd);
             outAt = 0;
         }
         lock.unlock();
-        const std::int64_t taken = device.write(out.data() + outAt, out.size() - outAt);
+        const std::int64_t taken = device.write(out.data() + outAt, outEnd - outAt);
         lock.lock();
         if (taken < 0) {
             return Outcome::failed;
@@ -265,6 +349,10 @@ void StreamSpeaker::play(int frequency, Nanos start, Nanos end) {
             given.pop_front();
         }
         given.push_back({frequency, start, end});
+        // A thread that wakes before the tone starts writes it then, in time.
+        if (core_->sleepingUntil != kNever && start >= core_->sleepingUntil) {
+            return;
+        }
     }
     core_->wake.notify_all();
 }

@@ -11,6 +11,14 @@
 // picks up where the clock then is once the device moves again (after a long stall, on the
 // device opened afresh). A device that fails is given up and the speaker goes silent, with the
 // same timing.
+//
+// The thread wakes seldom while tones stream. A tone given later never starts before the end of
+// those given (the tone queue chains them), so what is given is final up to its end: the thread
+// writes it up to 100 ms ahead and sleeps until 40 ms of it are left. Silence is written only
+// the device's latency ahead, so a tone given in a silence is still heard one lead after its
+// time; once the device holds nothing but silence after the last tone, a tone given starts a
+// fresh stream at once rather than wait behind it. The game wakes the thread only for a tone
+// that falls before its next wake-up.
 
 #include <condition_variable>
 #include <cstddef>
@@ -33,8 +41,14 @@ class PcmDevice {
     virtual ~PcmDevice() = default;
     // The device's own buffer, in frames: how far written frames may run ahead of those played.
     virtual std::size_t bufferFrames() const = 0;
-    // The frames the audio thread writes at a time.
+    // The frames the audio thread writes at a time (it writes whole chunks) and the least room
+    // it waits for.
     virtual std::size_t chunkFrames() const = 0;
+    // How far ahead of the frames played silence is written (at most the buffer): a tone given
+    // now goes in behind it, so it sets the speaker's lead, and it is what keeps the device from
+    // running dry while the thread is late. Tones given are written further, as far as the
+    // buffer allows.
+    virtual std::size_t latencyFrames() const { return bufferFrames(); }
     // Waits at most timeoutMs for room for a chunk and returns the frames there is room for
     // (fewer than a chunk when the time ran out), recovering from underruns. -1 when the device
     // is gone for good.
@@ -47,6 +61,9 @@ class PcmDevice {
 };
 
 using PcmOpener = std::function<std::unique_ptr<PcmDevice>()>;
+
+// The audio thread's name, as the system shows it.
+constexpr char kSoundThreadName[] = "zendrak-sound";
 
 class StreamSpeaker final : public Speaker {
   public:
@@ -69,7 +86,7 @@ class StreamSpeaker final : public Speaker {
     State waitOpened(Nanos timeout);
     // How far the sound heard lags the clock: a tone given for the clock's now is written this
     // long after now into the stream, which leaves the game the slack to give the next tone
-    // before the device needs it. It is the device's buffer, a chunk and the slack; 0 until the
+    // before the device needs it. It is the device's latency, a chunk and the slack; 0 until the
     // device is open.
     Nanos lead();
 

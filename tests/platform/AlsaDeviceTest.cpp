@@ -47,10 +47,11 @@ TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
     }
 }
 
-TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout15MsOfBuffer) {
+// Silence runs 15 ms ahead of the frames played; the buffer has room for 100 ms written ahead.
+TEST(AlsaDevice, WritesEveryFrameAsGivenWith15MsOfLatencyAndRoomFor100MsAhead) {
     const std::string path = testing::TempDir() + "zendrak-alsa-device.raw";
     std::remove(path.c_str());
-    Frames given(4800);
+    Frames given(14400);
     for (std::size_t i = 0; i < given.size(); ++i) {
         given[i] = static_cast<std::int16_t>(static_cast<int>(i % 2000) * 16 - 16000);
     }
@@ -58,9 +59,9 @@ TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout15MsOfBuffer) {
         const std::string name = "file:FILE=" + path + ",FORMAT=raw";
         auto device = openAlsaDevice(name.c_str());
         ASSERT_NE(device, nullptr);
-        EXPECT_NEAR(static_cast<double>(device->bufferFrames()), 720, 240);
+        EXPECT_NEAR(static_cast<double>(device->latencyFrames()), 720, 240);
         EXPECT_GT(device->chunkFrames(), 0u);
-        EXPECT_LE(device->chunkFrames(), device->bufferFrames());
+        EXPECT_GE(device->bufferFrames(), 4800 + device->chunkFrames());
         // Written without waiting, as the device has room.
         for (std::size_t at = 0; at < given.size();) {
             const std::int64_t room = device->waitForRoom(100);
@@ -74,8 +75,9 @@ TEST(AlsaDevice, WritesEveryFrameAsGivenWithAbout15MsOfBuffer) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::remove(path.c_str());
-    // The file device writes whole periods; the last part period may be held back and dropped.
-    ASSERT_GE(bytes.size(), 2 * (given.size() - 720));
+    // The file device writes whole periods (50 ms); the last part period may be held back and
+    // dropped.
+    ASSERT_GE(bytes.size(), 2 * (given.size() - 2400));
     ASSERT_LE(bytes.size(), 2 * given.size());
     Frames got(bytes.size() / 2);
     for (std::size_t i = 0; i < got.size(); ++i) {

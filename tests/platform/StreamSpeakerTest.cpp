@@ -27,11 +27,19 @@ constexpr Nanos kMs = 1'000'000;
 struct Tape {
     std::mutex mutex;
     std::condition_variable changed;
-    Frames frames; // every frame written, streams one after the other
-    int drops = 0; // streams stopped
+    Frames frames;                    // every frame written, streams one after the other
+    int drops = 0;                    // streams stopped
+    std::vector<std::size_t> dropsAt; // the frames written when each stream stopped
     int writes = 0;
+    // The device's buffer, and how far ahead of those played it has silence written: as small
+    // as a card's short buffer, or with room for the tones written far ahead.
+    std::size_t buffer = 960;
+    std::size_t latency = 960;
+    // Frames it counts as held beyond those written and not played, as a sound server counts
+    // its own queue.
+    std::int64_t heldBeyond = 0;
     bool failing = false;
-    bool realTime = false; // plays 48 kHz from a stream's first frame, holds 960 frames
+    bool realTime = false; // plays 48 kHz from a stream's first frame, holds `buffer` frames
     bool stalled = false;  // takes nothing and plays nothing, like a stopped sound server
     bool hung = false;     // its next wait does not come back until it is cleared
     int closes = 0;
@@ -69,8 +77,9 @@ class TapeDevice final : public PcmDevice {
         }
         tape_->changed.notify_all();
     }
-    std::size_t bufferFrames() const override { return 960; }
+    std::size_t bufferFrames() const override { return tape_->buffer; }
     std::size_t chunkFrames() const override { return 240; }
+    std::size_t latencyFrames() const override { return tape_->latency; }
     std::int64_t waitForRoom(int timeoutMs) override {
         std::unique_lock lock(tape_->mutex);
         tape_->changed.wait(lock, [this] { return !tape_->hung; });
@@ -100,6 +109,7 @@ class TapeDevice final : public PcmDevice {
     void drop() override {
         std::lock_guard lock(tape_->mutex);
         ++tape_->drops;
+        tape_->dropsAt.push_back(tape_->frames.size());
         streamed_ = 0;
     }
 
@@ -113,11 +123,12 @@ class TapeDevice final : public PcmDevice {
             return 0;
         }
         lastLook_ = now;
+        const auto buffer = static_cast<std::int64_t>(tape_->buffer);
         if (!tape_->realTime || streamed_ == 0) {
-            return 960;
+            return buffer;
         }
         const std::int64_t played = (now - started_) * kSampleRate / 1'000'000'000;
-        return 960 - std::clamp<std::int64_t>(streamed_ - played, 0, 960);
+        return buffer - std::clamp<std::int64_t>(streamed_ - played + tape_->heldBeyond, 0, buffer);
     }
 
     std::shared_ptr<Tape> tape_;
@@ -127,10 +138,16 @@ class TapeDevice final : public PcmDevice {
     Nanos lastLook_ = 0;
 };
 
+// A device with room for 200 ms and silence written 20 ms ahead, as the sound card's.
+constexpr std::size_t kDeepBuffer = 9600;
+
 struct Rig {
-    // reopens: the speaker opens its device itself and may open it again.
-    explicit Rig(bool realTime, Nanos slack = StreamSpeaker::kDefaultSlack, bool reopens = false) {
+    // reopens: the speaker opens its device itself and may open it again. buffer: the device's
+    // (its latency stays 960 frames).
+    explicit Rig(bool realTime, Nanos slack = StreamSpeaker::kDefaultSlack, bool reopens = false,
+                 std::size_t buffer = 960) {
         tape->realTime = realTime;
+        tape->buffer = buffer;
         if (reopens) {
             speaker = std::make_unique<StreamSpeaker>(
                 [t = tape] {
@@ -211,6 +228,65 @@ TEST(StreamSpeaker, KeepsToTheRealClockOnADeviceThatNeverWaits) {
     EXPECT_LE(written, static_cast<double>(spent) * kSampleRate / 1e9 + 960 + 240 + 240)
         << "rendered ahead of time";
     EXPECT_GE(written, 0.2 * kSampleRate) << "fell behind real time";
+}
+
+// Given tones are final up to their end (a tone given later starts no earlier), so on a device
+// with room they go 100 ms ahead of real time, and at least 40 ms of them (less the chunk the
+// thread's wake-up may fall within) stay written ahead.
+TEST(StreamSpeaker, WritesTheTonesGivenUpTo100MsAheadOnADeviceWithRoom) {
+    Rig rig(false, StreamSpeaker::kDefaultSlack, false, kDeepBuffer);
+    const Nanos start = rig.clock.now();
+    rig.queue->setBackground();
+    rig.queue->play(300, 9); // about half a second
+    for (const Nanos at : {150 * kMs, 300 * kMs}) {
+        rig.clock.sleepUntil(start + at);
+        const double played = static_cast<double>(rig.clock.now() - start) * kSampleRate / 1e9;
+        const auto written = static_cast<double>(rig.tape->copy().size());
+        EXPECT_LE(written, played + 4800 + 240 + 240) << "written more than 100 ms ahead";
+        EXPECT_GE(written, played + 1920 - 240) << "not written ahead beyond the latency";
+    }
+}
+
+// The silence after a tone is written whole once the device has played the tone; a tone given
+// then is not put behind it but starts a fresh stream, one lead after it was given.
+TEST(StreamSpeaker, AToneGivenInTheSilenceAfterTheLastIsHeardOneLeadAfterItsTime) {
+    Rig rig(true, StreamSpeaker::kDefaultSlack, false, kDeepBuffer);
+    rig.queue->setBackground();
+    rig.queue->play(440, 1);
+    rig.clock.sleepUntil(rig.queue->end() + rig.speaker->lead() + 40 * kMs);
+    const std::size_t before = rig.tape->copy().size();
+    rig.queue->play(700, 1);
+    rig.playOut();
+    std::size_t fresh = 0;
+    {
+        std::lock_guard lock(rig.tape->mutex);
+        const auto it = std::find_if(rig.tape->dropsAt.begin(), rig.tape->dropsAt.end(),
+                                     [&](std::size_t at) { return at >= before; });
+        ASSERT_NE(it, rig.tape->dropsAt.end());
+        fresh = *it;
+    }
+    const Frames all = rig.tape->copy();
+    const Frames after(all.begin() + static_cast<std::ptrdiff_t>(fresh), all.end());
+    const Sounding t = sounding(after);
+    const auto leadFrames = static_cast<std::size_t>(framesAt(rig.speaker->lead()));
+    EXPECT_LE(t.begin, leadFrames + 1) << "the tone waited behind the silence written";
+    EXPECT_GE(t.begin + 480, leadFrames);
+    EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
+}
+
+// A sound server may count more frames as held than the stream has written and not played
+// (its own queue among them): a short tone, whose silence follows at once, is no failure.
+TEST(StreamSpeaker, ADeviceThatCountsMoreHeldThanWrittenGoesOnPlaying) {
+    Rig rig(true, StreamSpeaker::kDefaultSlack, false, kDeepBuffer);
+    rig.tape->heldBeyond = 1900;
+    rig.queue->setBackground();
+    rig.queue->play(440, 0.05);
+    rig.playOut();
+    EXPECT_EQ(rig.speaker->state(), StreamSpeaker::State::playing);
+    const std::size_t before = rig.tape->copy().size();
+    rig.queue->play(700, 1);
+    rig.playOut();
+    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, before));
 }
 
 TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
