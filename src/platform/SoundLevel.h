@@ -38,6 +38,7 @@ class LevelledDevice final : public PcmDevice {
 
     std::size_t bufferFrames() const override { return device_->bufferFrames(); }
     std::size_t chunkFrames() const override { return device_->chunkFrames(); }
+    std::size_t latencyFrames() const override { return device_->latencyFrames(); }
     std::int64_t waitForRoom(int timeoutMs) override { return device_->waitForRoom(timeoutMs); }
     std::int64_t write(const std::int16_t* frames, std::size_t count) override;
     void drop() override { device_->drop(); }
