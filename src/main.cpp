@@ -87,7 +87,8 @@ int playInTerminal(const Options& options, GameSession& session) {
         [&](std::optional<Terminal>& terminal) {
             try {
                 terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours,
-                                 terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")));
+                                 terminalFrameRate(std::getenv("ZENDRAK_FRAME_RATE")),
+                                 chooseAppearance(options, std::getenv("NO_COLOR")));
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
             }
@@ -105,7 +106,8 @@ int playInWindow(const Options& options, GameSession& session) {
     return play<Window>(
         session,
         [&](std::optional<Window>& window) {
-            window.emplace(WindowOptions{options.aspect, options.fullScreen});
+            window.emplace(WindowOptions{options.aspect, options.fullScreen,
+                                         chooseAppearance(options, std::getenv("NO_COLOR"))});
         },
         true);
 }

@@ -110,6 +110,25 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
                                "' (use 16 or 24bit)");
             }
             options.colour = mode;
+        } else if (name == "--palette") {
+            if (!takeValue()) {
+                return failure("option '--palette' needs a palette's name");
+            }
+            options.palette = paletteNamed(value);
+            if (!options.palette) {
+                return failure("unknown palette '" + printableText(value) +
+                               "' (use vga, deuteranopia, protanopia, tritanopia, "
+                               "high-contrast or monochrome)");
+            }
+        } else if (name == "--no-blink" || name == "--reduce-flashing") {
+            if (hasValue) {
+                return failure("option '" + std::string(name) + "' takes no value");
+            }
+            if (name == "--no-blink") {
+                options.blink = false;
+            } else {
+                options.reduceFlashing = true;
+            }
         } else if (name == "--champs") {
             if (!takeValue() || value.empty()) {
                 return failure("option '--champs' needs a file name");
@@ -183,6 +202,13 @@ ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
     return ColourMode::sixteen;
 }
 
+Appearance chooseAppearance(const Options& options, const char* noColorEnv) {
+    const bool noColour = noColorEnv != nullptr && *noColorEnv != '\0';
+    return Appearance{
+        options.palette.value_or(noColour ? PaletteName::monochrome : PaletteName::vga),
+        options.blink, options.reduceFlashing};
+}
+
 ChampsHome builtChampsHome() {
 #ifdef ZENDRAK_CHAMPS_IN_DATA_FOLDER
     return ChampsHome::dataFolder;
@@ -245,6 +271,11 @@ std::string usageText(ChampsHome home) {
            "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the\n"
            "                  exact text-mode palette); default: 24bit where COLORTERM\n"
            "                  says truecolor or 24bit, else 16\n"
+           "  --palette NAME  the sixteen colours as vga (the text mode's, the default),\n"
+           "                  deuteranopia, protanopia, tritanopia, high-contrast or\n"
+           "                  monochrome; in the window, and in a terminal of 24-bit colour\n"
+           "  --no-blink      blinking cells show steadily\n"
+           "  --reduce-flashing  the net, the bar and the full-screen colours dimmed\n"
            "  --champs FILE   keep the champions table in FILE " +
            std::string(champsDefault) +
            "  --window        play in a window of its own instead of the terminal\n"
@@ -266,7 +297,8 @@ std::string usageText(ChampsHome home) {
            "pages. After a lost gun, C goes on. Esc ends the program at the speed\n"
            "screen, in play and at every pause.\n"
            "\n"
-           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM.\n"
+           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM; NO_COLOR\n"
+           "(set: the monochrome palette, unless --palette names another).\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
            "2 for a wrong option or a bad replay file,\n"
            "128 + N when signal N ended it.\n";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "console/Appearance.h"
 #include "console/Palette.h"
 
 namespace zendrak {
@@ -27,6 +28,11 @@ struct Options {
     std::optional<std::string> record;
     std::optional<std::string> replay;
     bool demo = false;
+    // How the game is drawn (docs/palettes.md): the palette named (empty: the text mode's, or
+    // monochrome under NO_COLOR), whether blinking cells blink, and the flashes softened.
+    std::optional<PaletteName> palette;
+    bool blink = true;
+    bool reduceFlashing = false;
 };
 
 // Reads argv[1..argc-1]. colourEnv: the value of ZENDRAK_COLOUR, or null; the option wins over
@@ -40,6 +46,10 @@ int terminalFrameRate(const char* rate);
 // The colour mode to use: the player's choice, else exact colours where the terminal says it
 // shows 24-bit colour (COLORTERM truecolor or 24bit), else the sixteen codes.
 ColourMode chooseColourMode(const Options& options, const char* colorTermEnv);
+
+// The appearance to draw in: the options', with monochrome where no palette is named and
+// NO_COLOR is set to anything (https://no-color.org). noColorEnv: its value, or null.
+Appearance chooseAppearance(const Options& options, const char* noColorEnv);
 
 // Where the champions table is kept when --champs names no file: CHAMPS in the current
 // folder (the game as built and run from its sources), or in the player's data folder (the
