@@ -134,6 +134,12 @@ TEST(Options, MistakesFailWithOneLineNamingTheWord) {
          "option '--record' records a game played, not a demo or a verify"},
         {{"--verify", "a.zr", "--record", "b.zr"},
          "option '--record' records a game played, not a demo or a verify"},
+        {{"--palette"}, "option '--palette' needs a palette's name"},
+        {{"--palette", "Deuteranopia"},
+         "unknown palette 'Deuteranopia' (use vga, deuteranopia, protanopia, tritanopia, "
+         "high-contrast or monochrome)"},
+        {{"--no-blink=yes"}, "option '--no-blink' takes no value"},
+        {{"--reduce-flashing=1"}, "option '--reduce-flashing' takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -235,6 +241,33 @@ TEST(Options, ReplayOptionsNameTheirFiles) {
     EXPECT_TRUE(parse({"--demo", "--window"}).demo);
 }
 
+// The palette named wins; without one, NO_COLOR set to anything chooses monochrome.
+TEST(Options, AppearanceFromTheOptionsThenNoColor) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* noColor;
+        Appearance expected;
+    };
+    const std::vector<Case> cases{
+        {{}, nullptr, Appearance{PaletteName::vga, true, false}},
+        {{}, "", Appearance{PaletteName::vga, true, false}},
+        {{}, "1", Appearance{PaletteName::monochrome, true, false}},
+        {{}, "no", Appearance{PaletteName::monochrome, true, false}},
+        {{"--palette", "vga"}, "1", Appearance{PaletteName::vga, true, false}},
+        {{"--palette=tritanopia"}, nullptr, Appearance{PaletteName::tritanopia, true, false}},
+        {{"--palette", "high-contrast", "--no-blink"},
+         nullptr,
+         Appearance{PaletteName::highContrast, false, false}},
+        {{"--reduce-flashing", "--window"}, "x", Appearance{PaletteName::monochrome, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args) + " NO_COLOR=" + (c.noColor ? c.noColor : "(unset)"));
+        const Options o = parse(c.args);
+        ASSERT_EQ(o.action, Options::Action::play) << o.error;
+        EXPECT_EQ(chooseAppearance(o, c.noColor), c.expected);
+    }
+}
+
 TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
     const std::string help = usageText();
     EXPECT_TRUE(help.starts_with("Usage: zendrak [OPTION]...\n"));
@@ -249,6 +282,10 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "--replay FILE",
                              "--verify FILE",
                              "--demo",
+                             "--palette NAME",
+                             "--no-blink",
+                             "--reduce-flashing",
+                             "NO_COLOR",
                              "(default: CHAMPS in",
                              "ZENDRAK_COLOUR",
                              "COLORTERM",

@@ -292,6 +292,58 @@ TEST(Rasteriser, DrawingOnlyWhatChangedGivesTheWholePicture) {
     }
 }
 
+std::uint32_t rgba(const Rgb& c) {
+    return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+           static_cast<std::uint32_t>(c.b) << 8 | 0xFF;
+}
+
+TEST(RasteriserInAPalette, DrawsThePalettesColoursForGlyphAndBackground) {
+    Screen screen;
+    for (int fg = 0; fg < 16; ++fg) {
+        Cell& cell = screen.cell(fg + 1, 1);
+        cell.code = 0xDB; // a full block: every pixel in the glyph's colour
+        cell.fg = static_cast<std::uint8_t>(fg);
+        screen.cell(fg + 1, 2).bg = static_cast<std::uint8_t>(fg & 7); // a blank
+    }
+    for (const PaletteEntry& entry : kPalettes) {
+        SCOPED_TRACE(entry.word);
+        Rasteriser r(Appearance{entry.name});
+        r.draw(screen, Phases{});
+        for (int fg = 0; fg < 16; ++fg) {
+            EXPECT_EQ(pixelAt(r, 3, fg * 16 + 5),
+                      rgba(entry.colours[static_cast<std::size_t>(fg)]));
+            EXPECT_EQ(pixelAt(r, 9 + 3, fg * 16 + 5),
+                      rgba(entry.colours[static_cast<std::size_t>(fg & 7)]));
+        }
+    }
+    // A palette chosen later redraws what was drawn before.
+    Rasteriser r;
+    r.draw(screen, Phases{});
+    r.setAppearance(Appearance{PaletteName::tritanopia});
+    EXPECT_FALSE(r.draw(screen, Phases{}).empty());
+    EXPECT_EQ(pixelAt(r, 3, 4 * 16), rgba(palette(PaletteName::tritanopia).colours[4]));
+}
+
+TEST(RasteriserInAPalette, WithoutBlinkABlinkingCellShowsInBothPhasesAndAsksForNoTurn) {
+    Screen screen;
+    screen.setForeground(16 + 9); // the refuge's light, blinking light blue
+    screen.moveCursor(3, 36);
+    screen.putText("\xDB\xDB");
+    ShownScreen shown;
+    shown.follow(screen);
+    Rasteriser steady(Appearance{PaletteName::vga, false});
+    const Cell& light = screen.cell(3, 36);
+    for (const bool on : {true, false, true}) {
+        steady.draw(screen, Phases{on, true});
+        EXPECT_EQ(checkCell(steady, 3, 36, light, true, false), "") << (on ? "shown" : "hidden");
+    }
+    EXPECT_EQ(nextPictureChange(shown, 0, false), kNever);
+    EXPECT_EQ(nextPictureChange(shown, 0, true), nextBlinkFlip(0));
+    Rasteriser blinking;
+    blinking.draw(screen, Phases{false, true});
+    EXPECT_EQ(checkCell(blinking, 3, 36, light, false, false), "");
+}
+
 TEST(Phases, FollowTheSeventyHertzFrames) {
     // A frame is 1/70 s: the cursor flips every 8 frames (114 285 714.3 ns), blinking cells
     // every 16 (228 571 428.6 ns).
