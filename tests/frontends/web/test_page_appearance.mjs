@@ -1,7 +1,8 @@
 // The page draws in the palette its query names (?palette=...): the opening notice in the
 // deuteranopia palette's yellow on its blue, and with a name it does not know, in the text
-// mode's own colours.
-import { canvasPixels, check, openPage, run, until } from './page.mjs';
+// mode's own colours. With ?blink=0 the shield's warning light shows in every picture of two
+// seconds, where without it the light goes dark within them.
+import { canvasPixels, cellPixels, check, openPage, run, toLevelPause, until } from './page.mjs';
 
 const hex = (rgb) => Buffer.from([...rgb, 255]).toString('hex');
 
@@ -32,5 +33,37 @@ await run('the palette the query names', async ({ browser, url }) => {
     const colours = await noticeColours(browser, url + query);
     check(colours.has(hex(blue)) && colours.has(hex(yellow)),
           `${query}: the notice's colours are ${[...colours].join(' ')}`);
+  }
+  // The shield's light, two blocks at (3, 41) and (3, 42), in the text mode's dark grey.
+  const darkGrey = hex([0x55, 0x55, 0x55]);
+  const lightOn = async (page) => {
+    const picture = await canvasPixels(page);
+    let lit = 0;
+    for (const col of [41, 42]) {
+      const cell = cellPixels(picture, 3, col);
+      for (let i = 0; i < cell.length; i += 4) {
+        lit += cell.subarray(i, i + 4).toString('hex') === darkGrey ? 1 : 0;
+      }
+    }
+    return lit > 9 * 16;
+  };
+  for (const blink of [true, false]) {
+    const { page, context } = await openPage(browser, url + (blink ? '' : '?blink=0'));
+    await toLevelPause(page);
+    await page.keyboard.press('Space');
+    await page.keyboard.press('s'); // a shield: its light from its 405th tick, for 95 ticks
+    await until('the shield\'s light', () => lightOn(page), 40000);
+    if (blink) {
+      await until('the light\'s dark phase', async () => !(await lightOn(page)), 2000);
+    } else {
+      const start = Date.now();
+      let pictures = 0;
+      while (Date.now() - start < 2000) {
+        check(await lightOn(page), `the light went dark ${Date.now() - start} ms in`);
+        ++pictures;
+      }
+      check(pictures >= 10, `only ${pictures} pictures in 2 s`);
+    }
+    await context.close();
   }
 });
