@@ -1,5 +1,5 @@
 # Installing and packaging: the game, its manual page, a desktop entry with its icon, the
-# metainfo, and the README, news, copyright and changelog under doc; `cpack -G DEB` (or `make
+# metainfo, and the README, news, replay format, copyright and changelog under doc; `cpack -G DEB` (or `make
 # package`) makes a Debian package.
 include(GNUInstallDirs)
 
@@ -103,15 +103,23 @@ install(CODE "
 ")
 install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # The licences are in copyright, where Debian looks; what the README links to beside it.
-install(FILES README.md HACKING.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
+# What a player reads: the README with its pictures, the news, the replay format and the hall
+# of fame a game can be sent to (the developers' HACKING.md, architecture and figures stay
+# with the sources).
+install(FILES README.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/playfield.svg docs/window.png docs/performance.md docs/replays.md docs/architecture.md
+install(FILES docs/playfield.svg docs/window.png docs/replays.md docs/hall.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The demo's recording, where --demo looks for it (src/cli/CMakeLists.txt names the place).
 install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak)
 install(FILES ${dist}/icons/zendrak.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist}/icons/zendrak-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
         RENAME zendrak.png)
+# The small sizes are drawn pixel by pixel (dist/icons/small.py): the large one shrunk is a blur.
+foreach(size 16 24 32 48)
+  install(FILES ${dist}/icons/zendrak-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zendrak.png)
+endforeach()
 
 # The desktop entry names the game by its installed path, so a menu finds it whatever the PATH;
 # the path is the one of the install (`cmake --install --prefix` may change it), not of the

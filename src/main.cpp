@@ -81,7 +81,8 @@ int play(GameSession& session, const std::function<void(std::optional<Machine>&)
 
 int playInTerminal(const Options& options, GameSession& session) {
     const bool utf8 = localeIsUtf8();
-    const ColourMode colours = chooseColourMode(options, std::getenv("COLORTERM"));
+    const ColourMode colours =
+        chooseColourMode(options, std::getenv("COLORTERM"), std::getenv("TERM"));
     return play<Terminal>(
         session,
         [&](std::optional<Terminal>& terminal) {

@@ -21,6 +21,9 @@ std::optional<ColourMode> colourModeNamed(std::string_view name) {
     if (name == "16") {
         return ColourMode::sixteen;
     }
+    if (name == "256") {
+        return ColourMode::xterm256;
+    }
     if (name == "24bit" || name == "truecolor" || name == "truecolour" || name == "rgb") {
         return ColourMode::rgb;
     }
@@ -102,12 +105,13 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
         }
         if (name == "--colour" || name == "--color") {
             if (!takeValue()) {
-                return failure("option '" + std::string(name) + "' needs a value: 16 or 24bit");
+                return failure("option '" + std::string(name) +
+                               "' needs a value: 16, 256 or 24bit");
             }
             const auto mode = colourModeNamed(value);
             if (!mode) {
                 return failure("unknown colour mode '" + printableText(value) +
-                               "' (use 16 or 24bit)");
+                               "' (use 16, 256 or 24bit)");
             }
             options.colour = mode;
         } else if (name == "--palette") {
@@ -156,11 +160,11 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
             if (hasValue) {
                 return failure("option '" + std::string(name) + "' takes no value");
             }
-            if (name == "--window") {
-                options.frontEnd = FrontEndChoice::window;
-            } else if (name == "--aspect") {
+            // The window's own options imply it: the terminal would only ignore them.
+            options.frontEnd = FrontEndChoice::window;
+            if (name == "--aspect") {
                 options.aspect = true;
-            } else {
+            } else if (name == "--full-screen") {
                 options.fullScreen = true;
             }
         } else {
@@ -189,7 +193,7 @@ int terminalFrameRate(const char* rate) {
     return value >= 1 ? value : kDefault;
 }
 
-ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
+ColourMode chooseColourMode(const Options& options, const char* colorTermEnv, const char* termEnv) {
     if (options.colour) {
         return *options.colour;
     }
@@ -198,6 +202,11 @@ ColourMode chooseColourMode(const Options& options, const char* colorTermEnv) {
         if (said == "truecolor" || said == "24bit") {
             return ColourMode::rgb;
         }
+    }
+    // xterm-256color, screen-256color, tmux-256color...: the terminfo names of terminals with
+    // the standard 256 colours.
+    if (termEnv != nullptr && std::string_view(termEnv).ends_with("-256color")) {
+        return ColourMode::xterm256;
     }
     return ColourMode::sixteen;
 }
@@ -268,19 +277,23 @@ std::string usageText(ChampsHome home) {
            "of at least 80 x 25.\n"
            "\n"
            "Options:\n"
-           "  --colour MODE   colours as 16 (the terminal's own palette) or 24bit (the\n"
-           "                  exact text-mode palette); default: 24bit where COLORTERM\n"
-           "                  says truecolor or 24bit, else 16\n"
+           "  --colour MODE   colours as 16 (the terminal's own palette), 256 (the nearest\n"
+           "                  of the standard 256) or 24bit (the exact text-mode palette);\n"
+           "                  default: 24bit where COLORTERM says truecolor or 24bit,\n"
+           "                  else 256 where TERM ends in -256color, else 16\n"
            "  --palette NAME  the sixteen colours as vga (the text mode's, the default),\n"
            "                  deuteranopia, protanopia, tritanopia, high-contrast or\n"
-           "                  monochrome; in the window, and in a terminal of 24-bit colour\n"
+           "                  monochrome; in the window, and in a terminal of 24-bit or\n"
+           "                  256 colours\n"
            "  --no-blink      blinking cells show steadily\n"
            "  --reduce-flashing  the net, the bar and the full-screen colours dimmed\n"
            "  --champs FILE   keep the champions table in FILE " +
            std::string(champsDefault) +
            "  --window        play in a window of its own instead of the terminal\n"
            "  --aspect        the window keeps the 4:3 shape of the monitors of the time\n"
-           "  --full-screen   the window starts full screen (Alt+Enter toggles it)\n"
+           "                  (implies --window)\n"
+           "  --full-screen   the window starts full screen (Alt+Enter toggles it;\n"
+           "                  implies --window)\n"
            "  --record FILE   record the game played to FILE, as a replay\n"
            "  --replay FILE   play the replay in FILE back (Esc ends it); when its keys\n"
            "                  run out, the game is yours to go on with\n"
@@ -295,10 +308,12 @@ std::string usageText(ChampsHome home) {
            "gun, Down stops it, space fires, S raises a shield, B drops a stealth bomb.\n"
            "At the level pause any key plays, S shows the champions, F1 (or ;) the help\n"
            "pages. After a lost gun, C goes on. Esc ends the program at the speed\n"
-           "screen, in play and at every pause.\n"
+           "screen, at the level pause, in play and after a lost gun; on the help\n"
+           "pages and the champions table it is a key like any other.\n"
            "\n"
-           "Environment: ZENDRAK_COLOUR (16 or 24bit) as --colour; COLORTERM; NO_COLOR\n"
-           "(set: the monochrome palette, unless --palette names another).\n"
+           "Environment: ZENDRAK_COLOUR (16, 256 or 24bit) as --colour; COLORTERM, TERM;\n"
+           "ZENDRAK_FRAME_RATE the terminal's frames a second, 1 to 240 (default 60).\n"
+           "NO_COLOR (set: the monochrome palette, unless --palette names another).\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
            "2 for a wrong option or a bad replay file,\n"
            "128 + N when signal N ended it.\n";

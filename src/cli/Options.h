@@ -44,8 +44,10 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv);
 int terminalFrameRate(const char* rate);
 
 // The colour mode to use: the player's choice, else exact colours where the terminal says it
-// shows 24-bit colour (COLORTERM truecolor or 24bit), else the sixteen codes.
-ColourMode chooseColourMode(const Options& options, const char* colorTermEnv);
+// shows 24-bit colour (COLORTERM truecolor or 24bit), else the standard 256 where TERM names a
+// terminal of 256 colours (*-256color), else the sixteen codes. colorTermEnv, termEnv: the
+// variables' values, or null.
+ColourMode chooseColourMode(const Options& options, const char* colorTermEnv, const char* termEnv);
 
 // The appearance to draw in: the options', with monochrome where no palette is named and
 // NO_COLOR is set to anything (https://no-color.org). noColorEnv: its value, or null.

@@ -37,11 +37,22 @@ class ShownColours {
     const Rgb& backgroundRgb(int colour) const {
         return background_[static_cast<std::size_t>(colour)];
     }
+    // The same as the nearest entries of the standard 256 colours.
+    int glyphXterm(int colour) const { return glyphXterm_[static_cast<std::size_t>(colour)]; }
+    int backgroundXterm(int colour) const {
+        return backgroundXterm_[static_cast<std::size_t>(colour)];
+    }
 
   private:
     Appearance appearance_;
     Colours glyph_;
     Colours background_;
+    std::array<std::uint8_t, 16> glyphXterm_{};
+    std::array<std::uint8_t, 16> backgroundXterm_{};
 };
+
+// The entry 16..255 of xterm's standard 256 colours that looks nearest to a colour, by the
+// CIEDE2000 difference in CIELAB (sRGB, D65); for the text mode's sixteen, kXterm256.
+std::uint8_t nearestXterm256(const Rgb& colour);
 
 } // namespace zendrak

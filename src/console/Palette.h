@@ -73,8 +73,32 @@ constexpr int sgrBackground(int colour) {
     return (colour & 8 ? 100 : 40) + ansiColour(colour);
 }
 
-// How a terminal is told its colours: by the sixteen codes, so its own palette shows them, or
-// by the exact RGB of the palette above.
-enum class ColourMode { sixteen, rgb };
+// Colour 0..15 as the nearest entry of xterm's standard 256-colour palette (xterm's
+// 256colres.pl: 16..231 a 6 x 6 x 6 cube of the levels 0, 95, 135, 175, 215, 255, red the
+// slowest; 232..255 greys of 8 + 10 n), by the CIEDE2000 difference (Sharma, Wu and Dalal,
+// 2005) in CIELAB of sRGB under D65. Entries 0..15 are left out: each terminal sets those
+// itself. Brown, #AA5500, is 130 (#AF5F00), no longer the terminal's dark yellow.
+constexpr std::array<std::uint8_t, 16> kXterm256{
+    16,  // black         #000000
+    19,  // blue          #0000AF
+    34,  // green         #00AF00
+    37,  // cyan          #00AFAF
+    124, // red           #AF0000
+    127, // magenta       #AF00AF
+    130, // brown         #AF5F00
+    248, // light grey    #A8A8A8
+    240, // dark grey     #585858
+    63,  // light blue    #5F5FFF
+    83,  // light green   #5FFF5F
+    87,  // light cyan    #5FFFFF
+    203, // light red     #FF5F5F
+    207, // light magenta #FF5FFF
+    227, // yellow        #FFFF5F
+    231, // white         #FFFFFF
+};
+
+// How a terminal is told its colours: by the sixteen codes, so its own palette shows them, by
+// the standard 256-colour palette's nearest entries, or by the exact RGB of the palette above.
+enum class ColourMode { sixteen, xterm256, rgb };
 
 } // namespace zendrak

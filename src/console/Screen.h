@@ -82,8 +82,10 @@ class Screen {
     void scrollUp();
     void changed(int row) { rowVersions_[rowIndex(row)] = version_ = ++gStamps; }
 
-    // The screens change on the game's one thread.
-    static inline std::uint64_t gStamps = 0;
+    // A screen, its copies and the displays that follow them live on one thread, the game's;
+    // each thread counts its own stamps, so games played on several threads at once (a server
+    // checking replays) neither race on one count nor wait for one another's cache line.
+    static inline thread_local std::uint64_t gStamps = 0;
 
     std::array<Cell, kRows * kCols> cells_{};
     int row_ = 1;

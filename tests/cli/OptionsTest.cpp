@@ -58,15 +58,10 @@ TEST(Options, EachOptionSetsWhatItNames) {
         {{"--champs==x"}, {}, "=x", t, false, false},
         {{"--window"}, {}, {}, w, false, false},
         {{"--window", "--aspect", "--full-screen"}, {}, {}, w, true, true},
-        {{
-             "--full-screen",
-             "--",
-         },
-         {},
-         {},
-         t,
-         false,
-         true},
+        // The window's own options ask for the window: the terminal would ignore them.
+        {{"--aspect"}, {}, {}, w, true, false},
+        {{"--full-screen", "--"}, {}, {}, w, false, true},
+        {{"--aspect", "--full-screen", "--colour", "16"}, sixteen, {}, w, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -110,9 +105,9 @@ TEST(Options, MistakesFailWithOneLineNamingTheWord) {
         {{"-x"}, "unrecognized option '-x'"},
         {{"--Help"}, "unrecognized option '--Help'"},
         {{"-hV"}, "unrecognized option '-hV'"},
-        {{"--colour"}, "option '--colour' needs a value: 16 or 24bit"},
-        {{"--colour", "256"}, "unknown colour mode '256' (use 16 or 24bit)"},
-        {{"--colour="}, "unknown colour mode '' (use 16 or 24bit)"},
+        {{"--colour"}, "option '--colour' needs a value: 16, 256 or 24bit"},
+        {{"--colour", "88"}, "unknown colour mode '88' (use 16, 256 or 24bit)"},
+        {{"--colour="}, "unknown colour mode '' (use 16, 256 or 24bit)"},
         {{"--champs"}, "option '--champs' needs a file name"},
         {{"--champs="}, "option '--champs' needs a file name"},
         {{"--help=yes"}, "option '--help' takes no value"},
@@ -174,7 +169,8 @@ TEST(Options, AWordsControlCodesAreWrittenOutInTheErrorLine) {
         SCOPED_TRACE(c.error);
         EXPECT_EQ(parse({c.word}).error, c.error);
     }
-    EXPECT_EQ(parse({"--colour", "\x1b"}).error, R"(unknown colour mode '\x1b' (use 16 or 24bit))");
+    EXPECT_EQ(parse({"--colour", "\x1b"}).error,
+              R"(unknown colour mode '\x1b' (use 16, 256 or 24bit))");
 }
 
 TEST(Options, ColourFromTheEnvironmentGivesWayToTheOption) {
@@ -187,6 +183,8 @@ TEST(Options, ColourFromTheEnvironmentGivesWayToTheOption) {
         {"16", {}, ColourMode::sixteen},
         {"24bit", {}, ColourMode::rgb},
         {"24bit", {"--colour", "16"}, ColourMode::sixteen},
+        {"256", {}, ColourMode::xterm256},
+        {"16", {"--colour=256"}, ColourMode::xterm256},
         {"", {}, std::nullopt},
         {"purple", {}, std::nullopt}, // another version's word: ignored, not a failure
     };
@@ -198,26 +196,41 @@ TEST(Options, ColourFromTheEnvironmentGivesWayToTheOption) {
     }
 }
 
-TEST(Options, ColourModeFollowsTheChoiceThenColorterm) {
+TEST(Options, ColourModeFollowsTheChoiceThenColortermThenTerm) {
     struct Case {
         std::optional<ColourMode> chosen;
         const char* colorTerm;
+        const char* term;
         ColourMode mode;
     };
+    const auto sixteen = ColourMode::sixteen, xterm256 = ColourMode::xterm256;
+    const auto rgb = ColourMode::rgb;
     const std::vector<Case> cases{
-        {{}, nullptr, ColourMode::sixteen},
-        {{}, "truecolor", ColourMode::rgb},
-        {{}, "24bit", ColourMode::rgb},
-        {{}, "", ColourMode::sixteen},
-        {{}, "yes", ColourMode::sixteen},
-        {ColourMode::sixteen, "truecolor", ColourMode::sixteen},
-        {ColourMode::rgb, nullptr, ColourMode::rgb},
+        {{}, nullptr, nullptr, sixteen},
+        {{}, "truecolor", nullptr, rgb},
+        {{}, "24bit", "xterm-256color", rgb},
+        {{}, "", nullptr, sixteen},
+        {{}, "yes", nullptr, sixteen},
+        {sixteen, "truecolor", nullptr, sixteen},
+        {rgb, nullptr, nullptr, rgb},
+        // tmux and screen say 256 colours in TERM, and nothing in COLORTERM.
+        {{}, nullptr, "xterm-256color", xterm256},
+        {{}, nullptr, "tmux-256color", xterm256},
+        {{}, nullptr, "screen-256color", xterm256},
+        {{}, "", "screen-256color", xterm256},
+        {{}, nullptr, "xterm", sixteen},
+        {{}, nullptr, "linux", sixteen},
+        {{}, nullptr, "xterm-88color", sixteen},
+        {{}, nullptr, "", sixteen},
+        {sixteen, nullptr, "xterm-256color", sixteen},
+        {xterm256, "truecolor", "xterm", xterm256},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.colorTerm != nullptr ? c.colorTerm : "(unset)");
+        SCOPED_TRACE(std::string(c.colorTerm != nullptr ? c.colorTerm : "(unset)") + ", " +
+                     (c.term != nullptr ? c.term : "(unset)"));
         Options o;
         o.colour = c.chosen;
-        EXPECT_EQ(chooseColourMode(o, c.colorTerm), c.mode);
+        EXPECT_EQ(chooseColourMode(o, c.colorTerm, c.term), c.mode);
     }
 }
 
@@ -288,6 +301,7 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "NO_COLOR",
                              "(default: CHAMPS in",
                              "ZENDRAK_COLOUR",
+                             "ZENDRAK_FRAME_RATE",
                              "COLORTERM",
                              "Left and Right",
                              "space fires",
@@ -297,6 +311,12 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "80 x 25"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word << " missing from:\n" << help;
     }
+    // Esc ends the program at the speed screen, the level pause, in play and after a lost gun;
+    // on the help pages and the champions table it is a key like any other.
+    EXPECT_EQ(help.find("every pause"), std::string::npos) << help;
+    EXPECT_NE(help.find("help\npages and the champions table it is a key like any other"),
+              std::string::npos)
+        << help;
 }
 
 TEST(Options, HelpAndVersionFitATerminalOf80Columns) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The colours the player sees, read back from tmux with capture-pane -e: the opening notice, the
-level-1 header and net, the refinery, the Champs Row and the rules page, once with the terminal's
-own sixteen colours and once with exact colours (COLORTERM=truecolor, and --colour 24bit)."""
+level-1 header and net, the refinery, the Champs Row and the rules page, with the terminal's own
+sixteen colours, with exact colours (COLORTERM=truecolor, and --colour 24bit) and with the
+standard 256 colours (TERM=*-256color, and --colour 256)."""
 
+import math
 import os
 import re
 import shlex
@@ -40,6 +42,39 @@ GAME = {
 }
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def xterm_colour(n):
+    """xterm's colour n from 16 to 255 as #rrggbb: the 6 x 6 x 6 cube of levels 0, 95, 135,
+    175, 215, 255, red the slowest, then the greys 8 + 10 k."""
+    if n >= 232:
+        return "#%02x%02x%02x" % ((8 + 10 * (n - 232),) * 3)
+    levels = [0, 95, 135, 175, 215, 255]
+    n -= 16
+    return "#%02x%02x%02x" % (levels[n // 36], levels[n // 6 % 6], levels[n % 6])
+
+
+def lab(colour):
+    """#rrggbb (sRGB) in CIELAB under D65."""
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(int(colour[i:i + 2], 16)) for i in (1, 3, 5))
+    x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047
+    y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b
+    z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883
+
+    def f(t):
+        return t ** (1 / 3) if t > (6 / 29) ** 3 else t / (3 * (6 / 29) ** 2) + 4 / 29
+    return 116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))
+
+
+def looks_like(seen, exact):
+    """A colour of the 256 (as "index n") that looks like the exact colour: within 8 of it in
+    CIELAB (about 2.3 is the least difference an eye sees)."""
+    if not seen.startswith("index "):
+        return False
+    return math.dist(lab(xterm_colour(int(seen.split()[1]))), lab(exact)) <= 8
 
 
 def cells(rows):
@@ -92,20 +127,24 @@ def cells(rows):
     return grid
 
 
-def check_cells(game, exact, where, wanted):
-    """wanted: (row, col, glyph, game fg name or None, game bg name) for each cell to look at."""
+def check_cells(game, mode, where, wanted):
+    """mode: "16", "24bit" or "256"; wanted: (row, col, glyph, game fg name or None, game bg
+    name) for each cell to look at."""
     grid = cells(game.screen(attributes=True))
-    pick = 1 if exact else 0
+    pick = 0 if mode == "16" else 1
+
+    def same(seen, want):
+        return looks_like(seen, want) if mode == "256" else seen == want
     for row, col, glyph, fg, bg in wanted:
         seen = grid[row - 1][col - 1] if row <= len(grid) and col <= len(grid[row - 1]) else None
         want_fg = GAME[fg][pick] if fg else None
-        ok = (seen is not None and seen[0] == glyph and seen[2] == GAME[bg][pick]
-              and (want_fg is None or seen[1] == want_fg))
+        ok = (seen is not None and seen[0] == glyph and same(seen[2], GAME[bg][pick])
+              and (want_fg is None or same(seen[1], want_fg)))
         check(ok, game, f"{where}: cell ({row}, {col}) shows {seen}, wanted {glyph!r} in "
               f"{want_fg or 'any colour'} on {GAME[bg][pick]} ({fg} on {bg})")
 
 
-def screens_in_colour(binary, exact, env, args=""):
+def screens_in_colour(binary, mode, env, args=""):
     env = {"COLORTERM": "", "ZENDRAK_COLOUR": "", **env}
     with tempfile.TemporaryDirectory(prefix="zendrak-colour-") as wrapping:
         if args:
@@ -115,14 +154,14 @@ def screens_in_colour(binary, exact, env, args=""):
                 f.write(f"#!/bin/sh\nexec {shlex.quote(binary)} {args} \"$@\"\n")
             os.chmod(wrapper, 0o755)
             binary = wrapper
-        play_through_screens(binary, exact, env)
+        play_through_screens(binary, mode, env)
 
 
-def play_through_screens(binary, exact, env):
+def play_through_screens(binary, mode, env):
     with Game(binary, env=env) as game:
         game.wait_for("Any key", row=25, col=1, timeout=15)
         # The opening notice: yellow on blue.
-        check_cells(game, exact, "opening notice", [
+        check_cells(game, mode, "opening notice", [
             (3, 19, "Z", "yellow", "blue"), (25, 1, "A", "yellow", "blue"),
             (12, 1, " ", None, "blue")])
         game.send("x")
@@ -133,7 +172,7 @@ def play_through_screens(binary, exact, env):
         game.send("Enter")
         game.wait_for(PROMPT, row=3, col=20)
         # Level 1: red labels, the net and the bar of row 1 in blue, brown refinery runs.
-        check_cells(game, exact, "level 1", [
+        check_cells(game, mode, "level 1", [
             (1, 1, "S", "red", "black"), (2, 1, "L", "red", "black"),
             (1, 19, "█", "blue", "black"), (4, 1, "·", "blue", "black"),
             (22, 79, "·", "blue", "black"), (24, 30, "█", "brown", "black"),
@@ -142,7 +181,7 @@ def play_through_screens(binary, exact, env):
         game.send("s")
         game.wait_for("Champs Row", row=1, col=35)
         game.wait_for("Any key", row=25, col=2)
-        check_cells(game, exact, "champions table", [
+        check_cells(game, mode, "champions table", [
             (1, 35, "C", "white", "blue"), (4, 25, "V", "white", "blue"),
             (4, 36, "1", "yellow", "blue"), (4, 21, "1", "light blue", "blue"),
             (12, 5, " ", None, "blue")])
@@ -151,28 +190,38 @@ def play_through_screens(binary, exact, env):
         # The rules page: white on red.
         game.send("F1")
         game.wait_for("level 1 then you lose points", row=6, col=2)
-        check_cells(game, exact, "rules page", [
+        check_cells(game, mode, "rules page", [
             (6, 2, "l", "white", "red"), (22, 40, " ", None, "red"),
             (25, 65, "L", "black", "red")])
         game.send("Escape")
 
 
 def sixteen_colours(binary):
-    screens_in_colour(binary, False, {})
+    screens_in_colour(binary, "16", {"TERM": "xterm"})
 
 
 def exact_colours_where_the_terminal_says_so(binary):
-    screens_in_colour(binary, True, {"COLORTERM": "truecolor"})
+    screens_in_colour(binary, "24bit", {"COLORTERM": "truecolor"})
 
 
 def exact_colours_chosen_by_option(binary):
-    screens_in_colour(binary, True, {}, "--colour 24bit")
+    screens_in_colour(binary, "24bit", {"TERM": "xterm"}, "--colour 24bit")
 
 
 def own_palette_chosen_by_environment(binary):
-    screens_in_colour(binary, False, {"COLORTERM": "truecolor", "ZENDRAK_COLOUR": "16"})
+    screens_in_colour(binary, "16", {"COLORTERM": "truecolor", "ZENDRAK_COLOUR": "16"})
+
+
+def standard_256_where_term_says_so(binary):
+    # The harness's TERM, xterm-256color, as tmux and screen give it, without COLORTERM.
+    screens_in_colour(binary, "256", {})
+
+
+def standard_256_chosen_by_option(binary):
+    screens_in_colour(binary, "256", {"TERM": "xterm", "COLORTERM": "truecolor"}, "--colour 256")
 
 
 if __name__ == "__main__":
     harness.run_tests(sixteen_colours, exact_colours_where_the_terminal_says_so,
-                      exact_colours_chosen_by_option, own_palette_chosen_by_environment)
+                      exact_colours_chosen_by_option, own_palette_chosen_by_environment,
+                      standard_256_where_term_says_so, standard_256_chosen_by_option)

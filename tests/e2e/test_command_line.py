@@ -46,7 +46,7 @@ def help_and_version_answer_without_playing(binary):
 def wrong_words_end_with_status_2(binary):
     cases = [
         (["--bogus"], "unrecognized option '--bogus'"),
-        (["--colour", "mauve"], "unknown colour mode 'mauve' (use 16 or 24bit)"),
+        (["--colour", "mauve"], "unknown colour mode 'mauve' (use 16, 256 or 24bit)"),
         (["--champs"], "option '--champs' needs a file name"),
         (["play"], "extra operand 'play'"),
     ]

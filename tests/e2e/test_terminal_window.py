@@ -36,9 +36,35 @@ def too_small_pauses_and_large_again_goes_on(binary):
         harness.check_clean_end(game, status, 0)
 
 
-def larger_window_redraws_whole(binary):
-    with Game(binary, width=100, height=30) as game:
-        harness.to_start_screen(game)
+def larger_window_shows_the_game_centred(binary):
+    """In a terminal larger than 80 x 25 the picture stands in its middle, the rest blank, each
+    row as an 80 x 25 terminal shows it; a resize centres it again and the game goes on."""
+    with Game(binary) as small:
+        small.wait_for("Any key", row=25, col=1, timeout=15)
+        notice = small.screen()[:25]
+    with Game(binary, width=120, height=40) as game:
+        # (40 - 25) / 2 = 7 rows and (120 - 80) / 2 = 20 columns before the picture.
+        game.wait_for("Any key", row=25 + 7, col=1 + 20, timeout=15)
+        rows = game.screen()
+        coloured = game.screen(attributes=True)
+        for row in range(1, 41):
+            line = rows[row - 1].ljust(120)
+            inside = 8 <= row <= 32
+            margin = (line[:20] + line[100:]) if inside else line
+            check(margin.strip() == "", game, f"row {row} outside the picture: {line!r}\n"
+                  f"{game.dump()}")
+            check(inside or "\x1b[" not in coloured[row - 1], game,
+                  f"row {row} above or below the picture is coloured: {coloured[row - 1]!r}")
+            if inside:
+                check(line[20:100].rstrip() == notice[row - 8].rstrip(), game,
+                      f"row {row} shows {line[20:100]!r}, an 80 x 25 terminal "
+                      f"{notice[row - 8]!r}")
+        # Smaller, and still larger than the picture: 2 rows and 10 columns before it.
+        game.resize(100, 29)
+        game.wait_for("Any key", row=25 + 2, col=1 + 10)
+        check(not game.shows("Any key", row=32), game, f"the old picture stayed\n{game.dump()}")
+        game.send("x")
+        game.wait_for("Enter the speed of your computer", row=6 + 2, col=24 + 10)
         game.resize(80, 25)
         game.wait_for("(I)  33  Mhz....386\\486", row=16, col=25)
         game.send("Escape")
@@ -105,5 +131,5 @@ def odd_bytes_at_the_name_prompt(binary):
 
 
 if __name__ == "__main__":
-    harness.run_tests(too_small_pauses_and_large_again_goes_on, larger_window_redraws_whole,
+    harness.run_tests(too_small_pauses_and_large_again_goes_on, larger_window_shows_the_game_centred,
                       ctrl_z_and_fg, ascii_stand_ins_without_utf8, odd_bytes_at_the_name_prompt)

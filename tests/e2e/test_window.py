@@ -208,6 +208,27 @@ def test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller():
         game.wait_for(any_key_at_the_bottom, "Any key on the 4:3 picture's last row")
 
 
+def test_the_first_size_fits_the_usable_area_frame_included():
+    # 1920 x 1080 under a window manager: the 4:3 picture at 2 x 2 is 1440 x 1080, and with its
+    # title bar it would pass the screen's bottom edge, hiding the last row; at 1 x 1 (720 x
+    # 540) it fits. The plain picture at 2 x 2 (1440 x 800) fits with its frame.
+    for args, size in [(["--aspect"], (720, 540)), ([], (1440, 800))]:
+        with wh.WindowGame(binary, args=args, screen=(1920, 1080), window_manager=True) as game:
+            def fits(shot):
+                x, y, width, height = game.frame()
+                left, top, usable_width, usable_height = game.work_area()
+                return ((shot.width, shot.height) == size and left <= x and top <= y and
+                        x + width <= left + usable_width and y + height <= top + usable_height)
+            try:
+                game.wait_for(fits, f"the {size[0]} x {size[1]} window's frame inside the "
+                              f"usable area", timeout=10)
+            except wh.Failure as failure:
+                shot = game.shot()
+                raise wh.Failure(f"{' '.join(args)}: {failure}: the window is {shot.width} x "
+                                 f"{shot.height}, its frame {game.frame()}, the usable area "
+                                 f"{game.work_area()}")
+
+
 def test_ending_signals_as_champs_is_first_written_leave_the_whole_table():
     # The four signals, each the moment the file appears at the first S, in windows side by
     # side: the program ends with 128 + N, once the table it was seeding is whole.
@@ -269,5 +290,6 @@ if __name__ == "__main__":
                   test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole,
                   test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game,
                   test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller,
+                  test_the_first_size_fits_the_usable_area_frame_included,
                   test_ending_signals_as_champs_is_first_written_leave_the_whole_table,
                   test_a_window_made_40000_pixels_square_lives_and_draws])

@@ -14,6 +14,7 @@ show what the player would see. Waiting always polls against a deadline, never a
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -135,9 +136,41 @@ class XServer:
             self.proc.wait()
 
 
+def xprop_numbers(env, *args):
+    """The numbers of a property as xprop prints it ("NAME(CARDINAL) = 1, 2, 3"), or []."""
+    out = subprocess.run(["xprop", *args], capture_output=True, text=True, env=env).stdout
+    if "=" not in out:
+        return []
+    return [int(n) for n in out.split("=", 1)[1].replace(",", " ").split()]
+
+
+class WindowManager:
+    """Debian's openbox on the X server, as a desktop's window manager would frame the game's
+    window; skips the test where it is not installed."""
+
+    def __init__(self, env):
+        if shutil.which("openbox") is None or shutil.which("xprop") is None:
+            print("openbox or xprop not installed (apt-get install openbox x11-utils): "
+                  "window manager test skipped")
+            sys.exit(SKIP)
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while not xprop_numbers(env, "-root", "_NET_WORKAREA"):
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                raise Failure("openbox did not come up")
+            time.sleep(0.05)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
 class WindowGame:
-    def __init__(self, binary, args=(), env=None):
-        self.x = XServer()
+    def __init__(self, binary, args=(), env=None, screen=(1600, 1000), window_manager=False,
+                 command=None):
+        self.x = XServer(*screen)
+        self.wm = None
         self.dir = tempfile.mkdtemp(prefix="zendrak-window-")
         # The sound goes to ALSA's null device: the game's real sound code runs, quietly.
         with open(os.path.join(self.dir, ".asoundrc"), "w") as f:
@@ -148,10 +181,23 @@ class WindowGame:
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window.lsan")
         self.env.setdefault("LSAN_OPTIONS", f"suppressions={suppressions}")
         self.stderr = open(os.path.join(self.dir, "stderr"), "w+")
-        self.proc = subprocess.Popen([binary, "--window", *args], cwd=self.dir, env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=self.stderr)
-        self.window = None
+        self.proc, self.group, self.window = None, command is not None, None
+        try:
+            if window_manager:
+                self.wm = WindowManager(self.env)
+            self.started = time.monotonic()
+            # command: what starts the game, in a process group of its own (a launcher's
+            # children go with it), in place of the binary.
+            self.proc = subprocess.Popen(command or [binary, "--window", *args], cwd=self.dir,
+                                         env=self.env, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                         start_new_session=self.group)
+            self.wait_for_window()
+        except BaseException:
+            self.close()  # no window: what was started ends here
+            raise
+
+    def wait_for_window(self):
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and self.window is None:
             if self.proc.poll() is not None:
@@ -174,9 +220,19 @@ class WindowGame:
         self.close()
 
     def close(self):
-        if self.proc.poll() is None:
+        if self.proc is None:
+            pass
+        elif self.group:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait()
+        elif self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.wm is not None:
+            self.wm.close()
         self.x.close()
         self.stderr.close()
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -192,6 +248,25 @@ class WindowGame:
         if check and result.returncode != 0:
             raise Failure(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
         return result.stdout
+
+    def frame(self):
+        """The window's frame on the screen, the window manager's decorations included (its
+        _NET_FRAME_EXTENTS): x, y, width, height."""
+        info = subprocess.run(["xwininfo", "-id", self.window], capture_output=True, text=True,
+                              env=self.env).stdout
+        field = {}
+        for line in info.splitlines():
+            name, _, value = line.strip().partition(":")
+            if value.strip().lstrip("-").isdigit():
+                field[name] = int(value)
+        left, right, top, bottom = (xprop_numbers(self.env, "-id", self.window,
+                                                  "_NET_FRAME_EXTENTS") or [0, 0, 0, 0])
+        return (field["Absolute upper-left X"] - left, field["Absolute upper-left Y"] - top,
+                field["Width"] + left + right, field["Height"] + top + bottom)
+
+    def work_area(self):
+        """The screen's usable area as the window manager says it (_NET_WORKAREA)."""
+        return tuple(xprop_numbers(self.env, "-root", "_NET_WORKAREA")[:4])
 
     def key(self, *names):
         """Keys by their X names: "space", "c", "Return", "Left", "alt+Return", "ctrl+c"."""

@@ -17,14 +17,17 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 
 SKIP = 77
+TESTS_BUILD = None  # the tests' own build, for the rasteriser's pictures
 
 # What every install holds, under its prefix.
 FILES = [
@@ -33,6 +36,10 @@ FILES = [
     "share/applications/zendrak.desktop",
     "share/icons/hicolor/scalable/apps/zendrak.svg",
     "share/icons/hicolor/256x256/apps/zendrak.png",
+    "share/icons/hicolor/48x48/apps/zendrak.png",
+    "share/icons/hicolor/32x32/apps/zendrak.png",
+    "share/icons/hicolor/24x24/apps/zendrak.png",
+    "share/icons/hicolor/16x16/apps/zendrak.png",
     "share/metainfo/org.zendrak.Zendrak.metainfo.xml",
     "share/doc/zendrak/README.md",
     "share/doc/zendrak/NEWS",
@@ -40,6 +47,7 @@ FILES = [
     "share/doc/zendrak/changelog.gz",
     "share/doc/zendrak/docs/playfield.svg",
     "share/doc/zendrak/docs/window.png",
+    "share/doc/zendrak/docs/replays.md",
     "share/games/zendrak/demo.zr",
 ]
 # Skipped parts, with their reasons: the test passes only when none was skipped.
@@ -96,6 +104,10 @@ def check_installed(root, prefix, release):
         check(os.path.isfile(os.path.join(root, name)), f"{name} not installed under {root}")
     check(not os.path.exists(os.path.join(root, "share/doc/zendrak/LICENSE")),
           "a licence file beside copyright")
+    # What a player reads, not what a developer does.
+    for name in ["HACKING.md", "docs/performance.md", "docs/architecture.md"]:
+        check(not os.path.exists(os.path.join(root, "share/doc/zendrak", name)),
+              f"the developers' {name} installed for players")
     doc = os.path.join(root, "share/doc/zendrak")
     with open(os.path.join(doc, "README.md")) as f:
         links = re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", f.read())
@@ -130,19 +142,29 @@ def check_installed(root, prefix, release):
                  f"The README in {prefix}/share/doc/zendrak tells more"]:
         check(word in text, f"the manual page does not say {word!r}")
     check("in the current directory" not in text, "the manual page says CHAMPS is here")
+    synopsis = text.split("\nSYNOPSIS\n")[1].split("\nDESCRIPTION\n")[0]
+    for word in ["--colour", "--champs", "--window", "--aspect", "--full-screen", "--record",
+                 "--replay", "--verify", "--demo", "--help", "--version"]:
+        check(word in synopsis, f"the manual page's SYNOPSIS lacks {word}:\n{synopsis}")
+    check("ZENDRAK_FRAME_RATE" in text.split("\nENVIRONMENT\n")[1],
+          "the manual page's ENVIRONMENT lacks ZENDRAK_FRAME_RATE")
 
     entry_file = os.path.join(root, "share/applications/zendrak.desktop")
     groups = desktop_groups(entry_file)
     entry = groups.get("Desktop Entry", {})
-    check(entry.get("Exec") == f"{prefix}/games/zendrak",
-          f"the desktop entry runs {entry.get('Exec')!r}, not {prefix}/games/zendrak")
-    check(entry.get("Terminal") == "true", "the desktop entry does not ask for a terminal")
+    # The window works wherever the package's recommends are installed; the terminal is an
+    # action that opens one of 80 x 25 (a menu's terminal would open at 80 x 24).
+    check(entry.get("Exec") == f"{prefix}/games/zendrak --window",
+          f"the desktop entry runs {entry.get('Exec')!r}, not {prefix}/games/zendrak --window")
+    check(entry.get("Terminal") == "false", "the desktop entry asks for a terminal")
     check(entry.get("Icon") == "zendrak", "the desktop entry names another icon")
+    check("defence" not in open(entry_file).read(), "the desktop entry says defence")
     actions = [a for a in entry.get("Actions", "").split(";") if a]
-    windows = [groups.get(f"Desktop Action {a}", {}) for a in actions]
-    check(any(w.get("Name") == "Play in a window" and
-              w.get("Exec") == f"{prefix}/games/zendrak --window" for w in windows),
-          f"no action \"Play in a window\" running --window: {actions} {windows}")
+    terminals = [groups.get(f"Desktop Action {a}", {}) for a in actions]
+    check(any(t.get("Name") == "Play in a terminal" and
+              t.get("Exec") == f"x-terminal-emulator -geometry 80x25 -e {prefix}/games/zendrak"
+              for t in terminals),
+          f"no action \"Play in a terminal\" of 80 x 25: {actions} {terminals}")
     if shutil.which("desktop-file-validate"):
         run("desktop-file-validate", entry_file)
     metainfo = os.path.join(root, "share/metainfo/org.zendrak.Zendrak.metainfo.xml")
@@ -270,6 +292,90 @@ def install_with_prefix(build, source, work, release):
     prefix = os.path.join(work, "prefix")
     run("cmake", "--install", build, "--prefix", prefix)
     check_installed(prefix, prefix, release)
+    launch_from_menu(prefix)
+
+
+def launch_from_menu(prefix):
+    """The desktop entry's main action run as a menu runs it (dex, on Xvfb under openbox): the
+    game's window comes up with the opening notice as the rasteriser draws it."""
+    expected_tool = os.path.join(TESTS_BUILD, "tests", "frontends", "web", "web_expected_screen")
+    missing = [tool for tool in ["dex", "openbox", "xprop", "Xvfb", "xdotool", "xwd", "convert"]
+               if shutil.which(tool) is None]
+    if missing or not os.path.exists(expected_tool):
+        SKIPPED.append(f"{', '.join(missing) or expected_tool} missing (apt-get install dex "
+                       f"openbox x11-utils xvfb xdotool x11-apps imagemagick): the menu's "
+                       f"entry not launched")
+        return
+    import window_harness as wh
+    out = tempfile.mkdtemp(prefix="zendrak-notice-")
+    try:
+        run(expected_tool, os.path.join(out, "notice.rgba"))
+        with open(os.path.join(out, "notice.rgba"), "rb") as f:
+            data = f.read()
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+    size = 720 * 400 * 4
+    pictures = [wh.Shot(720, 400, data[i:i + size], step=4) for i in range(0, len(data), size)]
+
+    def shows_the_notice(shot):
+        return any(all(wh.cell_pixels(shot, row, col) ==
+                       wh.cell_pixels(picture, row, col, scale=1)
+                       for row in range(1, 26) for col in range(1, 81))
+                   for picture in pictures)
+
+    entry = os.path.join(prefix, "share/applications/zendrak.desktop")
+    # dex -w stays while the game runs, as a menu's launcher would not, so that the game is
+    # the test's to end.
+    try:
+        with wh.WindowGame(None, command=["dex", "-w", entry], screen=(1920, 1080),
+                           window_manager=True) as game:
+            game.wait_for(shows_the_notice, "the opening notice as the rasteriser draws it",
+                          timeout=20)
+            print(f"the menu's entry to the opening notice: "
+                  f"{time.monotonic() - game.started:.2f} s")
+    except wh.Failure as e:
+        raise Failure(f"the desktop entry run as a menu runs it: {e}")
+    terminal_action(prefix, wh)
+
+
+def terminal_action(prefix, wh):
+    """The entry's action "Play in a terminal" opens the system's terminal at 80 x 25, where
+    the game plays (a terminal of its default 80 x 24 shows only the notice asking for more)."""
+    if shutil.which("x-terminal-emulator") is None:
+        SKIPPED.append("no x-terminal-emulator (apt-get install xterm): the terminal action "
+                       "not run")
+        return
+    game = os.path.realpath(os.path.join(prefix, "games/zendrak"))
+    groups = desktop_groups(os.path.join(prefix, "share/applications/zendrak.desktop"))
+    command = groups["Desktop Action terminal"]["Exec"].split()
+    x = wh.XServer(1920, 1080)
+    played = None
+    env = dict(os.environ, DISPLAY=x.display)
+    env.pop("WAYLAND_DISPLAY", None)
+    launcher = subprocess.Popen(command, env=env, start_new_session=True,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 20
+        size, played = None, None
+        while size is None:
+            check(time.monotonic() < deadline, f"{' '.join(command)}: no game in a terminal")
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    if os.readlink(f"/proc/{pid}/exe") == game:
+                        played = int(pid)
+                        size = subprocess.run(["stty", "-F", f"/proc/{pid}/fd/0", "size"],
+                                              capture_output=True, text=True).stdout.split()
+                except OSError:
+                    continue
+            time.sleep(0.05)
+        rows, cols = (int(n) for n in size)
+        check(rows >= 25 and cols >= 80, f"the terminal action's terminal is {cols} x {rows}")
+    finally:
+        if played is not None:
+            os.kill(played, signal.SIGTERM)  # the game this test started, by its id
+        os.killpg(launcher.pid, signal.SIGKILL)
+        launcher.wait()
+        x.close()
 
 
 def install_with_destdir(build, source, work, release):
@@ -334,6 +440,8 @@ def main():
         print(f"usage: {sys.argv[0]} BUILD_DIR SOURCE_DIR", file=sys.stderr)
         return 2
     build, source = (os.path.abspath(a) for a in sys.argv[1:])
+    global TESTS_BUILD
+    TESTS_BUILD = build
     missing = [tool for tool in ["cmake", "cpack", "man", "dpkg", "dpkg-deb", "dpkg-shlibdeps",
                                  "file"] if shutil.which(tool) is None]
     if missing:

@@ -56,9 +56,10 @@ void appendNumber(std::string& out, int n) {
 }
 
 // The cheapest way to move the cursor up or down by rows, from row `from` to row `to` (both
-// known): line feeds (which never scroll here, as the cursor only goes down to a row that
-// exists), reverse index for one row up, CUD/CUU with a count, or VPA.
-Seq verticalMove(int from, int to) {
+// known, of the picture that has `top` rows of the terminal above it): line feeds (which never
+// scroll here, as the cursor only goes down to a row that exists), reverse index for one row up,
+// CUD/CUU with a count, or VPA.
+Seq verticalMove(int from, int to, int top) {
     Seq best;
     const int rows = to - from;
     if (rows == 0) {
@@ -73,22 +74,23 @@ Seq verticalMove(int from, int to) {
         relative.csi(rows > 0 ? rows : -rows, rows > 0 ? 'B' : 'A');
     }
     Seq absolute;
-    absolute.csi(to, 'd');
+    absolute.csi(to + top, 'd');
     return relative.size <= absolute.size ? relative : absolute;
 }
 
-// The cheapest way along a row to column `to` from column `from` (0: unknown): a carriage
-// return to column 1, backspaces, CUF/CUB with a count, or CHA.
-Seq horizontalMove(int from, int to) {
+// The cheapest way along a row to column `to` from column `from` (0: unknown), in a picture with
+// `left` columns of the terminal before it: a carriage return to the terminal's column 1,
+// backspaces, CUF/CUB with a count, or CHA.
+Seq horizontalMove(int from, int to, int left) {
     Seq best;
     if (from == to) {
         return best;
     }
-    if (to == 1) {
+    if (to + left == 1) {
         best.add('\r');
         return best;
     }
-    best.csi(to, 'G');
+    best.csi(to + left, 'G');
     if (from != 0) {
         Seq relative;
         if (to < from && from - to <= 3) {
@@ -120,6 +122,14 @@ Renderer::Renderer(bool ascii, ColourMode colours, const Appearance& appearance)
     }
 }
 
+void Renderer::place(int top, int left) {
+    if (top != top_ || left != left_) {
+        top_ = top;
+        left_ = left;
+        known_ = false;
+    }
+}
+
 bool Renderer::behind(const Screen& screen, bool blinkOn) const {
     return !known_ || screen.version() != drawnVersion_ || (blinkOn != drawnBlinkOn_ && blinks());
 }
@@ -130,19 +140,19 @@ void Renderer::moveTo(std::string& out, int row, int col) {
     }
     Seq cup;
     cup.add("\x1b[");
-    if (row != 1 || col != 1) {
-        cup.number(row);
-        if (col != 1) {
+    if (row + top_ != 1 || col + left_ != 1) {
+        cup.number(row + top_);
+        if (col + left_ != 1) {
             cup.add(';');
-            cup.number(col);
+            cup.number(col + left_);
         }
     }
     cup.add('H');
     const Seq* best = &cup;
     Seq relative;
     if (row_ != 0) {
-        relative = verticalMove(row_, row);
-        relative.append(horizontalMove(col_, col));
+        relative = verticalMove(row_, row, top_);
+        relative.append(horizontalMove(col_, col, left_));
         if (relative.size < cup.size) {
             best = &relative;
         }
@@ -188,6 +198,9 @@ void Renderer::appendColour(std::string& out, int colour, bool background) const
         appendNumber(out, c.g);
         out += ';';
         appendNumber(out, c.b);
+    } else if (colours_ == ColourMode::xterm256) {
+        out += background ? "48;5;" : "38;5;";
+        appendNumber(out, background ? look_.backgroundXterm(colour) : look_.glyphXterm(colour));
     } else {
         appendNumber(out, background ? sgrBackground(colour) : sgrForeground(colour));
     }
@@ -251,8 +264,10 @@ void Renderer::frame(const Screen& screen, bool blinkOn, std::string& out) {
         // cell marked as different from anything it could hold.
         out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
         cursorShown_ = false;
-        row_ = 1;
-        col_ = 1;
+        // The cursor stands at the terminal's top left corner: in the picture only when the
+        // picture starts there.
+        row_ = top_ == 0 ? 1 : 0;
+        col_ = left_ == 0 ? 1 : 0;
         fg_ = bg_ = -1;
         shown_.fill(Shown{0xFF, 0xFF, 0xFF});
         known_ = true;

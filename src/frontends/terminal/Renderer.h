@@ -41,6 +41,10 @@ class Renderer {
     // The terminal's content is unknown (start, resize, resume): the next frame clears it and
     // draws every cell.
     void invalidate() { known_ = false; }
+    // Where the 80 x 25 picture stands in a larger terminal: top rows and left columns of it
+    // before the picture, which stay blank. The game's rows and columns do not change. A new
+    // place clears the terminal at the next frame.
+    void place(int top, int left);
 
     // Whether the last frame drew blinking cells, so the phase's turn changes its picture.
     bool blinks() const { return blinkingRows_ != 0 && blinkingShown(); }
@@ -80,8 +84,9 @@ class Renderer {
     std::array<std::uint64_t, kRows> drawnRows_{}; // the row stamps of the last frame
     std::uint64_t drawnVersion_ = 0;               // the screen's version at the last frame
     bool drawnBlinkOn_ = true;
-    int row_ = 0, col_ = 0; // where the terminal's cursor stands; 0: unknown
-    int fg_ = -1, bg_ = -1; // the terminal's current colours; -1: unknown
+    int top_ = 0, left_ = 0; // the terminal's rows and columns before the picture
+    int row_ = 0, col_ = 0;  // where the terminal's cursor stands in the picture; 0: unknown
+    int fg_ = -1, bg_ = -1;  // the terminal's current colours; -1: unknown
     bool cursorShown_ = false;
     std::uint64_t rowsScanned_ = 0;  // rows, since the renderer was made
     std::uint32_t blinkingRows_ = 0; // bit row - 1: the row was drawn with blinking cells

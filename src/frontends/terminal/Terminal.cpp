@@ -163,6 +163,10 @@ void Terminal::measure() {
         cols_ = size.ws_col;
     }
     small_ = rows_ < kRows || cols_ < kCols;
+    if (!small_) {
+        // A larger terminal shows the picture in its middle.
+        renderer_.place((rows_ - kRows) / 2, (cols_ - kCols) / 2);
+    }
 }
 
 void Terminal::paint(Nanos t) {

@@ -1,10 +1,17 @@
 // The page's entry points. The page's app.js starts a run of the program with zendrak_play once
 // the player has pressed a key or clicked (so the browser lets the opening sweep sound), its
 // keys.js hands it every key press through zendrak_key, and app.js shows its closing screen
-// when the run returns.
-// Every run is recorded as a replay in memory (zendrak_replay); zendrak_watch plays one back,
-// the player's keys taking over where its keys run out.
+// when the run returns. Every run is recorded as a replay in memory (zendrak_replay);
+// zendrak_watch plays one back, the player's keys taking over where its keys run out.
+//
+// A replay comes in as its bytes in the heap (zendrak_read_replay), never as a string on the
+// stack, and is read as the command line reads a file: every byte as it is. The memory is fixed
+// (the link flags' 16 MB), so the page takes replays of at most kReplayLimit bytes and stops
+// recording at that size, keeping a valid replay of the game up to there: whatever the page
+// records it can watch and share.
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -23,62 +30,119 @@
 #include "game/Game.h"
 #include "game/ReplayLoop.h"
 
+// clang-format off
+EM_JS(void, pageHandOver, (), { ZendrakPage.handOver(); });
+// clang-format on
+
 namespace {
 
 using namespace zendrak;
 using namespace zendrak::web;
 
+// The most bytes a replay may have on the page. Read, each key of a replay takes 12 bytes, and a
+// key may be written in 2 ("1 1 1"): at that densest, reading one of this size takes the heap's
+// top from 2.2 MB to 7.5 MB of the 16 (while the keys' vector grows, the old and the new stand
+// side by side), and one of 640 kB already to 13.7 MB, past room for the run beside it. A key
+// the player presses adds 2 to 5 bytes: a recording this long is 100,000 keys and more.
+constexpr std::size_t kReplayLimit = 512 * 1024;
+
+// A recording in memory, stopped at the page's limit: a piece that would pass it is dropped,
+// and every piece after it, so the text is always a whole replay of the game up to there.
 class TextSink : public ReplaySink {
   public:
-    void append(std::string_view more) override { text += more; }
+    void append(std::string_view more) override {
+        if (cut || text.size() + more.size() > kReplayLimit) {
+            cut = true;
+            return;
+        }
+        if (text.size() + more.size() > text.capacity()) {
+            text.reserve(
+                std::min(kReplayLimit, std::max(2 * text.capacity(), text.size() + more.size())));
+        }
+        text += more;
+    }
     std::string text;
+    bool cut = false; // the recording stopped at the limit
 };
 
-// The page's side of a console, and the console on it, with the champions of Champs.
+// A watched run's tap: the replay's, telling the page when its keys have run out and the
+// player's take over (at the first read after its last key).
+class HandOverTap : public KeyTap {
+  public:
+    explicit HandOverTap(ReplayTap& tap) : tap_(tap) {}
+    std::optional<Key> replace(KeyRead read, std::uint64_t screen) override {
+        const std::optional<Key> key = tap_.replace(read, screen);
+        if (!told_ && tap_.replayDone()) {
+            told_ = true;
+            pageHandOver();
+        }
+        return key;
+    }
+    void read(Key key, KeyRead read) override { tap_.read(key, read); }
+    void note(std::string_view text) override { tap_.note(text); }
+
+  private:
+    ReplayTap& tap_;
+    bool told_ = false;
+};
+
 Appearance appearance; // the palette, the blink and the flashes every run is drawn in
 
-template <typename Champs> struct PageConsole {
+// The page's side of a console, and the console on it.
+struct PageConsole {
     PageConsole() { display.setAppearance(appearance); }
     PageClock clock;
     PageDisplay display{clock};
     PageFrontEnd front{clock, display};
     PageSpeaker speaker;
-    Champs champs;
     Console console{front, speaker, clock};
 };
 
-// One run of the program: the game on the page's console, recorded; replay: the keys it starts
-// from (watched), or null.
-struct Run : PageConsole<StorageChampsFile> {
-    explicit Run(const Replay* replay)
+// One run of the program: the game on the page's console, recorded. replay: the keys it starts
+// from (watched), or null. A watched replay plays against a table in memory, champs (the table's
+// bytes as the recorded game found it, or none: a new table), and writes nothing to the
+// player's; a game of the player's own plays against the table in the browser's storage.
+struct Run : PageConsole {
+    Run(const Replay* replay, std::string champs)
         : tap(replay != nullptr ? ReplayTap::Mode::watch : ReplayTap::Mode::record, replay,
-              "the replay", console.playerKeys(), console.clock(), &recording) {
-        console.setKeyTap(&tap);
+              "the replay", console.playerKeys(), console.clock(), &recording),
+          kept(std::move(champs)),
+          game(console, replay != nullptr ? static_cast<ChampsFile&>(kept) : stored) {
+        console.setKeyTap(replay != nullptr ? static_cast<KeyTap*>(&handOver) : &tap);
     }
     TextSink recording;
     ReplayTap tap;
-    Game game{console, champs};
+    HandOverTap handOver{tap};
+    StorageChampsFile stored;
+    MemoryChampsFile kept;
+    Game game;
 };
 
 // The demo behind the start screen: the shipped recording played again and again, its
 // champions in memory, until the page stops it.
-struct DemoRun : PageConsole<MemoryChampsFile> {
+struct DemoRun : PageConsole {
     explicit DemoRun(const Replay& replay)
         : tap(ReplayTap::Mode::demo, &replay, "demo.zr", console.playerKeys(), console.clock(),
               nullptr) {}
     ReplayTap tap;
+    MemoryChampsFile champs;
 };
 
-Run* current = nullptr;  // the run under way, if any
-EndQuestion question;    // "End the game?" over the run under way
-DemoRun* demo = nullptr; // the demo under way, if any
-std::string endMessage;  // why the last run ended, empty after Esc
-std::string lastReplay;  // the last run's recording
-Replay watched;          // the replay being watched
+Run* current = nullptr;     // the run under way, if any
+EndQuestion question;       // "End the game?" over the run under way
+DemoRun* demo = nullptr;    // the demo under way, if any
+std::string endMessage;     // why the last run ended, empty after Esc
+std::string lastReplay;     // the last run's recording
+bool lastReplayCut = false; // it stopped at the limit
+double lastScore = 0;       // where the last run's game stood when it ended
+double lastLevel = 0;
+Replay given; // the replay read last, for the next watch or demo
 
-int runProgram(const Replay* replay) {
+int runProgram(const Replay* replay, std::string champs) {
+    // The last recording makes room: the page has taken its copy.
+    std::string().swap(lastReplay);
     // The run lives on the heap: the page calls in for keys while the run waits.
-    auto run = std::make_unique<Run>(replay);
+    auto run = std::make_unique<Run>(replay, std::move(champs));
     current = run.get();
     question.close();
     int status = 0;
@@ -94,6 +158,9 @@ int runProgram(const Replay* replay) {
     }
     run->tap.finish(static_cast<std::int64_t>(run->game.state.score), run->game.state.level);
     lastReplay = std::move(run->recording.text);
+    lastReplayCut = run->recording.cut;
+    lastScore = static_cast<double>(run->game.state.score);
+    lastLevel = static_cast<double>(run->game.state.level);
     // The screen as the program left it stays in the canvas under the closing screen (after
     // Esc at most places, cleared to the background).
     run->display.show(run->console.screen());
@@ -161,37 +228,50 @@ EMSCRIPTEN_KEEPALIVE int zendrak_appearance(const char* palette, int blink, int 
 
 // Runs the program from its opening notice to its end; answers its exit status.
 EMSCRIPTEN_KEEPALIVE int zendrak_play() {
-    return runProgram(nullptr);
+    return runProgram(nullptr, {});
 }
 
-// What is wrong with a replay's text, in one line, or "" when it plays.
-EMSCRIPTEN_KEEPALIVE const char* zendrak_replay_error(const char* text) {
+// The most bytes a replay may have here; the page gives no longer one.
+EMSCRIPTEN_KEEPALIVE std::size_t zendrak_replay_limit() {
+    return kReplayLimit;
+}
+
+// Reads a replay's bytes (length of them at text, at most the limit) and keeps it for the next
+// zendrak_watch or zendrak_demo: answers what is wrong with it in one line, or "" when it plays.
+EMSCRIPTEN_KEEPALIVE const char* zendrak_read_replay(const char* text, std::size_t length) {
     static std::string error;
-    auto parsed = parseReplay(text);
-    const auto* bad = std::get_if<ReplayError>(&parsed);
-    error = bad != nullptr ? replayErrorText("the replay", *bad) : std::string();
+    given = Replay(); // the last one makes room first
+    error.clear();
+    if (length > kReplayLimit) {
+        error = "it is longer than a replay may be here";
+        return error.c_str();
+    }
+    auto parsed = parseReplay(std::string_view(text, length));
+    if (const auto* bad = std::get_if<ReplayError>(&parsed)) {
+        error = replayErrorText("the replay", *bad);
+    } else {
+        given = std::get<Replay>(std::move(parsed));
+        given.steps.shrink_to_fit();
+    }
     return error.c_str();
 }
 
-// Plays a replay back, the player's keys taking over where its keys run out (the player's Esc
-// ends it before); answers the exit status, or 2 when the text is no replay.
-EMSCRIPTEN_KEEPALIVE int zendrak_watch(const char* text) {
-    auto parsed = parseReplay(text);
-    if (const auto* bad = std::get_if<ReplayError>(&parsed)) {
-        endMessage = replayErrorText("the replay", *bad);
-        return 2;
-    }
-    watched = std::get<Replay>(std::move(parsed));
-    return runProgram(&watched);
+// Plays the replay read last back, the player's keys taking over where its keys run out (the
+// player's Esc ends it before), against a champions table in memory holding champsLength bytes
+// at champs; answers the exit status.
+EMSCRIPTEN_KEEPALIVE int zendrak_watch(const char* champs, std::size_t champsLength) {
+    const Replay watched = std::move(given);
+    given = Replay();
+    return runProgram(&watched, std::string(champs, champsLength));
 }
 
-// Plays the demo's replay until zendrak_stop_demo; answers 2 when the text is no replay.
-EMSCRIPTEN_KEEPALIVE int zendrak_demo(const char* text) {
-    auto parsed = parseReplay(text);
-    if (std::holds_alternative<ReplayError>(parsed)) {
-        return 2;
+// Plays the replay read last as the demo until zendrak_stop_demo; answers 2 when it has no key.
+EMSCRIPTEN_KEEPALIVE int zendrak_demo() {
+    const Replay replay = std::move(given);
+    given = Replay();
+    if (replay.steps.empty()) {
+        return 2; // no key to play: it would start again and again at once
     }
-    const Replay replay = std::get<Replay>(std::move(parsed));
     auto run = std::make_unique<DemoRun>(replay);
     demo = run.get();
     int status = 0;
@@ -214,9 +294,23 @@ EMSCRIPTEN_KEEPALIVE void zendrak_stop_demo() {
     }
 }
 
-// The last run's recording.
+// The last run's recording: its bytes, their number, and whether it stopped at the limit.
 EMSCRIPTEN_KEEPALIVE const char* zendrak_replay() {
-    return lastReplay.c_str();
+    return lastReplay.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t zendrak_replay_length() {
+    return lastReplay.size();
+}
+EMSCRIPTEN_KEEPALIVE int zendrak_replay_cut() {
+    return lastReplayCut ? 1 : 0;
+}
+
+// The score and the level (0 before the first) the last run's game ended at.
+EMSCRIPTEN_KEEPALIVE double zendrak_score() {
+    return lastScore;
+}
+EMSCRIPTEN_KEEPALIVE double zendrak_level() {
+    return lastLevel;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zendrak_end_message() {

@@ -35,4 +35,17 @@ PictureRect placePicture(int outWidth, int outHeight, bool aspect) {
     return PictureRect{(outWidth - w) / 2, (outHeight - h) / 2, w, h};
 }
 
+WindowSize firstWindowSize(int usableWidth, int usableHeight, FrameBorders frame, bool aspect) {
+    const int height = aspect ? kAspectHeight : kImageHeight;
+    const int roomWidth = std::max(1, usableWidth - frame.left - frame.right);
+    const int roomHeight = std::max(1, usableHeight - frame.top - frame.bottom);
+    for (const int scale : {2, 1}) {
+        if (kImageWidth * scale <= roomWidth && height * scale <= roomHeight) {
+            return WindowSize{kImageWidth * scale, height * scale};
+        }
+    }
+    const PictureRect shrunk = placePicture(roomWidth, roomHeight, aspect);
+    return WindowSize{shrunk.width, shrunk.height};
+}
+
 } // namespace zendrak

@@ -23,8 +23,10 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(GetCurrentVideoDriver)                                                                       \
     X(GetDisplayUsableBounds)                                                                      \
     X(GetError)                                                                                    \
+    X(GetWindowBordersSize)                                                                        \
     X(GetWindowDisplayMode)                                                                        \
     X(GetWindowFlags)                                                                              \
+    X(GetWindowPosition)                                                                           \
     X(GetWindowSize)                                                                               \
     X(GetWindowSurface)                                                                            \
     X(Init)                                                                                        \
@@ -39,6 +41,7 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(SetWindowFullscreen)                                                                         \
     X(SetWindowMaximumSize)                                                                        \
     X(SetWindowMinimumSize)                                                                        \
+    X(SetWindowPosition)                                                                           \
     X(SetWindowSize)                                                                               \
     X(SoftStretchLinear)                                                                           \
     X(StartTextInput)                                                                              \

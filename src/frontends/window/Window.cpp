@@ -79,6 +79,33 @@ std::string noDisplay() {
     return std::string("cannot open a window: the display ") + display + " could not be opened";
 }
 
+// The window manager's frame is known once the window is shown (SDL waits for that on X11):
+// where the window and its frame pass the display's usable area, the window takes the first
+// size that fits with the frame, and its frame stands centred in that area.
+void fitFrame(const SdlFunctions& sdl, SDL_Window* window, const SDL_Rect& usable, bool aspect) {
+    FrameBorders frame{};
+    sdl.PumpEvents(); // the window manager's word on its frame, where it has already come
+    if (sdl.GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0) {
+        return;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    sdl.GetWindowPosition(window, &x, &y);
+    sdl.GetWindowSize(window, &width, &height);
+    const bool inside = x - frame.left >= usable.x && y - frame.top >= usable.y &&
+                        x + width + frame.right <= usable.x + usable.w &&
+                        y + height + frame.bottom <= usable.y + usable.h;
+    if (inside) {
+        return;
+    }
+    const WindowSize size = firstWindowSize(usable.w, usable.h, frame, aspect);
+    sdl.SetWindowSize(window, size.width, size.height);
+    const int frameWidth = size.width + frame.left + frame.right;
+    const int frameHeight = size.height + frame.top + frame.bottom;
+    sdl.SetWindowPosition(window, usable.x + std::max(0, usable.w - frameWidth) / 2 + frame.left,
+                          usable.y + std::max(0, usable.h - frameHeight) / 2 + frame.top);
+}
+
 } // namespace
 
 Window::Window(WindowOptions options) : Window(options, sdl()) {}
@@ -106,13 +133,11 @@ Window::Window(WindowOptions options, const SdlFunctions& functions)
         throw std::runtime_error(noDisplay());
     }
     const int pictureHeight = options_.aspect ? kImageWidth * 3 / 4 : kImageHeight;
-    // Twice the text mode's size where the desktop has room for it.
-    int scale = 2;
+    // Twice the text mode's size where the desktop has room for it, the frame included.
     SDL_Rect usable{};
-    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0 &&
-        (usable.w < kImageWidth * 2 || usable.h < pictureHeight * 2)) {
-        scale = 1;
-    }
+    const bool knowsUsable = sdl_->GetDisplayUsableBounds(0, &usable) == 0;
+    const WindowSize first = knowsUsable ? firstWindowSize(usable.w, usable.h, {}, options_.aspect)
+                                         : WindowSize{kImageWidth * 2, pictureHeight * 2};
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -123,7 +148,10 @@ Window::Window(WindowOptions options, const SdlFunctions& functions)
     // can still ask for SDL's OpenGL framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1).
     sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = sdl_->CreateWindow("Zendrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kImageWidth * scale, pictureHeight * scale, flags);
+                                 first.width, first.height, flags);
+    if (window_ != nullptr && knowsUsable && !options_.fullScreen) {
+        fitFrame(*sdl_, window_, usable, options_.aspect);
+    }
     if (window_ != nullptr) {
         // The rasteriser's pixels as SDL sees them: R, G, B, A in memory order.
         source_ = sdl_->CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(raster_.pixels()),

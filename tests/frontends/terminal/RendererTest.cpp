@@ -78,11 +78,11 @@ std::string expected(int colour, ColourMode mode) {
     return mode == ColourMode::rgb ? c.exact : c.terminal;
 }
 
-// An 80 x 25 terminal emulator that keeps what it was sent.
+// A terminal emulator, 80 x 25 unless told, that keeps what it was sent.
 class Emulator {
   public:
-    Emulator() {
-        vt_ = vterm_new(kRows, kCols);
+    explicit Emulator(int rows = kRows, int cols = kCols) {
+        vt_ = vterm_new(rows, cols);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
@@ -150,8 +150,10 @@ std::string codePoint(char32_t c) {
 // Every cell of the emulator against the screen: the glyph (a blank for a blinking cell in its
 // hidden phase) and its colours as the player sees them; a blank's foreground cannot be seen, so
 // it is not compared.
+// top, left: the emulator's rows and columns before the picture.
 ::testing::AssertionResult sameAsScreen(const Emulator& emulator, const Screen& screen,
-                                        bool blinkOn, ColourMode mode, bool ascii = false) {
+                                        bool blinkOn, ColourMode mode, bool ascii = false,
+                                        int top = 0, int left = 0) {
     for (int row = 1; row <= kRows; ++row) {
         for (int col = 1; col <= kCols; ++col) {
             const Cell& cell = screen.cell(row, col);
@@ -159,7 +161,7 @@ std::string codePoint(char32_t c) {
             const char32_t glyph = hidden  ? U' '
                                    : ascii ? static_cast<char32_t>(glyphAscii(cell.code))
                                            : kChart[cell.code];
-            const Emulator::Seen seen = emulator.at(row, col);
+            const Emulator::Seen seen = emulator.at(row + top, col + left);
             const bool fgMatters = glyph != U' ';
             const std::string fg = expected(cell.fg, mode);
             const std::string bg = expected(cell.bg, mode);
@@ -323,6 +325,54 @@ TEST_P(RendererIn, RandomFrames) {
         const bool on = (frame / 3) % 2 == 0;
         emulator.feed(renderer.frame(screen, on));
         ASSERT_TRUE(sameAsScreen(emulator, screen, on, GetParam())) << "frame " << frame;
+    }
+}
+
+// A terminal larger than the picture shows it in its middle, the rest blank in the terminal's
+// own colours, through frames of every kind and a move to another place (a resize).
+TEST_P(RendererIn, CentredInALargerTerminal) {
+    struct Place {
+        int rows, cols, top, left;
+    };
+    for (const Place place : {Place{40, 120, 7, 20}, Place{29, 100, 2, 10}, Place{25, 81, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << place.cols << " x " << place.rows);
+        std::mt19937 random(11);
+        Renderer renderer(false, GetParam());
+        Emulator emulator(place.rows, place.cols);
+        emulator.feed("\x1b[5;100Hleft over from the shell");
+        renderer.place(0, 0);
+        emulator.feed(renderer.frame(randomScreen(random, 8), true));
+        renderer.place(place.top, place.left);
+        Screen screen = randomScreen(random, 8);
+        screen.moveCursor(25, 80);
+        screen.setCursorVisible(true);
+        for (int frame = 0; frame < 12; ++frame) {
+            for (int i = 0; i < 30 * frame; ++i) {
+                Cell& cell = screen.cell(static_cast<int>(random() % kRows) + 1,
+                                         static_cast<int>(random() % kCols) + 1);
+                cell.code = static_cast<std::uint8_t>(random() % 256);
+                cell.fg = static_cast<std::uint8_t>(random() % 16);
+                cell.bg = static_cast<std::uint8_t>(random() % 8);
+            }
+            emulator.feed(renderer.frame(screen, true));
+            ASSERT_TRUE(
+                sameAsScreen(emulator, screen, true, GetParam(), false, place.top, place.left))
+                << "frame " << frame;
+        }
+        for (int row = 1; row <= place.rows; ++row) {
+            for (int col = 1; col <= place.cols; ++col) {
+                const bool inside = row > place.top && row <= place.top + kRows &&
+                                    col > place.left && col <= place.left + kCols;
+                const Emulator::Seen seen = emulator.at(row, col);
+                ASSERT_TRUE(inside || (seen.glyph == U' ' && seen.bg == "default"))
+                    << "(" << row << ", " << col << ") outside the picture shows "
+                    << codePoint(seen.glyph) << " on " << seen.bg;
+            }
+        }
+        int row = 0, col = 0;
+        emulator.cursor(row, col);
+        EXPECT_EQ(row, 25 + place.top);
+        EXPECT_EQ(col, 80 + place.left);
     }
 }
 

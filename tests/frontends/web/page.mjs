@@ -1,6 +1,6 @@
 // What every browser test of the page shares: the built page served on 127.0.0.1, headless
 // Chromium driven by puppeteer-core, and ways to wait for the canvas to show a picture.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -38,8 +38,12 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png',
                 '.webmanifest': 'application/manifest+json' };
 
-// Serves pageDir on a free port of 127.0.0.1; answers the server and its address.
-export async function serve(pageDir) {
+// Serves pageDir on a free port of 127.0.0.1; answers the server and its address. servePy:
+// with tools/serve.py, the server `make serve` runs, in place of the tests' own.
+export async function serve(pageDir, { servePy = false } = {}) {
+  if (servePy) {
+    return serveWithTool(pageDir);
+  }
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
     const file = join(pageDir, path === '/' ? 'index.html' : path);
@@ -53,6 +57,31 @@ export async function serve(pageDir) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+async function serveWithTool(pageDir) {
+  const tool = spawn(process.env.PYTHON ?? 'python3',
+                     [join(here, '..', '..', '..', 'tools', 'serve.py'), pageDir, '0'],
+                     { stdio: ['ignore', 'pipe', 'ignore'] });
+  const line = await new Promise((resolve, reject) => {
+    let out = '';
+    tool.stdout.on('data', (data) => {
+      out += data;
+      if (out.includes('\n')) {
+        resolve(out);
+      }
+    });
+    tool.on('exit', (status) => reject(new Error(`tools/serve.py ended (${status}): ${out}`)));
+  });
+  const ended = new Promise((resolve) => tool.on('exit', resolve));
+  const server = {
+    closeAllConnections() {},
+    close(done) {
+      tool.kill();
+      ended.then(() => done && done());
+    },
+  };
+  return { server, url: `http://127.0.0.1:${/127\.0\.0\.1:(\d+)/.exec(line)[1]}/` };
 }
 
 export async function launch() {
@@ -235,10 +264,11 @@ export function check(condition, message) {
 }
 
 // Runs the test body with a served page and a browser, and reports in ctest's terms.
-export async function run(name, body) {
+// options: serve()'s.
+export async function run(name, body, options = {}) {
   const pageDir = process.argv[2];
   skipUnless(pageDir);
-  const { server, url } = await serve(pageDir);
+  const { server, url } = await serve(pageDir, options);
   const browser = await launch();
   let failed = false;
   try {

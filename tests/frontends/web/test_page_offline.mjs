@@ -1,10 +1,11 @@
 // Once opened, the page plays offline: its service worker keeps every file, so with the network
 // gone (and the server stopped) a reload still starts the game and plays to the level pause.
-// The manifest names the game, stands alone and has the icons the browser needs to install it.
+// Served by tools/serve.py, as `make serve` does. The manifest names the game, stands alone and
+// has the icons the browser needs to install it.
 import { check, openPage, run, serve, toLevelPause, until } from './page.mjs';
 
 await run('the page plays offline once it has been opened', async ({ browser, pageDir }) => {
-  const own = await serve(pageDir); // a server of this test's own, to stop
+  const own = await serve(pageDir, { servePy: true }); // make serve's own server, to stop
   const { page } = await openPage(browser, own.url);
   await until('the service worker to control the page',
               () => page.evaluate(() => navigator.serviceWorker.controller !== null));

@@ -23,6 +23,7 @@ const demoPixels = (page) => page.$eval('#demo', (canvas) => {
   return sum;
 });
 
+// Served by tools/serve.py, as `make serve` does: the demo's file is served as the page's.
 await run('links to replays, and the demo', async ({ browser, url }) => {
   // The demo plays behind the start screen: its pictures change while the game's canvas waits.
   const front = (await openPage(browser, url)).page;
@@ -84,4 +85,4 @@ await run('links to replays, and the demo', async ({ browser, url }) => {
     await waitForPicture(page, expectedScreen([]).pictures);
     await page.close();
   }
-});
+}, { servePy: true });

@@ -37,5 +37,31 @@ TEST(Layout, WholePixelsCentredOrShrunkWhenTheWindowIsSmaller) {
     }
 }
 
+TEST(Layout, TheFirstWindowFitsTheUsableAreaWithItsFrame) {
+    struct Case {
+        int width, height;
+        FrameBorders frame;
+        bool aspect;
+        WindowSize size;
+    };
+    const FrameBorders titled{24, 1, 5, 1}; // a title bar and thin edges
+    const Case cases[] = {
+        {1920, 1080, {}, true, {1440, 1080}},     // no frame: 2 x 2 just fits
+        {1920, 1080, titled, true, {720, 540}},   // the title bar would hide the last row
+        {1920, 1080, titled, false, {1440, 800}}, // 800 + 29 fits
+        {1920, 1050, titled, false, {1440, 800}}, // less a panel
+        {1440, 828, titled, false, {720, 400}},   // one pixel short of 2 x 2
+        {1366, 768, titled, false, {720, 400}},   // a laptop's screen
+        {800, 600, {30, 4, 4, 4}, true, {720, 540}},
+        {640, 480, titled, false, {638, 354}}, // smaller than the picture: its shape
+        {640, 480, titled, true, {601, 451}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.aspect ? " 4:3" : ""));
+        const WindowSize got = firstWindowSize(c.width, c.height, c.frame, c.aspect);
+        EXPECT_EQ(got, c.size) << got.width << "x" << got.height;
+    }
+}
+
 } // namespace
 } // namespace zendrak::test

@@ -3,12 +3,14 @@
 // below, which the other modules give: the picture, the time and the waits, the keys, the touch
 // screen's buttons and the gamepads, full screen, the tones, the champions table in the
 // browser's storage, the replays and the demo.
-import { champs } from './champions.js';
+import { champs, storedTable } from './champions.js';
 import { startDemo, stopDemo } from './demo.js';
 import './fullscreen.js';
 import './gamepad.js';
+import { label, labels } from './label.js';
 import { copyChange } from './picture.js';
-import { checkLink, hasLinkReplay, packReplay, takeLinkReplay } from './replays.js';
+import { checkLink, giveReplay, hasLinkReplay, packReplay, replayLimit, takeLinkReplay,
+         takeRecording } from './replays.js';
 import { silence, startAudio, tone } from './sound.js';
 import { page } from './state.js';
 import { now } from './time.js';
@@ -19,19 +21,34 @@ const startPanel = document.getElementById('start');
 const startText = document.getElementById('start-text');
 const closingPanel = document.getElementById('closing');
 const closingReason = document.getElementById('closing-reason');
+const closingNote = document.getElementById('closing-note');
+const closingScore = document.getElementById('closing-score');
 const againButton = document.getElementById('again');
 const watchButton = document.getElementById('watch');
 const copyLinkButton = document.getElementById('copy-link');
 const linkField = document.getElementById('link');
 const confirmPanel = document.getElementById('confirm');
 
-let lastReplay = ''; // the last run's recording
+// The last run's recording, and the champions table it started from (its bytes; a watched
+// game plays against it again, in memory).
+let last = { replay: new Uint8Array(0), table: new Uint8Array(0), cut: false };
 
-// A run of the program, and the screens around it. replay: the text of a replay to watch,
-// where the player's keys take over once its keys run out.
-async function play(replay = null) {
-  if (replay === null && page.state === 'ready') {
-    replay = takeLinkReplay();
+// Hands the program the table's bytes for the length of a call; answers what the call does.
+async function withTable(table, call) {
+  const at = Module._malloc(Math.max(table.length, 1));
+  Module.HEAPU8.set(table, at);
+  try {
+    return await call(at, table.length);
+  } finally {
+    Module._free(at);
+  }
+}
+
+// A run of the program, and the screens around it. watched: a replay's bytes to watch (against
+// the champions table table), where the player's keys take over once its keys run out.
+async function play(watched = null, table = new Uint8Array(0)) {
+  if (watched === null && page.state === 'ready') {
+    watched = takeLinkReplay();
   }
   page.state = 'playing';
   startPanel.hidden = true;
@@ -43,11 +60,20 @@ async function play(replay = null) {
   let reason = '';
   await stopDemo(); // the sound has started within the player's key or click, before this
   try {
-    status = replay === null
-      ? await Module.ccall('zendrak_play', 'number', [], [], { async: true })
-      : await Module.ccall('zendrak_watch', 'number', ['string'], [replay], { async: true });
-    reason = Module.UTF8ToString(Module._zendrak_end_message());
-    lastReplay = Module.UTF8ToString(Module._zendrak_replay());
+    const problem = watched === null ? '' : giveReplay(watched);
+    if (problem !== '') {
+      status = 2;
+      reason = `This game could not be played: ${problem}`;
+    } else {
+      label(watched === null ? labels.none : labels.replay);
+      const kept = watched === null ? storedTable() : table;
+      status = watched === null
+        ? await Module.ccall('zendrak_play', 'number', [], [], { async: true })
+        : await withTable(kept, (at, length) => Module.ccall(
+          'zendrak_watch', 'number', ['number', 'number'], [at, length], { async: true }));
+      reason = Module.UTF8ToString(Module._zendrak_end_message());
+      last = { ...takeRecording(), table: kept };
+    }
   } catch (error) {
     reason = String(error && error.message ? error.message : error);
   }
@@ -57,6 +83,7 @@ page.play = play;
 
 function end(status, reason) {
   page.state = 'ended';
+  label(labels.none);
   settle();
   silence();
   dropWait();
@@ -64,6 +91,12 @@ function end(status, reason) {
   showControls();
   closingReason.textContent = status === 0 ? '' : reason;
   closingReason.hidden = status === 0 || reason === '';
+  const level = Module._zendrak_level();
+  closingScore.textContent = ` Score ${Module._zendrak_score()} at level ${level}.`;
+  closingScore.hidden = level < 1;
+  closingNote.textContent = last.cut ? `The recording stopped at ${replayLimit()}, as much as ` +
+    'the page keeps: watching it or its link plays the game up to there.' : '';
+  closingNote.hidden = !last.cut;
   closingPanel.hidden = false;
   againButton.focus();
 }
@@ -79,18 +112,20 @@ againButton.addEventListener('click', () => {
   }
 });
 watchButton.addEventListener('click', () => {
-  if (page.state === 'ended' && lastReplay !== '') {
-    play(lastReplay);
+  if (page.state === 'ended' && last.replay.length > 0) {
+    play(last.replay, last.table);
   }
 });
 copyLinkButton.addEventListener('click', async () => {
-  if (page.state !== 'ended' || lastReplay === '') {
+  if (page.state !== 'ended' || last.replay.length === 0) {
     return;
   }
-  const link = `${location.href.split('#')[0]}#replay=${await packReplay(lastReplay)}`;
+  const link = `${location.href.split('#')[0]}#replay=${await packReplay(last.replay)}`;
   linkField.value = link;
   linkField.hidden = false;
+  linkField.focus();
   linkField.select();
+  linkField.scrollLeft = 0; // shown from its start
   try {
     await navigator.clipboard.writeText(link);
     copyLinkButton.textContent = 'Link copied';
@@ -158,7 +193,10 @@ function chooseAppearance() {
       said('reduce-flashing', false) ? 1 : 0]);
 }
 
-window.ZendrakPage = { now, keyTime, draw, sleep, waitForKey, tone, silence, champs, prompt };
+// A watched replay's keys have run out: the player's play from here.
+const handOver = () => label(labels.handedOver);
+window.ZendrakPage = { now, keyTime, draw, sleep, waitForKey, tone, silence, champs, prompt,
+                       handOver };
 window.Module = {
   instantiateWasm: (imports, receive) => instantiate(imports, receive),
   onRuntimeInitialized: () => {

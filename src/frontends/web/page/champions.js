@@ -85,3 +85,13 @@ export const champs = {
     }
   },
 };
+
+// The table's bytes as they stand, for a replay of the game about to start: none where the
+// storage may not be used.
+export function storedTable() {
+  try {
+    return Uint8Array.from(window.localStorage.getItem(champsKey) ?? '', (c) => c.charCodeAt(0));
+  } catch {
+    return new Uint8Array(0);
+  }
+}

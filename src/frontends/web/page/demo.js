@@ -1,5 +1,7 @@
 // The shipped demo, played behind the start screen until the first start key, silent.
+import { label, labels } from './label.js';
 import { drawDemo, hideDemo } from './picture.js';
+import { giveReplay } from './replays.js';
 import { page } from './state.js';
 import { endWait, settle } from './waits.js';
 
@@ -7,17 +9,19 @@ let demoRun = null; // the demo's run while it plays
 
 export function startDemo() {
   fetch('demo.zr')
-    .then((response) => (response.ok ? response.text() : Promise.reject(new Error())))
-    .then((text) => {
-      if (page.state !== 'ready') {
+    .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error())))
+    .then((bytes) => {
+      if (page.state !== 'ready' || giveReplay(new Uint8Array(bytes)) !== '') {
         return;
       }
       drawDemo(true);
-      demoRun = Module.ccall('zendrak_demo', 'number', ['string'], [text], { async: true })
+      label(labels.demo);
+      demoRun = Module.ccall('zendrak_demo', 'number', [], [], { async: true })
         .catch(() => 1)
         .finally(() => {
           settle();
           drawDemo(false);
+          label(labels.none);
         });
     })
     .catch(() => {

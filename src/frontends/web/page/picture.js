@@ -2,23 +2,31 @@
 // start screen.
 const canvas = document.getElementById('canvas');
 const stage = document.getElementById('stage');
+const screenBox = document.getElementById('screen');
 
 // The largest whole scale that fits, in device pixels, kept sharp; where not even 1 fits (a
-// phone), the largest that fits, smoothed. Never cut off.
+// phone), the largest that fits, smoothed. Never cut off. In full screen the picture is all
+// there is: where a whole scale of 2 device pixels a pixel or more does not fit, it takes all
+// the room there is, still drawn crisp (nearest pixel, some a device pixel wider than others).
 function fit() {
   const ratio = window.devicePixelRatio || 1;
   const room = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
   let scale = room;
   if (room >= 1) {
-    const device = Math.floor(room * ratio) / ratio; // whole device pixels a pixel
-    scale = device >= 1 ? device : Math.floor(room);
+    const device = Math.floor(room * ratio); // whole device pixels a pixel
+    scale = device / ratio >= 1 ? device / ratio : Math.floor(room);
+    if (document.fullscreenElement && device < 2) {
+      scale = room;
+    }
   }
   canvas.classList.toggle('smooth', room < 1);
+  screenBox.classList.toggle('small', scale < 1);
   canvas.style.width = `${canvas.width * scale}px`;
   canvas.style.height = `${canvas.height * scale}px`;
 }
 new ResizeObserver(fit).observe(stage);
 window.addEventListener('resize', fit);
+document.addEventListener('fullscreenchange', fit);
 fit();
 
 // The game's picture: the whole image is kept here, and the game's changes are copied into it

@@ -1,6 +1,7 @@
 // Replays: every run is recorded in memory; a link carries one after #replay=, deflated raw and
-// in base64url.
-const replayLimit = 16 << 20; // bytes a link's replay may unpack to
+// in base64url. A replay goes to the program as its bytes, in the program's heap, and is read
+// there as the command line reads a file: one reading of its bytes everywhere.
+const kB = (bytes) => `${Math.round(bytes / 1024)} kB`;
 
 function base64url(bytes) {
   let binary = '';
@@ -10,13 +11,14 @@ function base64url(bytes) {
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
-// The part of a link after #replay= for a replay's text.
-export async function packReplay(text) {
-  const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+// The part of a link after #replay= for a replay's bytes.
+export async function packReplay(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   return base64url(new Uint8Array(await new Response(stream).arrayBuffer()));
 }
 
-async function unpackReplay(packed) {
+// A link's replay: its bytes, unpacked to at most limit of them.
+async function unpackReplay(packed, limit) {
   if (!/^[A-Za-z0-9_-]+$/.test(packed)) {
     throw new Error('it is not base64url');
   }
@@ -32,36 +34,59 @@ async function unpackReplay(packed) {
       break;
     }
     size += value.length;
-    if (size > replayLimit) {
+    if (size > limit) {
       reader.cancel();
-      throw new Error('it unpacks to more than a replay holds');
+      throw new Error(`it unpacks to more than the ${kB(limit)} a replay may have on this page`);
     }
     parts.push(value);
   }
-  return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+  return new Uint8Array(await new Blob(parts).arrayBuffer());
 }
 
-let linkReplay = null; // the replay of the page's link, once read and found good
-let linkProblem = '';  // what was wrong with the link's replay
-const linkRead = location.hash.startsWith('#replay=')
-  ? unpackReplay(location.hash.slice('#replay='.length)).then(
-    (text) => { linkReplay = text; },
-    (error) => { linkProblem = error.message || 'it could not be unpacked'; })
-  : Promise.resolve();
+// Hands a replay's bytes to the program, which reads it and keeps it for its next watch or
+// demo. Answers what is wrong with it, or '' when it plays.
+export function giveReplay(bytes) {
+  const limit = Module._zendrak_replay_limit();
+  if (bytes.length > limit) {
+    return `it is ${kB(bytes.length)}, more than the ${kB(limit)} a replay may have on this page`;
+  }
+  const at = Module._malloc(Math.max(bytes.length, 1));
+  try {
+    Module.HEAPU8.set(bytes, at);
+    return Module.UTF8ToString(Module._zendrak_read_replay(at, bytes.length));
+  } finally {
+    Module._free(at);
+  }
+}
 
-// Once the program is there: the link's replay read and checked. Answers what is wrong with
+// The last run's recording, its bytes copied out of the program; and whether it stopped at the
+// page's limit.
+export function takeRecording() {
+  const at = Module._zendrak_replay();
+  return { replay: Module.HEAPU8.slice(at, at + Module._zendrak_replay_length()),
+           cut: Module._zendrak_replay_cut() !== 0 };
+}
+export const replayLimit = () => kB(Module._zendrak_replay_limit());
+
+let linkReplay = null; // the bytes of the page's link's replay, once read and found good
+
+// Once the program is there: the link's replay unpacked and read. Answers what is wrong with
 // it, or '' when it plays or there is none.
 export async function checkLink() {
-  await linkRead;
-  if (linkReplay !== null) {
-    const problem = Module.UTF8ToString(
-      Module.ccall('zendrak_replay_error', 'number', ['string'], [linkReplay]));
-    if (problem !== '') {
-      linkReplay = null;
-      linkProblem = problem;
-    }
+  if (!location.hash.startsWith('#replay=')) {
+    return '';
   }
-  return linkProblem;
+  try {
+    const bytes = await unpackReplay(location.hash.slice('#replay='.length),
+                                     Module._zendrak_replay_limit());
+    const problem = giveReplay(bytes);
+    if (problem === '') {
+      linkReplay = bytes;
+    }
+    return problem;
+  } catch (error) {
+    return error.message || 'it could not be unpacked';
+  }
 }
 
 export const hasLinkReplay = () => linkReplay !== null;

@@ -1,0 +1,357 @@
+// The shared store: PostgreSQL through libpq, so that several servers keep one table. Each
+// request takes a connection from a pool; each submission is one transaction, and the unique
+// keys settle two servers taking the same replay or token at once.
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "hall/Crypto.h"
+#include "hall/Sql.h"
+#include "hall/Store.h"
+
+namespace zendrak::hall {
+
+namespace {
+
+constexpr std::int64_t kMigrationLock = 0x7a656e6472616b; // pg_advisory_lock's key: "zendrak"
+
+struct ConnectionEnd {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Connection = std::unique_ptr<PGconn, ConnectionEnd>;
+
+struct ResultEnd {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+
+class Result {
+  public:
+    explicit Result(PGresult* r) : r_(r) {}
+    int rows() const { return PQntuples(r_.get()); }
+    std::string text(int row, int column) const {
+        return std::string(PQgetvalue(r_.get(), row, column),
+                           static_cast<std::size_t>(PQgetlength(r_.get(), row, column)));
+    }
+    std::int64_t integer(int row, int column) const { return std::stoll(text(row, column)); }
+    int changed() const {
+        const char* n = PQcmdTuples(r_.get());
+        return n[0] == '\0' ? 0 : std::atoi(n);
+    }
+    StoredRun run(int row) const {
+        StoredRun r;
+        r.id = text(row, 0);
+        r.replayId = text(row, 1);
+        r.game = static_cast<int>(integer(row, 2));
+        r.run.name = text(row, 3);
+        r.run.score = integer(row, 4);
+        r.run.level = integer(row, 5);
+        const std::string speed = text(row, 6);
+        r.run.speed = speed.empty() ? '?' : speed[0];
+        r.run.keys = static_cast<std::uint64_t>(integer(row, 7));
+        r.run.pacedNs = integer(row, 8);
+        r.timed = integer(row, 9) != 0;
+        r.receivedUs = integer(row, 10);
+        return r;
+    }
+
+  private:
+    std::unique_ptr<PGresult, ResultEnd> r_;
+};
+
+// Runs the SQL with its parameters as text; throws StoreError with the server's words.
+Result exec(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const std::string& p : params) {
+        values.push_back(p.c_str());
+    }
+    PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        std::string why = PQresultErrorMessage(r);
+        PQclear(r);
+        if (why.empty()) {
+            why = PQerrorMessage(c);
+        }
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) {
+            why.pop_back();
+        }
+        throw StoreError("PostgreSQL: " + why);
+    }
+    return Result(r);
+}
+
+std::string str(std::int64_t v) {
+    return std::to_string(v);
+}
+
+class PostgresStore : public Store {
+    Connection connect() {
+        // The URI's own settings come after, and win.
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"2", "zendrak-hall", conninfo_.c_str(), nullptr};
+        Connection c(PQconnectdbParams(keys, values, 1));
+        if (!c || PQstatus(c.get()) != CONNECTION_OK) {
+            std::string why = c ? PQerrorMessage(c.get()) : "out of memory";
+            while (!why.empty() && why.back() == '\n') {
+                why.pop_back();
+            }
+            throw StoreError("PostgreSQL: " + why);
+        }
+        PQclear(PQexec(c.get(), "SET client_min_messages TO warning"));
+        return c;
+    }
+
+    void give(Connection c) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        pool_.push_back(std::move(c));
+    }
+
+    // Runs f on a pooled connection; one that broke is dropped, not given back.
+    template <class F> auto with(F&& f) {
+        Connection c;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (!pool_.empty()) {
+                c = std::move(pool_.back());
+                pool_.pop_back();
+            }
+        }
+        if (!c) {
+            c = connect();
+        }
+        try {
+            auto result = f(c.get());
+            give(std::move(c));
+            return result;
+        } catch (const StoreError&) {
+            if (PQstatus(c.get()) == CONNECTION_OK &&
+                PQtransactionStatus(c.get()) == PQTRANS_IDLE) {
+                give(std::move(c));
+            }
+            throw;
+        }
+    }
+
+  public:
+    explicit PostgresStore(const std::string& conninfo) : conninfo_(conninfo) {
+        Connection c = connect();
+        exec(c.get(), "SELECT pg_advisory_lock($1)", {str(kMigrationLock)});
+        try {
+            migrate(c.get());
+            exec(c.get(), sql::kPutSecret, {randomHex(32)});
+            const Result r = exec(c.get(), sql::kSecret);
+            secret_ = r.rows() > 0 ? r.text(0, 0) : std::string();
+        } catch (...) {
+            exec(c.get(), "SELECT pg_advisory_unlock($1)", {str(kMigrationLock)});
+            throw;
+        }
+        exec(c.get(), "SELECT pg_advisory_unlock($1)", {str(kMigrationLock)});
+        give(std::move(c));
+    }
+
+    SubmitResult submit(const Submission& s) override {
+        return with([&](PGconn* c) {
+            exec(c, "BEGIN");
+            try {
+                SubmitResult result = submitIn(c, s);
+                exec(c, result.outcome == Outcome::stored ? "COMMIT" : "ROLLBACK");
+                return result;
+            } catch (...) {
+                PQclear(PQexec(c, "ROLLBACK"));
+                throw;
+            }
+        });
+    }
+
+    std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
+        return with([&](PGconn* c) {
+            std::vector<std::string> params;
+            std::string query = std::string("SELECT ") + sql::kRunColumns + " FROM runs" +
+                                where(filter, params) + sql::kOrder;
+            params.push_back(str(limit));
+            query += " LIMIT $" + std::to_string(params.size());
+            params.push_back(str(offset));
+            query += " OFFSET $" + std::to_string(params.size());
+            const Result r = exec(c, query, params);
+            std::vector<StoredRun> runs;
+            for (int i = 0; i < r.rows(); ++i) {
+                runs.push_back(r.run(i));
+            }
+            return runs;
+        });
+    }
+
+    std::int64_t count(const RunFilter& filter) override {
+        return with([&](PGconn* c) {
+            std::vector<std::string> params;
+            const std::string query = "SELECT COUNT(*) FROM runs" + where(filter, params);
+            return exec(c, query, params).integer(0, 0);
+        });
+    }
+
+    std::optional<StoredRun> run(const std::string& id) override {
+        return with([&](PGconn* c) -> std::optional<StoredRun> {
+            const Result r = exec(c, sql::kRun, {id});
+            if (r.rows() == 0) {
+                return std::nullopt;
+            }
+            return r.run(0);
+        });
+    }
+
+    std::int64_t place(const StoredRun& r) override {
+        return with([&](PGconn* c) {
+            return exec(c, sql::kPlace, {str(r.run.score), str(r.receivedUs), r.id}).integer(0, 0) +
+                   1;
+        });
+    }
+
+    std::optional<std::string> replayText(const std::string& replayId) override {
+        return with([&](PGconn* c) -> std::optional<std::string> {
+            const Result r = exec(c, sql::kReplayText, {replayId});
+            if (r.rows() == 0) {
+                return std::nullopt;
+            }
+            return r.text(0, 0);
+        });
+    }
+
+    void forEachReplay(const std::function<void(const std::string&, const std::vector<StoredRun>&)>&
+                           visit) override {
+        with([&](PGconn* c) {
+            exec(c, "BEGIN");
+            try {
+                exec(c,
+                     std::string("DECLARE every_replay NO SCROLL CURSOR FOR ") + sql::kAllReplays);
+                for (;;) {
+                    const Result batch = exec(c, "FETCH 500 FROM every_replay");
+                    if (batch.rows() == 0) {
+                        break;
+                    }
+                    for (int i = 0; i < batch.rows(); ++i) {
+                        const Result runs = exec(c, sql::kRunsOfReplay, {batch.text(i, 0)});
+                        std::vector<StoredRun> list;
+                        for (int k = 0; k < runs.rows(); ++k) {
+                            list.push_back(runs.run(k));
+                        }
+                        visit(batch.text(i, 1), list);
+                    }
+                }
+                exec(c, "COMMIT");
+            } catch (...) {
+                PQclear(PQexec(c, "ROLLBACK"));
+                throw;
+            }
+            return 0;
+        });
+    }
+
+    std::string secret() override { return secret_; }
+
+    bool healthy() override {
+        return with([](PGconn* c) { return exec(c, "SELECT 1").rows() == 1; });
+    }
+
+  private:
+    static void migrate(PGconn* c) {
+        exec(c, sql::kSchemaTable);
+        const std::int64_t version = exec(c, sql::kSchemaVersion).integer(0, 0);
+        const auto& steps = migrations();
+        if (version > static_cast<std::int64_t>(steps.size())) {
+            throw StoreError("the store's schema is version " + std::to_string(version) +
+                             ", newer than this program's " + std::to_string(steps.size()));
+        }
+        for (auto k = static_cast<std::size_t>(version); k < steps.size(); ++k) {
+            exec(c, "BEGIN");
+            try {
+                PGresult* r = PQexec(c, steps[k].c_str());
+                const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
+                const std::string why = PQresultErrorMessage(r);
+                PQclear(r);
+                if (!done) {
+                    throw StoreError("PostgreSQL: migration " + std::to_string(k + 1) + ": " + why);
+                }
+                exec(c, sql::kSetVersion, {str(static_cast<std::int64_t>(k + 1))});
+                exec(c, "COMMIT");
+            } catch (...) {
+                PQclear(PQexec(c, "ROLLBACK"));
+                throw;
+            }
+        }
+    }
+
+    static std::string where(const RunFilter& filter, std::vector<std::string>& params) {
+        std::string clause;
+        if (filter.speed) {
+            params.emplace_back(1, *filter.speed);
+            clause += " WHERE speed = $" + std::to_string(params.size());
+        }
+        if (filter.name) {
+            params.push_back(*filter.name);
+            clause += (clause.empty() ? " WHERE" : " AND") + std::string(" name = $") +
+                      std::to_string(params.size());
+        }
+        return clause;
+    }
+
+    static std::vector<StoredRun> runsOf(PGconn* c, const std::string& replayId) {
+        const Result r = exec(c, sql::kRunsOfReplay, {replayId});
+        std::vector<StoredRun> runs;
+        for (int i = 0; i < r.rows(); ++i) {
+            runs.push_back(r.run(i));
+        }
+        return runs;
+    }
+
+    static SubmitResult submitIn(PGconn* c, const Submission& s) {
+        SubmitResult result;
+        if (exec(c, sql::kFindReplay, {s.replayId}).rows() > 0) {
+            result.outcome = Outcome::alreadyThere;
+            result.runs = runsOf(c, s.replayId);
+            return result;
+        }
+        if (!s.nonce.empty() &&
+            exec(c, std::string(sql::kUseToken) + " ON CONFLICT DO NOTHING", {s.nonce, s.replayId})
+                    .changed() == 0) {
+            result.outcome = Outcome::tokenReused;
+            return result;
+        }
+        const std::int64_t received = s.runs.empty() ? 0 : s.runs.front().receivedUs;
+        if (exec(c, std::string(sql::kInsertReplay) + " ON CONFLICT DO NOTHING",
+                 {s.replayId, s.text, str(received)})
+                .changed() == 0) {
+            // Another server took the same replay a moment ago: it is there once committed.
+            result.outcome = Outcome::alreadyThere;
+            result.runs = runsOf(c, s.replayId);
+            return result;
+        }
+        for (const StoredRun& r : s.runs) {
+            exec(c, sql::kInsertRun,
+                 {r.id, r.replayId, std::to_string(r.game), r.run.name, str(r.run.score),
+                  str(r.run.level), std::string(1, r.run.speed), std::to_string(r.run.keys),
+                  str(r.run.pacedNs), r.timed ? "1" : "0", str(r.receivedUs)});
+            exec(c, sql::kCountScore, {str(r.run.score)});
+        }
+        result.outcome = Outcome::stored;
+        result.runs = s.runs;
+        return result;
+    }
+
+    std::string conninfo_;
+    std::string secret_;
+    std::mutex lock_;
+    std::vector<Connection> pool_;
+};
+
+} // namespace
+
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo) {
+    return std::make_unique<PostgresStore>(conninfo);
+}
+
+} // namespace zendrak::hall

@@ -1,0 +1,43 @@
+#pragma once
+// The queries both stores run, in the SQL that SQLite and PostgreSQL share: parameters are
+// $1, $2, ... (SQLite numbers them in the order they first appear).
+
+namespace zendrak::hall::sql {
+
+constexpr const char* kRunColumns =
+    "id, replay_id, game, name, score, level, speed, keys, paced_ns, timed, received_us";
+constexpr const char* kSchemaTable =
+    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
+constexpr const char* kSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_version";
+constexpr const char* kSetVersion = "INSERT INTO schema_version (version) VALUES ($1)";
+constexpr const char* kFindReplay = "SELECT id FROM replays WHERE id = $1";
+constexpr const char* kFindToken = "SELECT replay_id FROM used_tokens WHERE nonce = $1";
+constexpr const char* kUseToken = "INSERT INTO used_tokens (nonce, replay_id) VALUES ($1, $2)";
+constexpr const char* kInsertReplay =
+    "INSERT INTO replays (id, text, received_us) VALUES ($1, $2, $3)";
+constexpr const char* kInsertRun =
+    "INSERT INTO runs (id, replay_id, game, name, score, level, speed, keys, paced_ns, timed,"
+    " received_us) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
+constexpr const char* kRunsOfReplay =
+    "SELECT id, replay_id, game, name, score, level, speed, keys, paced_ns, timed, received_us"
+    " FROM runs WHERE replay_id = $1 ORDER BY game";
+constexpr const char* kRun =
+    "SELECT id, replay_id, game, name, score, level, speed, keys, paced_ns, timed, received_us"
+    " FROM runs WHERE id = $1";
+constexpr const char* kCountScore =
+    "INSERT INTO score_counts (score, runs) VALUES ($1, 1)"
+    " ON CONFLICT (score) DO UPDATE SET runs = score_counts.runs + 1";
+// The runs at the scores above, and those before it at its own score (a range of the index
+// runs_by_place).
+constexpr const char* kPlace =
+    "SELECT COALESCE((SELECT SUM(runs) FROM score_counts WHERE score > $1), 0) +"
+    " (SELECT COUNT(*) FROM runs WHERE score = $1 AND (received_us < $2 OR"
+    " (received_us = $2 AND id < $3)))";
+constexpr const char* kReplayText = "SELECT text FROM replays WHERE id = $1";
+constexpr const char* kAllReplays = "SELECT id, text FROM replays ORDER BY received_us, id";
+constexpr const char* kOrder = " ORDER BY score DESC, received_us, id";
+constexpr const char* kPutSecret =
+    "INSERT INTO meta (key, value) VALUES ('secret', $1) ON CONFLICT DO NOTHING";
+constexpr const char* kSecret = "SELECT value FROM meta WHERE key = 'secret'";
+
+} // namespace zendrak::hall::sql

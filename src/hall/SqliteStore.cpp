@@ -1,0 +1,523 @@
+// The embedded store: one SQLite file in WAL mode with full sync. One writer thread commits
+// the submissions waiting at that moment in one transaction (a group commit: one sync for
+// many runs); readers each take a connection of their own and never wait for it.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "hall/Crypto.h"
+#include "hall/Export.h"
+#include "hall/Sql.h"
+#include "hall/Store.h"
+
+namespace zendrak::hall {
+
+namespace {
+
+class Db {
+  public:
+    Db(const std::string& path, bool readOnly) {
+        const int flags =
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+            SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError(path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Db() {
+        for (const auto& [sql, st] : cache_) {
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db_);
+    }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string why = error != nullptr ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw StoreError(why);
+        }
+    }
+    sqlite3* get() { return db_; }
+    // The statement of one of the constant queries, prepared once for this connection.
+    sqlite3_stmt* cached(const char* sql) {
+        sqlite3_stmt*& st = cache_[sql];
+        if (st == nullptr && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st,
+                                                nullptr) != SQLITE_OK) {
+            cache_.erase(sql);
+            throw StoreError(sqlite3_errmsg(db_));
+        }
+        return st;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> cache_;
+};
+
+class Statement {
+  public:
+    Statement(Db& db, const std::string& sql) : db_(db) {
+        if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st_, nullptr) != SQLITE_OK) {
+            throw StoreError(sqlite3_errmsg(db.get()));
+        }
+    }
+    // One of the constant queries (the same pointer each time): kept prepared, reset after.
+    Statement(Db& db, const char* sql) : db_(db), st_(db.cached(sql)), kept_(true) {}
+    ~Statement() {
+        if (kept_) {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        } else {
+            sqlite3_finalize(st_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, const std::string& text) {
+        check(sqlite3_bind_text(st_, i, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t value) {
+        check(sqlite3_bind_int64(st_, i, value));
+        return *this;
+    }
+    // A row to read: true; done: false.
+    bool step() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        throw StoreError(sqlite3_errmsg(db_.get()));
+    }
+    std::int64_t integer(int column) { return sqlite3_column_int64(st_, column); }
+    std::string text(int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+        return p != nullptr
+                   ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, column)))
+                   : std::string();
+    }
+    StoredRun run() {
+        StoredRun r;
+        r.id = text(0);
+        r.replayId = text(1);
+        r.game = static_cast<int>(integer(2));
+        r.run.name = text(3);
+        r.run.score = integer(4);
+        r.run.level = integer(5);
+        const std::string speed = text(6);
+        r.run.speed = speed.empty() ? '?' : speed[0];
+        r.run.keys = static_cast<std::uint64_t>(integer(7));
+        r.run.pacedNs = integer(8);
+        r.timed = integer(9) != 0;
+        r.receivedUs = integer(10);
+        return r;
+    }
+
+  private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) {
+            throw StoreError(sqlite3_errmsg(db_.get()));
+        }
+    }
+    Db& db_;
+    sqlite3_stmt* st_ = nullptr;
+    bool kept_ = false;
+};
+
+// A constant statement without rows, kept prepared.
+void step(Db& db, const char* sql) {
+    Statement(db, sql).step();
+}
+
+std::vector<StoredRun> runsOfReplay(Db& db, const std::string& replayId) {
+    Statement st(db, sql::kRunsOfReplay);
+    st.bind(1, replayId);
+    std::vector<StoredRun> runs;
+    while (st.step()) {
+        runs.push_back(st.run());
+    }
+    return runs;
+}
+
+void migrate(Db& db) {
+    db.exec(sql::kSchemaTable);
+    std::int64_t version = 0;
+    {
+        Statement st(db, sql::kSchemaVersion);
+        if (st.step()) {
+            version = st.integer(0);
+        }
+    }
+    const auto& steps = migrations();
+    if (version > static_cast<std::int64_t>(steps.size())) {
+        throw StoreError("the store's schema is version " + std::to_string(version) +
+                         ", newer than this program's " + std::to_string(steps.size()));
+    }
+    for (auto k = static_cast<std::size_t>(version); k < steps.size(); ++k) {
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            db.exec(steps[k].c_str());
+            Statement(db, sql::kSetVersion).bind(1, static_cast<std::int64_t>(k + 1)).step();
+            db.exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+void insertRuns(Db& db, const Submission& s) {
+    Statement(db, sql::kInsertReplay)
+        .bind(1, s.replayId)
+        .bind(2, s.text)
+        .bind(3, s.runs.empty() ? 0 : s.runs.front().receivedUs)
+        .step();
+    for (const StoredRun& r : s.runs) {
+        Statement(db, sql::kInsertRun)
+            .bind(1, r.id)
+            .bind(2, r.replayId)
+            .bind(3, static_cast<std::int64_t>(r.game))
+            .bind(4, r.run.name)
+            .bind(5, r.run.score)
+            .bind(6, r.run.level)
+            .bind(7, std::string(1, r.run.speed))
+            .bind(8, static_cast<std::int64_t>(r.run.keys))
+            .bind(9, r.run.pacedNs)
+            .bind(10, static_cast<std::int64_t>(r.timed ? 1 : 0))
+            .bind(11, r.receivedUs)
+            .step();
+        Statement(db, sql::kCountScore).bind(1, r.run.score).step();
+    }
+}
+
+void makeFolders(const std::string& path) {
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i] == '/') {
+            ::mkdir(path.substr(0, i).c_str(), 0700); // one that exists is fine
+        }
+    }
+}
+
+std::string whereClause(const RunFilter& filter, int& next) {
+    std::string where;
+    if (filter.speed) {
+        where += " WHERE speed = $" + std::to_string(next++);
+    }
+    if (filter.name) {
+        where +=
+            (where.empty() ? " WHERE" : " AND") + std::string(" name = $") + std::to_string(next++);
+    }
+    return where;
+}
+
+void bindFilter(Statement& st, const RunFilter& filter) {
+    int i = 1;
+    if (filter.speed) {
+        st.bind(i++, std::string(1, *filter.speed));
+    }
+    if (filter.name) {
+        st.bind(i++, *filter.name);
+    }
+}
+
+class SqliteStore : public Store {
+    // Runs f on a reading connection of its own: taken from the pool, or a new one.
+    template <class F> auto withReader(F&& f) {
+        std::unique_ptr<Db> db;
+        {
+            const std::lock_guard<std::mutex> hold(readersLock_);
+            if (!readers_.empty()) {
+                db = std::move(readers_.back());
+                readers_.pop_back();
+            }
+        }
+        if (!db) {
+            db = std::make_unique<Db>(path_, true);
+            // A reader for each thread that reads at once: a small cache each, as the
+            // operating system's page cache holds the file for all of them.
+            db->exec("PRAGMA cache_size=-512");
+        }
+        auto result = f(*db);
+        const std::lock_guard<std::mutex> hold(readersLock_);
+        readers_.push_back(std::move(db));
+        return result;
+    }
+
+  public:
+    explicit SqliteStore(const std::string& path) : path_(path) {
+        makeFolders(path);
+        // The file holds the secret that signs session tokens: only its owner reads it, and
+        // SQLite gives its journal files the same mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        writer_ = std::make_unique<Db>(path, false);
+        writer_->exec("PRAGMA journal_mode=WAL");
+        writer_->exec("PRAGMA synchronous=FULL");
+        writer_->exec("PRAGMA foreign_keys=ON");
+        writer_->exec("PRAGMA cache_size=-16384"); // 16 MiB: the indexes' upper pages
+        migrate(*writer_);
+        Statement(*writer_, sql::kPutSecret).bind(1, randomHex(32)).step();
+        Statement st(*writer_, sql::kSecret);
+        if (st.step()) {
+            secret_ = st.text(0);
+        }
+        Statement all(*writer_, "SELECT COUNT(*) FROM runs");
+        runs_ = all.step() ? all.integer(0) : 0;
+        thread_ = std::thread([this] { writeLoop(); });
+    }
+
+    ~SqliteStore() override {
+        {
+            const std::lock_guard<std::mutex> hold(queueLock_);
+            stopping_ = true;
+        }
+        queueReady_.notify_all();
+        thread_.join();
+    }
+
+    SubmitResult submit(const Submission& submission) override {
+        Job job{&submission, {}};
+        std::future<SubmitResult> done = job.result.get_future();
+        {
+            const std::lock_guard<std::mutex> hold(queueLock_);
+            if (stopping_) {
+                throw StoreError("the store is closing");
+            }
+            queue_.push_back(std::move(job));
+        }
+        queueReady_.notify_one();
+        return done.get();
+    }
+
+    std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
+        return withReader([&](Db& db) {
+            int next = 1;
+            std::string query = std::string("SELECT ") + sql::kRunColumns + " FROM runs" +
+                                whereClause(filter, next) + sql::kOrder;
+            query += " LIMIT $" + std::to_string(next) + " OFFSET $" + std::to_string(next + 1);
+            Statement st(db, query);
+            bindFilter(st, filter);
+            st.bind(next, static_cast<std::int64_t>(limit)).bind(next + 1, offset);
+            std::vector<StoredRun> runs;
+            while (st.step()) {
+                runs.push_back(st.run());
+            }
+            return runs;
+        });
+    }
+
+    std::int64_t count(const RunFilter& filter) override {
+        if (!filter.speed && !filter.name) {
+            return runs_; // the whole table: counted once, then as the writer adds to it
+        }
+        return withReader([&](Db& db) {
+            int next = 1;
+            Statement st(db, "SELECT COUNT(*) FROM runs" + whereClause(filter, next));
+            bindFilter(st, filter);
+            return st.step() ? st.integer(0) : std::int64_t{0};
+        });
+    }
+
+    std::optional<StoredRun> run(const std::string& id) override {
+        return withReader([&](Db& db) -> std::optional<StoredRun> {
+            Statement st(db, sql::kRun);
+            st.bind(1, id);
+            if (st.step()) {
+                return st.run();
+            }
+            return std::nullopt;
+        });
+    }
+
+    std::int64_t place(const StoredRun& run) override {
+        return withReader([&](Db& db) {
+            Statement st(db, sql::kPlace);
+            st.bind(1, run.run.score).bind(2, run.receivedUs).bind(3, run.id);
+            // (SQLite numbers $1 once however often it stands.)
+            return (st.step() ? st.integer(0) : 0) + 1;
+        });
+    }
+
+    std::optional<std::string> replayText(const std::string& replayId) override {
+        return withReader([&](Db& db) -> std::optional<std::string> {
+            Statement st(db, sql::kReplayText);
+            st.bind(1, replayId);
+            if (st.step()) {
+                return st.text(0);
+            }
+            return std::nullopt;
+        });
+    }
+
+    void forEachReplay(const std::function<void(const std::string&, const std::vector<StoredRun>&)>&
+                           visit) override {
+        withReader([&](Db& db) {
+            Statement st(db, sql::kAllReplays);
+            while (st.step()) {
+                visit(st.text(1), runsOfReplay(db, st.text(0)));
+            }
+            return 0;
+        });
+    }
+
+    std::string secret() override { return secret_; }
+
+    bool healthy() override {
+        return withReader([](Db& db) {
+            Statement st(db, "SELECT 1");
+            return st.step();
+        });
+    }
+
+  private:
+    struct Job {
+        const Submission* submission;
+        std::promise<SubmitResult> result;
+    };
+
+    SubmitResult submitOne(const Submission& s) {
+        Db& db = *writer_;
+        SubmitResult result;
+        {
+            Statement st(db, sql::kFindReplay);
+            st.bind(1, s.replayId);
+            if (st.step()) {
+                result.outcome = Outcome::alreadyThere;
+                result.runs = runsOfReplay(db, s.replayId);
+                return result;
+            }
+        }
+        if (!s.nonce.empty()) {
+            Statement st(db, sql::kFindToken);
+            st.bind(1, s.nonce);
+            if (st.step()) {
+                result.outcome = Outcome::tokenReused;
+                return result;
+            }
+            Statement(db, sql::kUseToken).bind(1, s.nonce).bind(2, s.replayId).step();
+        }
+        insertRuns(db, s);
+        result.outcome = Outcome::stored;
+        result.runs = s.runs;
+        return result;
+    }
+
+    void writeLoop() {
+        for (;;) {
+            std::deque<Job> batch;
+            {
+                std::unique_lock<std::mutex> hold(queueLock_);
+                queueReady_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) {
+                    return; // stopping, and every submission answered
+                }
+                batch.swap(queue_);
+            }
+            std::vector<SubmitResult> results(batch.size());
+            std::vector<std::exception_ptr> failures(batch.size());
+            try {
+                step(*writer_, "BEGIN IMMEDIATE");
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    step(*writer_, "SAVEPOINT one");
+                    try {
+                        results[i] = submitOne(*batch[i].submission);
+                        step(*writer_, "RELEASE one");
+                    } catch (const StoreError&) {
+                        failures[i] = std::current_exception();
+                        step(*writer_, "ROLLBACK TO one");
+                        step(*writer_, "RELEASE one");
+                    }
+                }
+                step(*writer_, "COMMIT");
+            } catch (const StoreError&) {
+                sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                for (Job& job : batch) {
+                    job.result.set_exception(std::current_exception());
+                }
+                continue;
+            }
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (!failures[i] && results[i].outcome == Outcome::stored) {
+                    runs_ += static_cast<std::int64_t>(results[i].runs.size());
+                }
+            }
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (failures[i]) {
+                    batch[i].result.set_exception(failures[i]);
+                } else {
+                    batch[i].result.set_value(std::move(results[i]));
+                }
+            }
+        }
+    }
+
+    std::string path_;
+    std::unique_ptr<Db> writer_;
+    std::string secret_;
+    // The runs in the table. The server is the file's one writer: reverify and export only
+    // read, so the count stays true while it runs.
+    std::atomic<std::int64_t> runs_{0};
+    std::mutex readersLock_;
+    std::vector<std::unique_ptr<Db>> readers_;
+    std::mutex queueLock_;
+    std::condition_variable queueReady_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    return std::make_unique<SqliteStore>(path);
+}
+
+void exportTable(Store& source, const std::string& path) {
+    const std::string part = path + ".part";
+    ::unlink(part.c_str());
+    {
+        Db db(part, false);
+        db.exec("PRAGMA journal_mode=DELETE");
+        migrate(db);
+        db.exec("BEGIN");
+        source.forEachReplay([&](const std::string& text, const std::vector<StoredRun>& runs) {
+            if (runs.empty()) {
+                return;
+            }
+            Submission s{runs.front().replayId, text, runs, ""};
+            insertRuns(db, s);
+        });
+        db.exec("COMMIT");
+    }
+    if (::rename(part.c_str(), path.c_str()) != 0) {
+        throw StoreError(path + ": cannot write it");
+    }
+}
+
+} // namespace zendrak::hall
