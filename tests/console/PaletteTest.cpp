@@ -1,13 +1,13 @@
 // Each palette keeps the colours the game shows side by side apart for the eyes it is made for.
-// The difference is CIEDE2000 (Sharma, Wu and Dalal 2005) between the colours as sRGB on a D65
-// white, after the simulation of the deficiency of Machado, Oliveira and Fernandes (2009, the
-// matrices of severity 1.0, applied to linear RGB). Everything here is worked out from those
-// papers' formulas and numbers, not from the program's tables: only the palettes are read.
+// The difference is CIEDE2000 (Sharma, Wu and Dalal 2005, tests/support/Colour.h) between the
+// colours as sRGB on a D65 white, after the simulation of the deficiency of Machado, Oliveira and
+// Fernandes (2009, the matrices of severity 1.0, applied to linear RGB). Everything here is worked
+// out from those papers' formulas and numbers, not from the program's tables: only the palettes are
+// read.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,13 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "console/Palette.h"
+#include "support/Colour.h"
 
 namespace zendrak {
 namespace {
 
-struct Lab {
-    double l, a, b;
-};
+using test::ciede2000;
+using test::Lab;
+using test::labOfLinear;
+using test::linearLight;
+
 using Matrix = std::array<std::array<double, 3>, 3>;
 
 // Machado, Oliveira and Fernandes 2009, table of simulation matrices, severity 1.0.
@@ -36,14 +39,10 @@ constexpr Matrix kTritanopia{{{1.255528, -0.076749, -0.178779},
                               {-0.078411, 0.930809, 0.147602},
                               {0.004733, 0.691367, 0.303900}}};
 
-double linear(double encoded) { // IEC 61966-2-1
-    return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
-}
-
 // A colour as the eyes see it: through the deficiency's matrix (none: normal vision), clipped
 // to what a display can show, in CIELAB.
 Lab seen(const Rgb& c, const Matrix* deficiency) {
-    std::array<double, 3> rgb{linear(c.r / 255.0), linear(c.g / 255.0), linear(c.b / 255.0)};
+    std::array<double, 3> rgb{linearLight(c.r), linearLight(c.g), linearLight(c.b)};
     if (deficiency != nullptr) {
         std::array<double, 3> out{};
         for (std::size_t i = 0; i < 3; ++i) {
@@ -54,86 +53,20 @@ Lab seen(const Rgb& c, const Matrix* deficiency) {
         }
         rgb = out;
     }
-    // sRGB to XYZ, D65.
-    const double x = 0.4124564 * rgb[0] + 0.3575761 * rgb[1] + 0.1804375 * rgb[2];
-    const double y = 0.2126729 * rgb[0] + 0.7151522 * rgb[1] + 0.0721750 * rgb[2];
-    const double z = 0.0193339 * rgb[0] + 0.1191920 * rgb[1] + 0.9503041 * rgb[2];
-    const auto f = [](double t) {
-        constexpr double e = 216.0 / 24389.0;
-        constexpr double k = 24389.0 / 27.0;
-        return t > e ? std::cbrt(t) : (k * t + 16.0) / 116.0;
-    };
-    const double fx = f(x / 0.95047), fy = f(y / 1.0), fz = f(z / 1.08883);
-    return Lab{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
-}
-
-double degrees(double radians) {
-    return radians * 180.0 / std::numbers::pi;
-}
-double radians(double deg) {
-    return deg * std::numbers::pi / 180.0;
-}
-
-// CIEDE2000, with kL = kC = kH = 1.
-double deltaE2000(const Lab& one, const Lab& two) {
-    const double c1 = std::hypot(one.a, one.b), c2 = std::hypot(two.a, two.b);
-    const double cMean7 = std::pow((c1 + c2) / 2.0, 7.0);
-    const double g = 0.5 * (1.0 - std::sqrt(cMean7 / (cMean7 + std::pow(25.0, 7.0))));
-    const double a1 = (1.0 + g) * one.a, a2 = (1.0 + g) * two.a;
-    const double cp1 = std::hypot(a1, one.b), cp2 = std::hypot(a2, two.b);
-    const auto hue = [](double b, double a) {
-        if (a == 0.0 && b == 0.0) {
-            return 0.0;
-        }
-        const double h = degrees(std::atan2(b, a));
-        return h < 0.0 ? h + 360.0 : h;
-    };
-    const double h1 = hue(one.b, a1), h2 = hue(two.b, a2);
-    const double dL = two.l - one.l;
-    const double dC = cp2 - cp1;
-    double dh = 0.0;
-    if (cp1 * cp2 != 0.0) {
-        dh = h2 - h1;
-        if (dh > 180.0) {
-            dh -= 360.0;
-        } else if (dh < -180.0) {
-            dh += 360.0;
-        }
-    }
-    const double dH = 2.0 * std::sqrt(cp1 * cp2) * std::sin(radians(dh / 2.0));
-    const double lMean = (one.l + two.l) / 2.0;
-    const double cMean = (cp1 + cp2) / 2.0;
-    double hMean = h1 + h2;
-    if (cp1 * cp2 != 0.0) {
-        if (std::abs(h1 - h2) <= 180.0) {
-            hMean = (h1 + h2) / 2.0;
-        } else {
-            hMean = h1 + h2 < 360.0 ? (h1 + h2 + 360.0) / 2.0 : (h1 + h2 - 360.0) / 2.0;
-        }
-    }
-    const double t =
-        1.0 - 0.17 * std::cos(radians(hMean - 30.0)) + 0.24 * std::cos(radians(2.0 * hMean)) +
-        0.32 * std::cos(radians(3.0 * hMean + 6.0)) - 0.20 * std::cos(radians(4.0 * hMean - 63.0));
-    const double dTheta = 30.0 * std::exp(-std::pow((hMean - 275.0) / 25.0, 2.0));
-    const double cMeanP7 = std::pow(cMean, 7.0);
-    const double rc = 2.0 * std::sqrt(cMeanP7 / (cMeanP7 + std::pow(25.0, 7.0)));
-    const double l50 = (lMean - 50.0) * (lMean - 50.0);
-    const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
-    const double sc = 1.0 + 0.045 * cMean;
-    const double sh = 1.0 + 0.015 * cMean * t;
-    const double rt = -std::sin(radians(2.0 * dTheta)) * rc;
-    const double l = dL / sl, c = dC / sc, h = dH / sh;
-    return std::sqrt(l * l + c * c + h * h + rt * c * h);
+    return labOfLinear(rgb[0], rgb[1], rgb[2]);
 }
 
 TEST(Ciede2000, GivesThePublishedDifferencesOfItsTestPairs) {
-    // Sharma, Wu and Dalal 2005, table 1: pairs 1, 7, 17 to 20, 25 and 34.
+    // Pairs from the table of test data of Sharma, Wu and Dalal 2005.
     struct Case {
         Lab one, two;
         double expected;
     };
     const Case cases[] = {
         {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, 3.1571, -77.2803}, {50.0, 0.0, -82.7485}, 2.8615},
+        {{50.0, 2.49, -0.001}, {50.0, -2.49, 0.0009}, 7.1792},
+        {{50.0, 2.5, 0.0}, {50.0, 3.1736, 0.5854}, 1.0000},
         {{50.0, 0.0, 0.0}, {50.0, -1.0, 2.0}, 2.3669},
         {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
         {{50.0, 2.5, 0.0}, {61.0, -5.0, 29.0}, 22.8977},
@@ -143,15 +76,15 @@ TEST(Ciede2000, GivesThePublishedDifferencesOfItsTestPairs) {
         {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(deltaE2000(c.one, c.two), c.expected, 5e-5);
-        EXPECT_NEAR(deltaE2000(c.two, c.one), c.expected, 5e-5); // it is symmetric
+        EXPECT_NEAR(ciede2000(c.one, c.two), c.expected, 5e-5);
+        EXPECT_NEAR(ciede2000(c.two, c.one), c.expected, 5e-5); // it is symmetric
     }
 }
 
 TEST(Ciede2000, SeesWhiteAndBlackOneHundredApart) {
     EXPECT_NEAR(seen(Rgb{255, 255, 255}, nullptr).l, 100.0, 1e-3);
     EXPECT_NEAR(seen(Rgb{255, 255, 255}, nullptr).a, 0.0, 1e-2);
-    EXPECT_NEAR(deltaE2000(seen(Rgb{0, 0, 0}, nullptr), seen(Rgb{255, 255, 255}, nullptr)), 100.0,
+    EXPECT_NEAR(ciede2000(seen(Rgb{0, 0, 0}, nullptr), seen(Rgb{255, 255, 255}, nullptr)), 100.0,
                 1e-2);
 }
 
@@ -217,8 +150,8 @@ Least leastDifference(const Colours& colours, const Matrix* deficiency,
                       const std::vector<std::pair<int, int>>& pairs) {
     Least least;
     for (const auto& [a, b] : pairs) {
-        const double d = deltaE2000(seen(colours[static_cast<std::size_t>(a)], deficiency),
-                                    seen(colours[static_cast<std::size_t>(b)], deficiency));
+        const double d = ciede2000(seen(colours[static_cast<std::size_t>(a)], deficiency),
+                                   seen(colours[static_cast<std::size_t>(b)], deficiency));
         if (d < least.difference) {
             least = Least{d, {a, b}};
         }
