@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -342,6 +343,36 @@ TEST(RasteriserInAPalette, WithoutBlinkABlinkingCellShowsInBothPhasesAndAsksForN
     Rasteriser blinking;
     blinking.draw(screen, Phases{false, true});
     EXPECT_EQ(checkCell(blinking, 3, 36, light, false, false), "");
+}
+
+TEST(RasteriserInAPalette, SofterFlashesDimTheNetAndTheRulesPagesRedInThePixels) {
+    Screen screen;
+    screen.setForeground(14); // the net of level 3
+    screen.moveCursor(4, 1);
+    screen.putText("\xFA");
+    screen.setForeground(15);
+    screen.setBackground(4);
+    screen.moveCursor(10, 1);
+    screen.putText(" ");
+    const Colours& vga = palette(PaletteName::vga).colours;
+    Rasteriser soft(Appearance{PaletteName::vga, true, true});
+    soft.draw(screen, Phases{});
+    Rasteriser plain;
+    plain.draw(screen, Phases{});
+    std::set<std::uint32_t> netSoft, netPlain;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            netSoft.insert(pixelAt(soft, x, 3 * 16 + y));
+            netPlain.insert(pixelAt(plain, x, 3 * 16 + y));
+        }
+    }
+    EXPECT_EQ(netPlain, (std::set<std::uint32_t>{rgba(0), rgba(14)}));
+    EXPECT_EQ(netSoft, (std::set<std::uint32_t>{rgba(0), rgba(vga[6])})) << "a yellow net in brown";
+    const std::uint32_t red = pixelAt(soft, 4, 9 * 16 + 4);
+    EXPECT_EQ(pixelAt(plain, 4, 9 * 16 + 4), rgba(4));
+    EXPECT_LT(red >> 24, 0xAAu) << std::hex << red;
+    EXPECT_GT(red >> 24, 0x30u) << std::hex << red;
+    EXPECT_EQ(red & 0x00FFFF00u, 0u) << "still red";
 }
 
 TEST(Phases, FollowTheSeventyHertzFrames) {
