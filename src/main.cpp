@@ -68,6 +68,7 @@ int play(GameSession& session, const std::function<void(std::optional<Machine>&)
         if (!soundFirst) {
             sound = openSound();
         }
+        session.showTitles([&front](const std::string& title) { front->setTitle(title); });
         Console console(*front, *sound.speaker, *sound.clock);
         session.play(console, console.playerKeys(), console.clock());
     } catch (const ProgramEnd& e) {

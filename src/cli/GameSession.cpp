@@ -129,11 +129,22 @@ void GameSession::play(Console& console, KeySource& keys, Clock& clock) {
         game.runProgram();
     }
     ReplayTap tap(mode_, name_.empty() ? nullptr : &replay_, name_, keys, clock, sink_.get());
+    // The title names the replay by its file's own name, written out where it holds control
+    // bytes.
+    const std::string file = printableText(name_.substr(name_.rfind('/') + 1));
+    std::function<void()> handedOver;
+    if (title_ && mode_ == ReplayTap::Mode::watch) {
+        title_("Zendrak: replay of " + file + " (Esc ends it)");
+        handedOver = [this, &file] { title_("Zendrak: your game, from the end of " + file); };
+    } else if (title_ && mode_ == ReplayTap::Mode::demo) {
+        title_("Zendrak: demo (any key ends it)");
+    }
+    HandOverTap handOver(tap, std::move(handedOver));
     if (sink_) {
         tap.note(recordingHeader());
     }
     try {
-        runTapped(console, tap, *champs);
+        runTapped(console, tap, *champs, &handOver);
     } catch (...) {
         if (sink_ && !tap.stopped().empty()) {
             sink_->stop(tap.stopped());

@@ -3,6 +3,7 @@
 // with --record or not, a replay watched, or the demo's games one after another; and --verify,
 // which plays a replay without either.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ class GameSession {
     // What is left to say on stderr once the terminal is back ("" for nothing).
     std::string afterword() const;
 
+    // Where play() says what the screen is, for the front end's title: a replay while it plays,
+    // then the player's game once its keys run out, or the demo. A game played sets none.
+    void showTitles(std::function<void(const std::string&)> title) { title_ = std::move(title); }
+
   private:
     ReplayTap::Mode mode_ = ReplayTap::Mode::record;
     bool tapped_ = false; // any replay option at all: without one the game plays untouched
@@ -48,6 +53,7 @@ class GameSession {
     ChampsPlace champs_;
     bool champsFromDisk_ = true;
     std::unique_ptr<ReplayFileSink> sink_;
+    std::function<void(const std::string&)> title_;
 };
 
 // The table a replay starts from: the bytes of the file at path (an empty table when it is

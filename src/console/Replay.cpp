@@ -468,4 +468,14 @@ void ReplayTap::finish(std::int64_t score, std::int64_t level) {
     }
 }
 
+std::optional<Key> HandOverTap::replace(KeyRead read, std::uint64_t screen) {
+    std::optional<Key> key = tap_.replace(read, screen);
+    if (handedOver_ && tap_.replayDone()) {
+        const std::function<void()> say = std::move(handedOver_);
+        handedOver_ = nullptr;
+        say();
+    }
+    return key;
+}
+
 } // namespace zendrak

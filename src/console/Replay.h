@@ -12,6 +12,7 @@
 // the console's tap that plays a replay's keys and records the keys read.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,6 +196,21 @@ class ReplayTap : public KeyTap {
     std::uint64_t heldScreen_ = ~std::uint64_t{0}; // the screen the last replayed wait held on
     std::uint64_t idleInRow_ = 0;                  // reads recorded without a key since the last
     std::string stopped_;
+};
+
+// A watched replay's tap that says, once, when the replay's keys have run out and the player's
+// take over (at the first read after its last key): a front end's title or label says so.
+class HandOverTap : public KeyTap {
+  public:
+    HandOverTap(ReplayTap& tap, std::function<void()> handedOver)
+        : tap_(tap), handedOver_(std::move(handedOver)) {}
+    std::optional<Key> replace(KeyRead read, std::uint64_t screen) override;
+    void read(Key key, KeyRead read) override { tap_.read(key, read); }
+    void note(std::string_view text) override { tap_.note(text); }
+
+  private:
+    ReplayTap& tap_;
+    std::function<void()> handedOver_; // empty once said
 };
 
 } // namespace zendrak

@@ -7,10 +7,10 @@
 
 namespace zendrak {
 
-void runTapped(Console& console, ReplayTap& tap, ChampsFile& champs) {
+void runTapped(Console& console, ReplayTap& tap, ChampsFile& champs, KeyTap* seen) {
     MemoryChampsFile again; // the table of every loop after the first
     ChampsFile* table = &champs;
-    console.setKeyTap(&tap);
+    console.setKeyTap(seen != nullptr ? seen : &tap);
     for (;;) {
         Game game(console, *table);
         try {

@@ -229,6 +229,22 @@ def test_the_first_size_fits_the_usable_area_frame_included():
                                  f"{game.work_area()}")
 
 
+def test_a_replay_says_so_in_the_title_until_the_player_takes_over():
+    with tempfile.TemporaryDirectory(prefix="zendrak-window-replay-") as folder:
+        replay = os.path.join(folder, "short.zr")
+        with open(replay, "w") as f:
+            f.write("zendrak replay 1\n32\n")  # past the notice; then the player's keys
+        with wh.WindowGame(binary, args=["--replay", replay]) as game:
+            for title in ["Zendrak: replay of short.zr (Esc ends it)",
+                          "Zendrak: your game, from the end of short.zr"]:
+                deadline = time.monotonic() + 10
+                while game.title() != title:
+                    check(time.monotonic() < deadline,
+                          f"the window's title is {game.title()!r}, not {title!r}")
+                    time.sleep(0.02)
+            game.wait_for(at_speed_screen, "the speed screen, the player's")
+
+
 def test_ending_signals_as_champs_is_first_written_leave_the_whole_table():
     # The four signals, each the moment the file appears at the first S, in windows side by
     # side: the program ends with 128 + N, once the table it was seeding is whole.
@@ -291,5 +307,6 @@ if __name__ == "__main__":
                   test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game,
                   test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller,
                   test_the_first_size_fits_the_usable_area_frame_included,
+                  test_a_replay_says_so_in_the_title_until_the_player_takes_over,
                   test_ending_signals_as_champs_is_first_written_leave_the_whole_table,
                   test_a_window_made_40000_pixels_square_lives_and_draws])

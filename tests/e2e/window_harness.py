@@ -203,7 +203,8 @@ class WindowGame:
             if self.proc.poll() is not None:
                 raise Failure(f"the game ended at start with {self.proc.returncode}: "
                               f"{self.errors()}")
-            out = self.xdotool("search", "--name", "^Zendrak$", check=False)
+            # "Zendrak", or what a replay's title says after it.
+            out = self.xdotool("search", "--name", "^Zendrak(: |$)", check=False)
             ids = out.split()
             if ids:
                 self.window = ids[0]
@@ -267,6 +268,9 @@ class WindowGame:
     def work_area(self):
         """The screen's usable area as the window manager says it (_NET_WORKAREA)."""
         return tuple(xprop_numbers(self.env, "-root", "_NET_WORKAREA")[:4])
+
+    def title(self):
+        return self.xdotool("getwindowname", self.window).strip()
 
     def key(self, *names):
         """Keys by their X names: "space", "c", "Return", "Left", "alt+Return", "ctrl+c"."""

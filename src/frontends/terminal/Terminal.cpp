@@ -28,6 +28,9 @@ constexpr Nanos kMs = 1'000'000;
 // A fatal signal's bytes: CAN first, which cuts short an escape sequence the frame being
 // written may have left open.
 constexpr char kFatalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The same, and the player's title back from the title stack, once the game has set its own.
+constexpr char kFatalRestoreTitle[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
 
 // What the terminal's own handlers see: they only set these flags and wake the wait. The
 // ending and fatal signals are the platform's (platform/Signals.h).
@@ -126,6 +129,38 @@ void Terminal::enterRaw() {
     FatalSignals::prepare(in_, saved_, out_, kFatalRestore, sizeof kFatalRestore - 1);
     write(kEnter);
     renderer_.invalidate();
+    if (!title_.empty()) {
+        sendTitle(); // back from a suspend
+    }
+}
+
+void Terminal::setTitle(const std::string& title) {
+    title_.clear();
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const auto b = static_cast<unsigned char>(title[i]);
+        const auto next = i + 1 < title.size() ? static_cast<unsigned char>(title[i + 1]) : 0;
+        if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            ++i; // a C1 control in UTF-8
+        } else if (b < 0x20 || b == 0x7F ||
+                   (b >= 0x80 && b <= 0x9F &&
+                    (i == 0 || static_cast<unsigned char>(title[i - 1]) < 0x80))) {
+            continue; // C0, DEL, and C1 as a byte of its own
+        } else {
+            title_ += static_cast<char>(b);
+        }
+    }
+    if (raw_) {
+        sendTitle();
+    }
+}
+
+void Terminal::sendTitle() {
+    if (!titlePushed_) {
+        write("\x1b[22;0t");
+        titlePushed_ = true;
+        FatalSignals::prepare(in_, saved_, out_, kFatalRestoreTitle, sizeof kFatalRestoreTitle - 1);
+    }
+    write("\x1b]2;" + title_ + "\x07");
 }
 
 void Terminal::restore() {
@@ -135,6 +170,10 @@ void Terminal::restore() {
     FatalSignals::clear();
     raw_ = false;
     write(kRestore);
+    if (titlePushed_) {
+        write(kPopTitle);
+        titlePushed_ = false;
+    }
     // Keys typed and not read go nowhere, not to the shell.
     tcsetattr(in_, TCSAFLUSH, &saved_);
 }

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <termios.h>
 
@@ -61,8 +62,13 @@ class Terminal : public FrontEnd {
     Nanos due() const override;
     void dropInput() override;
 
-    // Gives the terminal back now (settings, main screen, cursor, colours); idempotent.
+    // Gives the terminal back now (settings, main screen, cursor, colours, title); idempotent.
     void restore();
+
+    // Sets the terminal's title (OSC 2), the player's own kept on the terminal's title stack
+    // (CSI 22;0 t) and put back when the terminal is given back (CSI 23;0 t). Control bytes in
+    // it are left out.
+    void setTitle(const std::string& title);
 
   private:
     void enterRaw();
@@ -78,6 +84,7 @@ class Terminal : public FrontEnd {
     void paint(Nanos t); // t: the time now, when the caller has just read it
     void paintIfDue();
     void write(const std::string& bytes);
+    void sendTitle();
     static Nanos nextBlinkFlip(Nanos t);
     static bool blinkPhase(Nanos at);
 
@@ -100,6 +107,8 @@ class Terminal : public FrontEnd {
     int rows_ = kRows, cols_ = kCols;
     bool small_ = false;
     bool outputDead_ = false;
+    std::string title_;        // the title the game set, sent again after a resume
+    bool titlePushed_ = false; // the player's title is on the terminal's title stack
 
     std::vector<Key> decoded_;  // the keys of one piece of input, reused
     bool suspendAsked_ = false; // Ctrl+Z typed

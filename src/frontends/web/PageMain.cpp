@@ -65,27 +65,6 @@ class TextSink : public ReplaySink {
     bool cut = false; // the recording stopped at the limit
 };
 
-// A watched run's tap: the replay's, telling the page when its keys have run out and the
-// player's take over (at the first read after its last key).
-class HandOverTap : public KeyTap {
-  public:
-    explicit HandOverTap(ReplayTap& tap) : tap_(tap) {}
-    std::optional<Key> replace(KeyRead read, std::uint64_t screen) override {
-        const std::optional<Key> key = tap_.replace(read, screen);
-        if (!told_ && tap_.replayDone()) {
-            told_ = true;
-            pageHandOver();
-        }
-        return key;
-    }
-    void read(Key key, KeyRead read) override { tap_.read(key, read); }
-    void note(std::string_view text) override { tap_.note(text); }
-
-  private:
-    ReplayTap& tap_;
-    bool told_ = false;
-};
-
 Appearance appearance; // the palette, the blink and the flashes every run is drawn in
 
 // The page's side of a console, and the console on it.
@@ -112,7 +91,7 @@ struct Run : PageConsole {
     }
     TextSink recording;
     ReplayTap tap;
-    HandOverTap handOver{tap};
+    HandOverTap handOver{tap, [] { pageHandOver(); }}; // the label says the player plays
     StorageChampsFile stored;
     MemoryChampsFile kept;
     Game game;

@@ -42,6 +42,7 @@ inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
     X(SetWindowMaximumSize)                                                                        \
     X(SetWindowMinimumSize)                                                                        \
     X(SetWindowPosition)                                                                           \
+    X(SetWindowTitle)                                                                              \
     X(SetWindowSize)                                                                               \
     X(SoftStretchLinear)                                                                           \
     X(StartTextInput)                                                                              \

@@ -190,6 +190,12 @@ Window::~Window() {
     close();
 }
 
+void Window::setTitle(const std::string& title) {
+    if (window_ != nullptr) {
+        sdl_->SetWindowTitle(window_, title.c_str());
+    }
+}
+
 void Window::close() {
     ending_.reset(); // no event is pushed once SDL is gone
     direct_.reset();

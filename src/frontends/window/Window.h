@@ -63,6 +63,8 @@ class Window : public FrontEnd {
     Window& operator=(const Window&) = delete;
 
     void attach(KeyBuffer& keys) override { keys_ = &keys; }
+    // The window's title ("Zendrak" until it is set).
+    void setTitle(const std::string& title);
     // The display's refresh rate, frames a second.
     int frameRate() const override {
         return static_cast<int>((1'000'000'000 + refresh_ / 2) / refresh_);
