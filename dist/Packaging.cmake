@@ -103,12 +103,13 @@ install(CODE "
 ")
 install(FILES ${dist_out}/zendrak.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # The licences are in copyright, where Debian looks; what the README links to beside it.
-# What a player reads: the README with its pictures, the news, the replay format and the hall
-# of fame a game can be sent to (the developers' HACKING.md, architecture and figures stay
-# with the sources).
+# What a player reads: the README with its pictures, the news, the replay format, the palettes
+# and the hall of fame a game can be sent to (the developers' HACKING.md, architecture and
+# figures stay with the sources).
 install(FILES README.md NEWS ${dist_out}/copyright ${dist_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/playfield.svg docs/window.png docs/replays.md docs/hall.md docs/settings.md
+              docs/palettes.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The demo's recording, where --demo looks for it (src/cli/CMakeLists.txt names the place).
 install(FILES ${dist}/demo.zr DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zendrak)

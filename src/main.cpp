@@ -103,7 +103,8 @@ int playInTerminal(const Options& options, const Settings& settings, GameSession
         session, settings,
         [&](std::optional<Terminal>& terminal) {
             try {
-                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, frameRate);
+                terminal.emplace(STDIN_FILENO, STDOUT_FILENO, utf8, colours, frameRate,
+                                 appearanceOf(settings));
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string(e.what()) + " (run it in a terminal window)");
             }
@@ -121,7 +122,8 @@ int playInWindow(const Options& options, const Settings& settings, GameSession& 
     return play<Window>(
         session, settings,
         [&](std::optional<Window>& window) {
-            window.emplace(WindowOptions{options.aspect, options.fullScreen});
+            window.emplace(
+                WindowOptions{options.aspect, options.fullScreen, appearanceOf(settings)});
         },
         true);
 }

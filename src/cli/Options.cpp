@@ -114,6 +114,25 @@ Options parseOptions(int argc, const char* const* argv, const char* colourEnv) {
                                "' (use 16, 256 or 24bit)");
             }
             options.colour = mode;
+        } else if (name == "--palette") {
+            if (!takeValue()) {
+                return failure("option '--palette' needs a palette's name");
+            }
+            options.palette = paletteNamed(value);
+            if (!options.palette) {
+                return failure("unknown palette '" + printableText(value) +
+                               "' (use vga, deuteranopia, protanopia, tritanopia, "
+                               "high-contrast or monochrome)");
+            }
+        } else if (name == "--no-blink" || name == "--reduce-flashing") {
+            if (hasValue) {
+                return failure("option '" + std::string(name) + "' takes no value");
+            }
+            if (name == "--no-blink") {
+                options.blink = false;
+            } else {
+                options.reduceFlashing = true;
+            }
         } else if (name == "--champs") {
             if (!takeValue() || value.empty()) {
                 return failure("option '--champs' needs a file name");
@@ -270,6 +289,12 @@ std::string usageText(ChampsHome home) {
            "                  of the standard 256) or 24bit (the exact text-mode palette);\n"
            "                  default: 24bit where COLORTERM says truecolor or 24bit,\n"
            "                  else 256 where TERM ends in -256color, else 16\n"
+           "  --palette NAME  the sixteen colours as vga (the text mode's, the default),\n"
+           "                  deuteranopia, protanopia, tritanopia, high-contrast or\n"
+           "                  monochrome; in the window, and in a terminal of 24-bit or\n"
+           "                  256 colours\n"
+           "  --no-blink      blinking cells show steadily\n"
+           "  --reduce-flashing  the net, the bar and the full-screen colours dimmed\n"
            "  --champs FILE   keep the champions table in FILE " +
            std::string(champsDefault) +
            "  --window        play in a window of its own instead of the terminal\n"
@@ -305,6 +330,7 @@ std::string usageText(ChampsHome home) {
            "\n"
            "Environment: ZENDRAK_COLOUR (16, 256 or 24bit) as --colour; COLORTERM, TERM;\n"
            "ZENDRAK_FRAME_RATE the terminal's frames a second, 1 to 240 (default 60);\n"
+           "NO_COLOR (set: the monochrome palette, unless --palette names another);\n"
            "XDG_CONFIG_HOME.\n"
            "Exit status: 0 after Esc, 1 after a failure report or a replay out of step,\n"
            "2 for a wrong option, a bad settings file or a bad replay file,\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/Appearance.h"
 #include "console/Palette.h"
 
 namespace zendrak {
@@ -32,6 +33,11 @@ struct Options {
     // The settings (docs/settings.md): another file than the player's, and --mute.
     std::optional<std::string> settingsFile;
     bool mute = false;
+    // How the game is drawn (docs/palettes.md): the palette named (empty: the text mode's, or
+    // monochrome under NO_COLOR), whether blinking cells blink, and the flashes softened.
+    std::optional<PaletteName> palette;
+    bool blink = true;
+    bool reduceFlashing = false;
 };
 
 // Reads argv[1..argc-1]. colourEnv: the value of ZENDRAK_COLOUR, or null; the option wins over

@@ -59,7 +59,12 @@ std::string settingsPath(const char* xdgConfigHome, const char* homeFolder) {
     return config + "zendrak/settings.toml";
 }
 
-void applyEnvironment(Settings& settings, const char* colourEnv, const char* frameRateEnv) {
+void applyEnvironment(Settings& settings, const char* colourEnv, const char* frameRateEnv,
+                      const char* noColorEnv) {
+    // NO_COLOR set to anything asks for no colour: the grey levels.
+    if (noColorEnv != nullptr && *noColorEnv != '\0') {
+        settings.palette.set("monochrome", SettingSource::environment);
+    }
     // A value the environment cannot mean is ignored, as the game always did.
     if (colourEnv != nullptr && colourValueKnown(colourEnv)) {
         settings.colour.set(colourValue(colourEnv), SettingSource::environment);
@@ -81,6 +86,20 @@ void applyOptions(Settings& settings, const Options& options) {
     if (options.mute) {
         settings.sound.set(false, SettingSource::option);
     }
+    if (options.palette) {
+        settings.palette.set(std::string(palette(*options.palette).word), SettingSource::option);
+    }
+    if (!options.blink) {
+        settings.blink.set(false, SettingSource::option);
+    }
+    if (options.reduceFlashing) {
+        settings.reduceFlashing.set(true, SettingSource::option);
+    }
+}
+
+Appearance appearanceOf(const Settings& settings) {
+    return Appearance{paletteNamed(settings.palette.value).value_or(PaletteName::vga),
+                      settings.blink.value, settings.reduceFlashing.value};
 }
 
 LoadedSettings loadSettings(const Options& options) {
@@ -121,7 +140,7 @@ LoadedSettings loadSettings(const Options& options) {
         }
     }
     applyEnvironment(loaded.settings, std::getenv("ZENDRAK_COLOUR"),
-                     std::getenv("ZENDRAK_FRAME_RATE"));
+                     std::getenv("ZENDRAK_FRAME_RATE"), std::getenv("NO_COLOR"));
     applyOptions(loaded.settings, options);
     return loaded;
 }

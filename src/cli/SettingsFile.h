@@ -24,8 +24,13 @@ struct LoadedSettings {
 LoadedSettings loadSettings(const Options& options);
 
 // The values that do not come from a file, over settings.
-void applyEnvironment(Settings& settings, const char* colourEnv, const char* frameRateEnv);
+void applyEnvironment(Settings& settings, const char* colourEnv, const char* frameRateEnv,
+                      const char* noColorEnv = nullptr);
 void applyOptions(Settings& settings, const Options& options);
+
+// How the front ends draw (docs/palettes.md), as the settings say once every source is in: an
+// option wins over NO_COLOR, which wins over the file.
+Appearance appearanceOf(const Settings& settings);
 
 // --settings-show: the settings on stdout; the exit status (2 for a bad file, 1 when stdout
 // failed).

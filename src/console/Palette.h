@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace zendrak {
 
@@ -34,6 +36,26 @@ constexpr std::array<Rgb, 16> kPalette{{
     {0xFF, 0xFF, 0x55}, // 14 yellow
     {0xFF, 0xFF, 0xFF}, // 15 white
 }};
+
+using Colours = std::array<Rgb, 16>;
+
+// The palettes a player can choose: the text mode's own, three for the colour-blind (each keeps
+// the colours the game shows side by side apart for eyes without that cone), one of high
+// contrast and one of grey levels (docs/palettes.md gives every colour and why).
+enum class PaletteName { vga, deuteranopia, protanopia, tritanopia, highContrast, monochrome };
+
+struct PaletteEntry {
+    PaletteName name;
+    std::string_view word; // as the settings and the command line name it
+    Colours colours;       // colour 0..15
+};
+
+// Every palette, the text mode's first.
+extern const std::array<PaletteEntry, 6> kPalettes;
+
+// The palette a word names ("vga", "deuteranopia", ..., "high-contrast", "monochrome").
+std::optional<PaletteName> paletteNamed(std::string_view word);
+const PaletteEntry& palette(PaletteName name);
 
 // The ECMA-48 colour 0..7 (black, red, green, yellow, blue, magenta, cyan, white) that shows
 // game colour 0..15, without its brightness.

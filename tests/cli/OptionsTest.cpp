@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "cli/SettingsFile.h"
 
 namespace zendrak {
 namespace {
@@ -129,6 +130,12 @@ TEST(Options, MistakesFailWithOneLineNamingTheWord) {
          "option '--record' records a game played, not a demo or a verify"},
         {{"--verify", "a.zr", "--record", "b.zr"},
          "option '--record' records a game played, not a demo or a verify"},
+        {{"--palette"}, "option '--palette' needs a palette's name"},
+        {{"--palette", "Deuteranopia"},
+         "unknown palette 'Deuteranopia' (use vga, deuteranopia, protanopia, tritanopia, "
+         "high-contrast or monochrome)"},
+        {{"--no-blink=yes"}, "option '--no-blink' takes no value"},
+        {{"--reduce-flashing=1"}, "option '--reduce-flashing' takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -248,6 +255,53 @@ TEST(Options, ReplayOptionsNameTheirFiles) {
     EXPECT_TRUE(parse({"--demo", "--window"}).demo);
 }
 
+// The palette named wins; without one, NO_COLOR set to anything chooses monochrome; without
+// either, the settings file's.
+TEST(Options, AppearanceFromTheOptionsThenNoColorThenTheFile) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* noColor;
+        Appearance expected;
+        Appearance file = {}; // what the settings file says
+    };
+    const std::vector<Case> cases{
+        {{}, nullptr, Appearance{PaletteName::vga, true, false}},
+        {{}, "", Appearance{PaletteName::vga, true, false}},
+        {{}, "1", Appearance{PaletteName::monochrome, true, false}},
+        {{}, "no", Appearance{PaletteName::monochrome, true, false}},
+        {{"--palette", "vga"}, "1", Appearance{PaletteName::vga, true, false}},
+        {{"--palette=tritanopia"}, nullptr, Appearance{PaletteName::tritanopia, true, false}},
+        {{"--palette", "high-contrast", "--no-blink"},
+         nullptr,
+         Appearance{PaletteName::highContrast, false, false}},
+        {{"--reduce-flashing", "--window"}, "x", Appearance{PaletteName::monochrome, true, true}},
+        {{},
+         nullptr,
+         Appearance{PaletteName::protanopia, false, true},
+         Appearance{PaletteName::protanopia, false, true}},
+        {{},
+         "1",
+         Appearance{PaletteName::monochrome, true, false},
+         Appearance{PaletteName::deuteranopia, true, false}},
+        {{"--palette", "tritanopia"},
+         "1",
+         Appearance{PaletteName::tritanopia, false, false},
+         Appearance{PaletteName::deuteranopia, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args) + " NO_COLOR=" + (c.noColor ? c.noColor : "(unset)"));
+        const Options o = parse(c.args);
+        ASSERT_EQ(o.action, Options::Action::play) << o.error;
+        Settings settings;
+        settings.palette.set(std::string(palette(c.file.palette).word), SettingSource::file);
+        settings.blink.set(c.file.blink, SettingSource::file);
+        settings.reduceFlashing.set(c.file.reduceFlashing, SettingSource::file);
+        applyEnvironment(settings, nullptr, nullptr, c.noColor);
+        applyOptions(settings, o);
+        EXPECT_EQ(appearanceOf(settings), c.expected);
+    }
+}
+
 TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
     const std::string help = usageText();
     EXPECT_TRUE(help.starts_with("Usage: zendrak [OPTION]...\n"));
@@ -262,6 +316,10 @@ TEST(Options, HelpNamesEveryOptionTheKeysAndTheChampionsFile) {
                              "--replay FILE",
                              "--verify FILE",
                              "--demo",
+                             "--palette NAME",
+                             "--no-blink",
+                             "--reduce-flashing",
+                             "NO_COLOR",
                              "(default: CHAMPS in",
                              "ZENDRAK_COLOUR",
                              "ZENDRAK_FRAME_RATE",

@@ -38,17 +38,6 @@ std::uint32_t packed(const Rgb& c) {
     return value;
 }
 
-const std::array<std::uint32_t, 16>& colours() {
-    static const std::array<std::uint32_t, 16> table = [] {
-        std::array<std::uint32_t, 16> t{};
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            t[i] = packed(kPalette[i]);
-        }
-        return t;
-    }();
-    return table;
-}
-
 // Codes whose glyph has no pixel at all look the same as a space.
 const std::array<bool, 256>& blankGlyphs() {
     static const std::array<bool, 256> table = [] {
@@ -77,16 +66,27 @@ Nanos nextBlinkFlip(Nanos at) {
     return frameStart((framesAt(at) / kBlinkFrames + 1) * kBlinkFrames);
 }
 
-Nanos nextPictureChange(const ShownScreen& shown, Nanos at) {
+Nanos nextPictureChange(const ShownScreen& shown, Nanos at, bool blink) {
     if (shown.screen().cursorVisible()) {
         return nextPhaseFlip(at);
     }
-    return shown.anyBlinking() ? nextBlinkFlip(at) : kNever;
+    return blink && shown.anyBlinking() ? nextBlinkFlip(at) : kNever;
 }
 
-Rasteriser::Rasteriser()
+Rasteriser::Rasteriser(const Appearance& appearance)
     : pixels_(static_cast<std::size_t>(kImageWidth) * kImageHeight, packed(kPalette[0])),
-      shown_(static_cast<std::size_t>(kRows) * kCols) {}
+      shown_(static_cast<std::size_t>(kRows) * kCols) {
+    setAppearance(appearance);
+}
+
+void Rasteriser::setAppearance(const Appearance& appearance) {
+    colours_ = ShownColours(appearance);
+    for (std::size_t i = 0; i < glyphPixels_.size(); ++i) {
+        glyphPixels_[i] = packed(colours_.glyphRgb(static_cast<int>(i)));
+        backgroundPixels_[i] = packed(colours_.backgroundRgb(static_cast<int>(i)));
+    }
+    invalidate();
+}
 
 PixelRect Rasteriser::draw(const Screen& screen, Phases phases) {
     // A cursor behind a full row stands in its last column.
@@ -94,7 +94,7 @@ PixelRect Rasteriser::draw(const Screen& screen, Phases phases) {
     const int cursorRow = cursorDrawn ? screen.cursorRow() - 1 : -1;
     const int cursorCol = cursorDrawn ? std::min(screen.cursorCol(), kCols) - 1 : -1;
     const bool cursorMoved = cursorRow != cursorRow_ || cursorCol != cursorCol_;
-    const bool blinkTurned = phases.blinkOn != phases_.blinkOn;
+    const bool blinkTurned = appearance().blink && phases.blinkOn != phases_.blinkOn;
     int top = kRows, bottom = -1, left = kCols, right = -1; // changed cells, 0-based
     for (int row = 0; row < kRows; ++row) {
         const auto at = static_cast<std::size_t>(row);
@@ -134,8 +134,8 @@ void Rasteriser::drawRow(const Screen& screen, int row, Phases phases, int curso
     for (int col = 0; col < kCols; ++col) {
         const Cell& cell = screen.cell(row + 1, col + 1);
         blinks = blinks || cell.blink;
-        Look look{cell.code, static_cast<std::uint8_t>(cell.fg & 15),
-                  static_cast<std::uint8_t>(cell.bg & 7), !cell.blink || phases.blinkOn,
+        Look look{cell.code, static_cast<std::uint8_t>(colours_.foreground(cell, row + 1)),
+                  static_cast<std::uint8_t>(cell.bg & 7), !colours_.hides(cell, phases.blinkOn),
                   col == cursorCol};
         if (!look.glyph || blank[look.code]) {
             look.glyph = false;
@@ -159,9 +159,8 @@ void Rasteriser::drawRow(const Screen& screen, int row, Phases phases, int curso
 }
 
 void Rasteriser::paint(int row, int col, const Look& look) {
-    const auto& palette = colours();
-    const std::uint32_t fg = palette[look.fg];
-    const std::uint32_t bg = palette[look.bg];
+    const std::uint32_t fg = glyphPixels_[look.fg];
+    const std::uint32_t bg = backgroundPixels_[look.bg];
     const Glyph& glyph = kFont[look.code];
     const bool gap = look.glyph && extendsIntoGap(look.code);
     std::uint32_t* line = pixels_.data() +

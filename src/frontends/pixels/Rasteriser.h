@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/Appearance.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
@@ -42,7 +43,8 @@ Nanos nextBlinkFlip(Nanos at);
 // When the picture of the screen a display shows next changes by itself, after `at`: the
 // cursor's turn where the screen shows the cursor, else the blink's where a cell blinks;
 // kNever when nothing on it changes. A front end needs no turn before then while it waits.
-Nanos nextPictureChange(const ShownScreen& shown, Nanos at);
+// blink: whether blinking cells blink (else they show steadily and ask for no turn).
+Nanos nextPictureChange(const ShownScreen& shown, Nanos at, bool blink = true);
 
 // A rectangle of pixels; empty when width or height is 0.
 struct PixelRect {
@@ -73,7 +75,13 @@ class Rasteriser {
   public:
     static constexpr int kPitch = kImageWidth * 4; // bytes from one pixel row to the next
 
-    Rasteriser(); // starts with every pixel black, as no screen has been drawn yet
+    // Starts with every pixel black, as no screen has been drawn yet; draws in the appearance's
+    // palette, blink and flashes.
+    explicit Rasteriser(const Appearance& appearance = {});
+
+    // Draws from now on in another appearance: the next draw redraws every cell.
+    void setAppearance(const Appearance& appearance);
+    const Appearance& appearance() const { return colours_.appearance(); }
 
     // Brings the image to the screen in these phases, redrawing only the cells whose picture
     // changed. Returns the smallest rectangle holding every changed cell (empty: no pixel
@@ -109,7 +117,10 @@ class Rasteriser {
     void drawRow(const Screen& screen, int row, Phases phases, int cursorCol, int& first,
                  int& last);
 
-    std::vector<std::uint32_t> pixels_; // in memory order R, G, B, A
+    ShownColours colours_;
+    std::array<std::uint32_t, 16> glyphPixels_{};      // colour 0..15 of a glyph, packed
+    std::array<std::uint32_t, 16> backgroundPixels_{}; // and of a background
+    std::vector<std::uint32_t> pixels_;                // in memory order R, G, B, A
     std::vector<Look> shown_;
     bool known_ = false;
     std::array<std::uint64_t, kRows> rowStamps_{}; // the screen's row stamps last drawn

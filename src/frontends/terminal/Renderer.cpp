@@ -111,7 +111,8 @@ constexpr bool isBlank(std::uint8_t code) {
 
 } // namespace
 
-Renderer::Renderer(bool ascii, ColourMode colours) : colours_(colours) {
+Renderer::Renderer(bool ascii, ColourMode colours, const Appearance& appearance)
+    : colours_(colours), look_(appearance) {
     for (int code = 0; code < 256; ++code) {
         const auto c = static_cast<std::uint8_t>(code);
         const std::string bytes = ascii ? std::string(1, glyphAscii(c)) : glyphUtf8(c);
@@ -190,7 +191,7 @@ bool Renderer::overwriteTo(std::string& out, int row, int col, std::size_t limit
 
 void Renderer::appendColour(std::string& out, int colour, bool background) const {
     if (colours_ == ColourMode::rgb) {
-        const Rgb& c = kPalette[static_cast<std::size_t>(colour)];
+        const Rgb& c = background ? look_.backgroundRgb(colour) : look_.glyphRgb(colour);
         out += background ? "48;2;" : "38;2;";
         appendNumber(out, c.r);
         out += ';';
@@ -199,7 +200,7 @@ void Renderer::appendColour(std::string& out, int colour, bool background) const
         appendNumber(out, c.b);
     } else if (colours_ == ColourMode::xterm256) {
         out += background ? "48;5;" : "38;5;";
-        appendNumber(out, kXterm256[static_cast<std::size_t>(colour)]);
+        appendNumber(out, background ? look_.backgroundXterm(colour) : look_.glyphXterm(colour));
     } else {
         appendNumber(out, background ? sgrBackground(colour) : sgrForeground(colour));
     }
@@ -238,8 +239,8 @@ void Renderer::drawRow(std::string& out, const Screen& screen, int row, bool bli
     for (int col = 1; col <= kCols; ++col) {
         const Cell& cell = screen.cell(row, col);
         blinking = blinking || cell.blink;
-        Shown want{cell.code, cell.fg, cell.bg};
-        if ((cell.blink && !blinkOn) || want.code == 0) {
+        Shown want{cell.code, static_cast<std::uint8_t>(look_.foreground(cell, row)), cell.bg};
+        if (look_.hides(cell, blinkOn) || want.code == 0) {
             want.code = 32;
         }
         Shown& have = shownAt(row, col);
@@ -273,7 +274,7 @@ void Renderer::frame(const Screen& screen, bool blinkOn, std::string& out) {
     } else if (!behind(screen, blinkOn)) {
         return;
     }
-    const bool turned = blinkOn != drawnBlinkOn_;
+    const bool turned = blinkOn != drawnBlinkOn_ && blinkingShown();
     const std::size_t start = out.size();
     for (int row = 1; row <= kRows; ++row) {
         auto& drawn = drawnRows_[static_cast<std::size_t>(row - 1)];

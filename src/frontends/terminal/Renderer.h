@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/Appearance.h"
 #include "console/Palette.h"
 #include "console/Screen.h"
 
@@ -20,8 +21,11 @@ constexpr int kBlinkPhaseMs = 500;
 class Renderer {
   public:
     // ascii: the terminal cannot show UTF-8, so glyphs are drawn as ASCII stand-ins. colours:
-    // the terminal's own sixteen colours, or the palette's exact ones.
-    explicit Renderer(bool ascii = false, ColourMode colours = ColourMode::sixteen);
+    // the terminal's own sixteen colours, or the exact ones of the appearance's palette (the
+    // sixteen codes show the terminal's own palette, whichever is chosen). appearance: also
+    // whether blinking cells blink, and the flashes softened.
+    explicit Renderer(bool ascii = false, ColourMode colours = ColourMode::sixteen,
+                      const Appearance& appearance = {});
 
     // Appends the bytes for one frame to out; blinkOn: blinking cells show their glyph (else a
     // blank in their background). Appends nothing when the terminal already shows all of it.
@@ -43,7 +47,7 @@ class Renderer {
     void place(int top, int left);
 
     // Whether the last frame drew blinking cells, so the phase's turn changes its picture.
-    bool blinks() const { return blinkingRows_ != 0; }
+    bool blinks() const { return blinkingRows_ != 0 && blinkingShown(); }
 
     // Rows whose cells a frame looked at since the renderer was made: its work, in rows.
     std::uint64_t rowsScanned() const { return rowsScanned_; }
@@ -70,7 +74,10 @@ class Renderer {
         return shown_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
     }
 
+    bool blinkingShown() const { return look_.appearance().blink; }
+
     ColourMode colours_;
+    ShownColours look_;
     std::array<Glyph, 256> glyphs_{};
     bool known_ = false;
     std::array<Shown, kRows * kCols> shown_{};

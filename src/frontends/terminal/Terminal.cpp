@@ -88,8 +88,10 @@ Nanos Terminal::nextBlinkFlip(Nanos t) {
     return (t / phase + 1) * phase;
 }
 
-Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, int frameRate)
-    : in_(inFd), out_(outFd), renderer_(!utf8, colours), frameRate_(frameRate) {
+Terminal::Terminal(int inFd, int outFd, bool utf8, ColourMode colours, int frameRate,
+                   const Appearance& appearance)
+    : in_(inFd), out_(outFd), renderer_(!utf8, colours, appearance), frameRate_(frameRate),
+      blink_(appearance.blink) {
     frame_.reserve(64 * 1024); // a full frame of exact colours fits
     if (!isatty(in_) || !isatty(out_)) {
         throw std::runtime_error("the game needs a terminal on its input and output");
@@ -414,7 +416,7 @@ void Terminal::show(const Screen& screen) {
     attend();
     last_.follow(screen);
     haveFrame_ = true;
-    blinking_ = last_.anyBlinking();
+    blinking_ = blink_ && last_.anyBlinking(); // steady cells ask for no turn
     const Nanos t = monotonicNow();
     if (renderer_.behind(last_.screen(), blinkPhase(t))) {
         paint(t);

@@ -43,9 +43,10 @@ class Terminal : public FrontEnd {
     // a terminal. Only one Terminal may exist at a time (the signal handlers are the process's).
     // utf8: glyphs as UTF-8 (else ASCII stand-ins); colours: how colours are sent; frameRate:
     // the frames a second the console is to show at most, the terminal's display rate (each
-    // frame goes out as it is shown, the console pacing them).
+    // frame goes out as it is shown, the console pacing them); appearance: the palette of
+    // exact colours, the blink and the flashes (console/Appearance.h).
     Terminal(int inFd, int outFd, bool utf8, ColourMode colours = ColourMode::sixteen,
-             int frameRate = kTerminalFrameRate);
+             int frameRate = kTerminalFrameRate, const Appearance& appearance = {});
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -109,6 +110,7 @@ class Terminal : public FrontEnd {
     Nanos lastByte_ = 0;        // when the decoder last got bytes, for the Esc timeout
     ShownScreen last_;          // what the game last showed, for blink, resize and resume
     bool haveFrame_ = false;
+    bool blink_ = true; // blinking cells blink (else they show steadily)
     bool blinking_ = false;
     bool blinkOn_ = true;
     int rows_ = kRows, cols_ = kCols;

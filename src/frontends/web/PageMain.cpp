@@ -65,8 +65,11 @@ class TextSink : public ReplaySink {
     bool cut = false; // the recording stopped at the limit
 };
 
+Appearance appearance; // the palette, the blink and the flashes every run is drawn in
+
 // The page's side of a console, and the console on it.
 struct PageConsole {
+    PageConsole() { display.setAppearance(appearance); }
     PageClock clock;
     PageDisplay display{clock};
     PageFrontEnd front{clock, display};
@@ -188,6 +191,18 @@ EMSCRIPTEN_KEEPALIVE int zendrak_end_question(int button) {
 // Whether "End the game?" is up.
 EMSCRIPTEN_KEEPALIVE int zendrak_end_asked() {
     return question.asking() ? 1 : 0;
+}
+
+// How the runs from now on are drawn (docs/palettes.md): palette is a palette's name ("vga",
+// "deuteranopia", ..., "monochrome"), blink and reduceFlashing 0 or 1. Answers 0, changing
+// nothing, when no palette has that name.
+EMSCRIPTEN_KEEPALIVE int zendrak_appearance(const char* palette, int blink, int reduceFlashing) {
+    const std::optional<PaletteName> name = paletteNamed(palette);
+    if (!name) {
+        return 0;
+    }
+    appearance = Appearance{*name, blink != 0, reduceFlashing != 0};
+    return 1;
 }
 
 // Runs the program from its opening notice to its end; answers its exit status.

@@ -88,7 +88,9 @@ void PageDisplay::refresh() {
 }
 
 Nanos PageDisplay::nextChange() const {
-    return last_ != nullptr ? nextPictureChange(shown_, clock_.now()) : kNever;
+    return last_ != nullptr
+               ? nextPictureChange(shown_, clock_.now(), rasteriser_.appearance().blink)
+               : kNever;
 }
 
 void PageDisplay::draw(Phases phases) {

@@ -70,6 +70,8 @@ class PageDisplay : public Display {
     void refresh();
     // When the picture changes by itself next (a blink or the cursor), or kNever.
     Nanos nextChange() const;
+    // The palette, the blink and the flashes the picture is drawn in from now on.
+    void setAppearance(const Appearance& appearance) { rasteriser_.setAppearance(appearance); }
 
   private:
     void draw(Phases phases);

@@ -112,7 +112,7 @@ void fitFrame(const SdlFunctions& sdl, SDL_Window* window, const SDL_Rect& usabl
 Window::Window(WindowOptions options) : Window(options, sdl()) {}
 
 Window::Window(WindowOptions options, const SdlFunctions& functions)
-    : options_(options), sdl_(&functions), start_(monotonicNow()) {
+    : options_(options), sdl_(&functions), raster_(options.appearance), start_(monotonicNow()) {
     // SIGINT and SIGTERM keep their own meaning; they are not a click on the close button.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a runtime folder or a named socket there is no Wayland display to find, and
@@ -276,7 +276,8 @@ void Window::waitForEvent(Nanos until) {
 }
 
 Nanos Window::due() const {
-    const Nanos next = haveFrame_ ? nextPictureChange(last_, now()) : kNever;
+    const Nanos next =
+        haveFrame_ ? nextPictureChange(last_, now(), options_.appearance.blink) : kNever;
     return next == kNever ? kNever : start_ + next; // on the monotonic clock
 }
 

@@ -50,6 +50,7 @@ const SdlFunctions& sdl();
 struct WindowOptions {
     bool aspect = false;     // the 4:3 shape of the monitors of the time
     bool fullScreen = false; // start in full screen
+    Appearance appearance;   // the palette, the blink and the flashes
 };
 
 class Window : public FrontEnd {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -290,6 +291,88 @@ TEST(Rasteriser, DrawingOnlyWhatChangedGivesTheWholePicture) {
             }
         }
     }
+}
+
+std::uint32_t rgba(const Rgb& c) {
+    return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+           static_cast<std::uint32_t>(c.b) << 8 | 0xFF;
+}
+
+TEST(RasteriserInAPalette, DrawsThePalettesColoursForGlyphAndBackground) {
+    Screen screen;
+    for (int fg = 0; fg < 16; ++fg) {
+        Cell& cell = screen.cell(fg + 1, 1);
+        cell.code = 0xDB; // a full block: every pixel in the glyph's colour
+        cell.fg = static_cast<std::uint8_t>(fg);
+        screen.cell(fg + 1, 2).bg = static_cast<std::uint8_t>(fg & 7); // a blank
+    }
+    for (const PaletteEntry& entry : kPalettes) {
+        SCOPED_TRACE(entry.word);
+        Rasteriser r(Appearance{entry.name});
+        r.draw(screen, Phases{});
+        for (int fg = 0; fg < 16; ++fg) {
+            EXPECT_EQ(pixelAt(r, 3, fg * 16 + 5),
+                      rgba(entry.colours[static_cast<std::size_t>(fg)]));
+            EXPECT_EQ(pixelAt(r, 9 + 3, fg * 16 + 5),
+                      rgba(entry.colours[static_cast<std::size_t>(fg & 7)]));
+        }
+    }
+    // A palette chosen later redraws what was drawn before.
+    Rasteriser r;
+    r.draw(screen, Phases{});
+    r.setAppearance(Appearance{PaletteName::tritanopia});
+    EXPECT_FALSE(r.draw(screen, Phases{}).empty());
+    EXPECT_EQ(pixelAt(r, 3, 4 * 16), rgba(palette(PaletteName::tritanopia).colours[4]));
+}
+
+TEST(RasteriserInAPalette, WithoutBlinkABlinkingCellShowsInBothPhasesAndAsksForNoTurn) {
+    Screen screen;
+    screen.setForeground(16 + 9); // the refuge's light, blinking light blue
+    screen.moveCursor(3, 36);
+    screen.putText("\xDB\xDB");
+    ShownScreen shown;
+    shown.follow(screen);
+    Rasteriser steady(Appearance{PaletteName::vga, false});
+    const Cell& light = screen.cell(3, 36);
+    for (const bool on : {true, false, true}) {
+        steady.draw(screen, Phases{on, true});
+        EXPECT_EQ(checkCell(steady, 3, 36, light, true, false), "") << (on ? "shown" : "hidden");
+    }
+    EXPECT_EQ(nextPictureChange(shown, 0, false), kNever);
+    EXPECT_EQ(nextPictureChange(shown, 0, true), nextBlinkFlip(0));
+    Rasteriser blinking;
+    blinking.draw(screen, Phases{false, true});
+    EXPECT_EQ(checkCell(blinking, 3, 36, light, false, false), "");
+}
+
+TEST(RasteriserInAPalette, SofterFlashesDimTheNetAndTheRulesPagesRedInThePixels) {
+    Screen screen;
+    screen.setForeground(14); // the net of level 3
+    screen.moveCursor(4, 1);
+    screen.putText("\xFA");
+    screen.setForeground(15);
+    screen.setBackground(4);
+    screen.moveCursor(10, 1);
+    screen.putText(" ");
+    const Colours& vga = palette(PaletteName::vga).colours;
+    Rasteriser soft(Appearance{PaletteName::vga, true, true});
+    soft.draw(screen, Phases{});
+    Rasteriser plain;
+    plain.draw(screen, Phases{});
+    std::set<std::uint32_t> netSoft, netPlain;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            netSoft.insert(pixelAt(soft, x, 3 * 16 + y));
+            netPlain.insert(pixelAt(plain, x, 3 * 16 + y));
+        }
+    }
+    EXPECT_EQ(netPlain, (std::set<std::uint32_t>{rgba(0), rgba(14)}));
+    EXPECT_EQ(netSoft, (std::set<std::uint32_t>{rgba(0), rgba(vga[6])})) << "a yellow net in brown";
+    const std::uint32_t red = pixelAt(soft, 4, 9 * 16 + 4);
+    EXPECT_EQ(pixelAt(plain, 4, 9 * 16 + 4), rgba(4));
+    EXPECT_LT(red >> 24, 0xAAu) << std::hex << red;
+    EXPECT_GT(red >> 24, 0x30u) << std::hex << red;
+    EXPECT_EQ(red & 0x00FFFF00u, 0u) << "still red";
 }
 
 TEST(Phases, FollowTheSeventyHertzFrames) {

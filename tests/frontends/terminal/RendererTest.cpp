@@ -495,6 +495,101 @@ TEST_P(RendererIn, EveryKindOfChangeFrameByFrame) {
 
 // A missile falls one row: a blank where it was and its glyph below, in the colour already set.
 // Backspace, a blank, line feed, backspace and the two bytes of "¥" do it.
+std::string hexOf(const Rgb& c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
+    return hex;
+}
+
+// A screen of every foreground on every background the game uses.
+Screen everyColourOnItsBackgrounds() {
+    Screen screen;
+    for (int fg = 0; fg < 16; ++fg) {
+        for (const int bg : {0, 1, 4}) {
+            Cell& cell = screen.cell(fg + 1, bg + 1);
+            cell.code = 'X';
+            cell.fg = static_cast<std::uint8_t>(fg);
+            cell.bg = static_cast<std::uint8_t>(bg);
+        }
+    }
+    return screen;
+}
+
+TEST(RendererInAPalette, ExactColoursAreThePalettesAndTheSixteenCodesTheTerminals) {
+    const Screen screen = everyColourOnItsBackgrounds();
+    for (const PaletteEntry& entry : kPalettes) {
+        SCOPED_TRACE(entry.word);
+        Renderer exact(false, ColourMode::rgb, Appearance{entry.name});
+        Emulator emulator;
+        emulator.feed(exact.frame(screen, true));
+        Renderer sixteen(false, ColourMode::sixteen, Appearance{entry.name});
+        Emulator own;
+        own.feed(sixteen.frame(screen, true));
+        for (int fg = 0; fg < 16; ++fg) {
+            for (const int bg : {0, 1, 4}) {
+                const auto seen = emulator.at(fg + 1, bg + 1);
+                EXPECT_EQ(seen.fg, hexOf(entry.colours[static_cast<std::size_t>(fg)])) << fg;
+                EXPECT_EQ(seen.bg, hexOf(entry.colours[static_cast<std::size_t>(bg)])) << bg;
+                EXPECT_EQ(own.at(fg + 1, bg + 1).fg, expected(fg, ColourMode::sixteen));
+                EXPECT_EQ(own.at(fg + 1, bg + 1).bg, expected(bg, ColourMode::sixteen));
+            }
+        }
+    }
+}
+
+TEST_P(RendererIn, WithoutBlinkBlinkingCellsShowSteadily) {
+    Screen screen;
+    screen.setForeground(16 + 14); // a warning light, blinking yellow
+    screen.moveCursor(3, 31);
+    screen.putText("\xDB\xDB");
+    Renderer renderer(false, GetParam(), Appearance{PaletteName::vga, false});
+    Emulator emulator;
+    emulator.feed(renderer.frame(screen, true));
+    EXPECT_FALSE(renderer.behind(screen, false)) << "the phase's turn changes nothing";
+    EXPECT_EQ(renderer.frame(screen, false), "");
+    emulator.feed(renderer.frame(screen, false));
+    EXPECT_EQ(emulator.at(3, 31).glyph, U'\u2588');
+    EXPECT_EQ(emulator.at(3, 32).fg, expected(14, GetParam()));
+    EXPECT_FALSE(renderer.blinks());
+    // No blink of the terminal's own either.
+    EXPECT_EQ(renderer.frame(screen, true).find("\x1b[5m"), std::string::npos);
+}
+
+TEST(RendererInAPalette, SofterFlashesDimTheNetAndTheFullScreenColoursOnly) {
+    Screen screen;
+    screen.setForeground(14); // the net of level 3
+    screen.moveCursor(4, 1);
+    screen.putText("\xFA\xFA");
+    screen.moveCursor(1, 1);
+    screen.putText("\xDB"); // the bar over it
+    screen.setForeground(15);
+    screen.setBackground(4); // the rules page
+    screen.moveCursor(10, 1);
+    screen.putText("How");
+    screen.setForeground(14);
+    screen.setBackground(0);
+    screen.moveCursor(17, 7);
+    screen.putText("\xE8"); // the Spy Satellite keeps its yellow
+    const Colours& vga = palette(PaletteName::vga).colours;
+    Renderer soft(false, ColourMode::rgb, Appearance{PaletteName::vga, true, true});
+    Emulator emulator;
+    emulator.feed(soft.frame(screen, true));
+    EXPECT_EQ(emulator.at(4, 1).fg, hexOf(vga[6])) << "a yellow net as brown";
+    EXPECT_EQ(emulator.at(1, 1).fg, hexOf(vga[6]));
+    EXPECT_EQ(emulator.at(17, 7).fg, hexOf(vga[14]));
+    EXPECT_EQ(emulator.at(10, 1).fg, hexOf(vga[15]));
+    const std::string red = emulator.at(10, 1).bg;
+    const int redLevel = std::stoi(red.substr(1, 2), nullptr, 16);
+    EXPECT_GT(redLevel, 0x30) << red;
+    EXPECT_LT(redLevel, vga[4].r) << "a darker red than the text mode's " << red;
+    // The sixteen codes cannot dim a colour: the net takes its dim colour's code.
+    Renderer sixteen(false, ColourMode::sixteen, Appearance{PaletteName::vga, true, true});
+    Emulator own;
+    own.feed(sixteen.frame(screen, true));
+    EXPECT_EQ(own.at(4, 1).fg, "yellow");
+    EXPECT_EQ(own.at(10, 1).bg, "red");
+}
+
 TEST(Renderer, AMissileStepCostsSixBytes) {
     Screen screen;
     Renderer renderer;

@@ -179,13 +179,30 @@ function draw(memory, x, y, width, height) {
   copyChange(memory, x, y, width, height);
   drawn();
 }
+// How the picture is drawn, from the page's query until its settings panel comes:
+// ?palette=deuteranopia&blink=0&reduce-flashing=1 (docs/palettes.md). The words are the
+// settings file's; anything else leaves the default.
+function chooseAppearance() {
+  const query = new URLSearchParams(location.search);
+  const said = (name, otherwise) => {
+    const value = query.get(name);
+    return value === null ? otherwise : value === '1' || value === 'true';
+  };
+  Module.ccall('zendrak_appearance', 'number', ['string', 'number', 'number'],
+    [query.get('palette') || 'vga', said('blink', true) ? 1 : 0,
+      said('reduce-flashing', false) ? 1 : 0]);
+}
+
 // A watched replay's keys have run out: the player's play from here.
 const handOver = () => label(labels.handedOver);
 window.ZendrakPage = { now, keyTime, draw, sleep, waitForKey, tone, silence, champs, prompt,
                        handOver };
 window.Module = {
   instantiateWasm: (imports, receive) => instantiate(imports, receive),
-  onRuntimeInitialized: () => ready(),
+  onRuntimeInitialized: () => {
+    chooseAppearance();
+    ready();
+  },
   onAbort: (what) => stopped(what),
 };
 
