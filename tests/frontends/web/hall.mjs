@@ -94,8 +94,10 @@ export class Hall {
 }
 
 // Runs the test body with a browser and a hall serving the page (its url the hall's own).
-export function runWithHall(name, body, options = {}) {
+// expectedErrors: run()'s.
+export function runWithHall(name, body, { expectedErrors, ...options } = {}) {
   return run(name, body, {
+    expectedErrors,
     server: async (pageDir) => {
       const hall = await new Hall(hallBinary(), pageDir, options).start();
       return { hall, url: hall.url, server: { close: () => hall.close() } };

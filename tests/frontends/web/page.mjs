@@ -265,7 +265,8 @@ export function check(condition, message) {
 
 // Runs the test body with a served page and a browser, and reports in ctest's terms.
 // options: serve()'s; or server, a function of the page's folder that serves it in place of
-// serve() and answers as it does (and more, handed to the body).
+// serve() and answers as it does (and more, handed to the body); expectedErrors, a pattern of
+// the console's errors the test causes on purpose.
 export async function run(name, body, options = {}) {
   const pageDir = process.argv[2];
   skipUnless(pageDir);
@@ -275,7 +276,8 @@ export async function run(name, body, options = {}) {
   let failed = false;
   try {
     await body({ browser, pageDir, ...served });
-    check(pageErrors.length === 0, `the page reported errors: ${pageErrors.join(' | ')}`);
+    const errors = pageErrors.filter((error) => !options.expectedErrors?.test(error));
+    check(errors.length === 0, `the page reported errors: ${errors.join(' | ')}`);
     console.log(`PASS: ${name}`);
   } catch (error) {
     failed = true;
