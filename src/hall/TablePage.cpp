@@ -10,12 +10,23 @@ std::string htmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -89,8 +100,8 @@ std::string tableHtml(const TableView& view) {
         "<link rel=\"stylesheet\" href=\"/hall.css\">\n</head>\n<body>\n"
         "<header><h1>ZENDRAK</h1><p class=\"sub\">The hall of fame</p></header>\n<main>\n";
     if (view.name) {
-        out += "<p class=\"what\">The best run of <span class=\"who\">" +
-               htmlEscape(*view.name) + "</span></p>\n";
+        out += "<p class=\"what\">The best run of <span class=\"who\">" + htmlEscape(*view.name) +
+               "</span></p>\n";
     } else {
         out += "<p class=\"what\">" + grouped(view.total) + (view.total == 1 ? " run" : " runs") +
                "</p>\n";

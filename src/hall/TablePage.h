@@ -21,7 +21,7 @@ inline constexpr const char* kPagePolicy =
 inline constexpr int kRunsAPage = 20;
 
 struct TableView {
-    std::vector<StoredRun> runs; // best first
+    std::vector<StoredRun> runs;      // best first
     std::vector<std::int64_t> places; // each run's place in the whole table
     std::int64_t total = 0;           // the runs the view's filter keeps
     std::int64_t offset = 0;

@@ -40,8 +40,10 @@ export class Hall {
     this.log = '';
   }
 
-  // Starts it (on the same port as before, when it ran before); resolves once it listens.
+  // Starts it (on the same port as before, when it ran before), its log new; resolves once it
+  // listens.
   async start() {
+    this.log = '';
     this.process = spawn(this.binary, ['serve', '--listen', `127.0.0.1:${this.port}`, '--store',
                                        `sqlite:${this.store}`, '--page', this.pageDir,
                                        ...this.args], { stdio: ['ignore', 'ignore', 'pipe'] });
