@@ -56,7 +56,15 @@ await runWithHall('sending a game to the hall of fame', async ({ browser, hall, 
   check(body.total === 1, `runs before: ${body.total}`);
   const other = game.replace('32 97 65 110 110 13', '32 97 66 111 13'); // Bo
   const waiting = await playedToTheEnd(browser, `${hall.url}play/`, other);
+  // The page's service worker keeps the page's files, not the hall's answers: with the hall
+  // stopped, a session token is not answered from a copy.
+  await until('the service worker in control', () => waiting.evaluate(
+    () => navigator.serviceWorker.controller !== null), 15000);
+  await waiting.evaluate(() => fetch('/api/session', { cache: 'no-store' }));
   await hall.stop();
+  const copied = await waiting.evaluate(() => fetch('/api/session')
+    .then((response) => `answered ${response.status}`, () => 'no answer'));
+  check(copied === 'no answer', `with the hall stopped, /api/session was ${copied}`);
   await waiting.click('#send');
   await until('the page to say the game waits', () => waiting.$eval(
     '#hall-note', (p) => !p.hidden && p.textContent.startsWith('A game waits')), 15000);

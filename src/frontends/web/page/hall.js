@@ -144,6 +144,12 @@ async function flush() {
         later(Number(response.headers.get('Retry-After')) || 0);
         return;
       }
+      if (response.status === 409 && game.token) {
+        // The token went with another game (a copy of this page sent one): this one goes
+        // without, not timed.
+        keep(outbox().map((g) => (g.text === game.text ? { text: g.text, token: null } : g)));
+        continue;
+      }
       const answer = await response.json().catch(() => ({}));
       keep(outbox().filter((g) => g.text !== game.text));
       wait = firstWait;
