@@ -31,8 +31,17 @@ await runWithHall('sending a game to the hall of fame', async ({ browser, hall, 
   await single.close();
   alone.server.close();
 
+  // The player's own game asks for a session token as it starts; a watched one does not.
+  const own = (await openPage(browser, `${hall.url}play/`)).page;
+  check(!/GET \/api\/session/.test(hall.log), 'a token asked for before the game');
+  await own.keyboard.press('Enter');
+  await until('a session token asked for', () => / GET \/api\/session 200 /.test(hall.log));
+  await own.close();
+
   // Sent: the place, its link into the table, and the row there.
+  const asked = hall.log.split('/api/session').length;
   const page = await playedToTheEnd(browser, `${hall.url}play/`);
+  check(hall.log.split('/api/session').length === asked, 'a watched game asked for a token');
   check(await shown(page, '#send'), 'no "Send to the hall of fame"');
   const sent = Date.now();
   await page.click('#send');
