@@ -6,7 +6,8 @@
 //
 // prints `end SCORE LEVEL KEYS` (the line --verify prints) and, for each game over on the way,
 // `run SCORE LEVEL SPEED KEYS PACED_MS NAME`, the name (last: it may hold spaces) with its
-// control bytes escaped. Exit 1 with the reason when the replay is refused, 2 when the file cannot be read.
+// control bytes escaped. Exit 1 with the reason when the replay is refused, 2 when the file cannot
+// be read.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -34,8 +35,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("end %lld %lld %llu\n", static_cast<long long>(result.score),
-                static_cast<long long>(result.level),
-                static_cast<unsigned long long>(result.keys));
+                static_cast<long long>(result.level), static_cast<unsigned long long>(result.keys));
     for (const zendrak::GameOverRun& run : result.runs) {
         std::printf("run %lld %lld %c %llu %lld %s\n", static_cast<long long>(run.score),
                     static_cast<long long>(run.level), run.speed,
