@@ -303,6 +303,7 @@ std::string usageText(ChampsHome home) {
            "  --full-screen   the window starts full screen (Alt+Enter toggles it;\n"
            "                  implies --window)\n"
            "  --record FILE   record the game played to FILE, as a replay\n"
+           "                  ('zendrak-hall submit URL FILE' sends it to a hall of fame)\n"
            "  --replay FILE   play the replay in FILE back (Esc ends it); when its keys\n"
            "                  run out, the game is yours to go on with\n"
            "  --verify FILE   play the replay in FILE without a screen and print its\n"

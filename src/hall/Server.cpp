@@ -23,6 +23,7 @@
 #include "console/Replay.h"
 #include "hall/Crypto.h"
 #include "hall/Session.h"
+#include "hall/TablePage.h"
 #include "hall/Text.h"
 
 namespace zendrak::hall {
@@ -297,11 +298,18 @@ class Hall {
             res.status = ok ? 200 : 503;
             res.set_content(ok ? "ok\n" : "the store does not answer\n", "text/plain");
         });
+        server.Get(
+            "/", [this](const httplib::Request& req, httplib::Response& res) { table(req, res); });
+        server.Get("/hall.css", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Cache-Control", "max-age=3600");
+            res.set_content(std::string(tableCss()), "text/css; charset=utf-8");
+        });
         server.Get("/metrics",
                    [this](const httplib::Request&, httplib::Response& res) { metrics(res); });
         server.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
             requestStart = Clock::now();
             res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Content-Security-Policy", kPagePolicy);
             return httplib::Server::HandlerResponse::Unhandled;
         });
         server.set_exception_handler(
@@ -530,6 +538,49 @@ class Hall {
         } catch (const StoreError& e) {
             refuse(res, 503, std::string("the store does not answer: ") + e.what());
         }
+    }
+
+    // The table as a page: ?page=N (from 1), or ?name=NAME for that player's best run.
+    void table(const httplib::Request& req, httplib::Response& res) {
+        auto html = [&](int status, const std::string& body) {
+            res.status = status;
+            res.set_content(body, "text/html; charset=utf-8");
+        };
+        TableView view;
+        std::int64_t page = 1;
+        if (req.has_param("page")) {
+            const std::string text = req.get_param_value("page");
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+            if (error != std::errc() || end != text.data() + text.size() || page < 1 ||
+                page > 1'000'000'000 / kRunsAPage) {
+                html(400, "<!DOCTYPE html><title>Zendrak</title><p>page is a whole number from 1 "
+                          "to 50000000</p>");
+                return;
+            }
+        }
+        try {
+            if (req.has_param("name")) {
+                view.name = req.get_param_value("name");
+                view.runs = store_.top(RunFilter{{}, view.name}, 1, 0);
+                view.total = static_cast<std::int64_t>(view.runs.size());
+                for (const StoredRun& r : view.runs) {
+                    view.places.push_back(store_.place(r));
+                }
+            } else {
+                view.offset = (page - 1) * kRunsAPage;
+                view.runs = store_.top({}, kRunsAPage, view.offset);
+                view.total = store_.count({});
+                for (std::size_t i = 0; i < view.runs.size(); ++i) {
+                    view.places.push_back(view.offset + static_cast<std::int64_t>(i) + 1);
+                }
+            }
+        } catch (const StoreError& e) {
+            res.set_header("Retry-After", "1");
+            html(503, "<!DOCTYPE html><title>Zendrak</title><p>The table cannot be read now: " +
+                          htmlEscape(e.what()) + "</p>");
+            return;
+        }
+        html(200, tableHtml(view));
     }
 
     void metrics(httplib::Response& res) {

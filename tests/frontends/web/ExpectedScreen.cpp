@@ -6,7 +6,8 @@
 //                       [--reads] KEY...
 //
 // A KEY is one character, "text:..." for each of its characters, "code:N" for the character
-// of code N, or Esc, Enter, Left, Right, Down, F1. OUT gets the four pictures (blink on/off times
+// of code N, or Esc, Enter, Left, Right, Down, F1; "replay:FILE" is every read of a replay file,
+// its keys and its reads that found none. OUT gets the four pictures (blink on/off times
 // cursor on/off) one after the other, each 720 x 400 RGBA. It prints the champions table's size
 // and bytes, and with --reads a third line: the moment on the game's time line of every key
 // read after the last wait for a key, in ms from the end of that wait.
@@ -17,11 +18,14 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/Console.h"
+#include "console/Replay.h"
 #include "console/StepClock.h"
 #include "frontends/pixels/Rasteriser.h"
 #include "game/ChampsFile.h"
@@ -110,6 +114,22 @@ bool parseKey(const std::string& word, std::deque<Key>& out) {
     if (word.rfind("text:", 0) == 0) {
         for (const char c : word.substr(5)) {
             out.push_back(Key::character(c));
+        }
+        return true;
+    }
+    if (word.rfind("replay:", 0) == 0) {
+        std::ifstream file(word.substr(7), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        const auto parsed = parseReplay(text);
+        if (!file || !std::holds_alternative<Replay>(parsed)) {
+            return false;
+        }
+        for (const ReplayStep& step : std::get<Replay>(parsed).steps) {
+            if (step.isKey()) {
+                out.push_back(step.key());
+            } else {
+                out.insert(out.end(), step.idle, Key());
+            }
         }
         return true;
     }

@@ -264,23 +264,27 @@ export function check(condition, message) {
 }
 
 // Runs the test body with a served page and a browser, and reports in ctest's terms.
-// options: serve()'s.
+// options: serve()'s; or server, a function of the page's folder that serves it in place of
+// serve() and answers as it does (and more, handed to the body); expectedErrors, a pattern of
+// the console's errors the test causes on purpose.
 export async function run(name, body, options = {}) {
   const pageDir = process.argv[2];
   skipUnless(pageDir);
-  const { server, url } = await serve(pageDir, options);
+  const served = options.server ? await options.server(pageDir) : await serve(pageDir, options);
+  const { server } = served;
   const browser = await launch();
   let failed = false;
   try {
-    await body({ browser, url, pageDir });
-    check(pageErrors.length === 0, `the page reported errors: ${pageErrors.join(' | ')}`);
+    await body({ browser, pageDir, ...served });
+    const errors = pageErrors.filter((error) => !options.expectedErrors?.test(error));
+    check(errors.length === 0, `the page reported errors: ${errors.join(' | ')}`);
     console.log(`PASS: ${name}`);
   } catch (error) {
     failed = true;
     console.log(`FAIL: ${name}: ${error && error.stack ? error.stack : error}`);
   } finally {
     await browser.close();
-    server.close();
+    await server.close();
   }
   process.exit(failed ? 1 : 0);
 }

@@ -2,11 +2,12 @@
 // game itself is zendrak.js and zendrak.wasm; it calls the functions of the global ZendrakPage
 // below, which the other modules give: the picture, the time and the waits, the keys, the touch
 // screen's buttons and the gamepads, full screen, the tones, the champions table in the
-// browser's storage, the replays and the demo.
+// browser's storage, the replays and the demo, and the hall of fame that serves the page.
 import { champs, storedTable } from './champions.js';
 import { startDemo, stopDemo } from './demo.js';
 import './fullscreen.js';
 import './gamepad.js';
+import { gameStarts, offerSending } from './hall.js';
 import { label, labels } from './label.js';
 import { copyChange } from './picture.js';
 import { checkLink, giveReplay, hasLinkReplay, packReplay, replayLimit, takeLinkReplay,
@@ -31,7 +32,7 @@ const confirmPanel = document.getElementById('confirm');
 
 // The last run's recording, and the champions table it started from (its bytes; a watched
 // game plays against it again, in memory).
-let last = { replay: new Uint8Array(0), table: new Uint8Array(0), cut: false };
+let last = { replay: new Uint8Array(0), table: new Uint8Array(0), cut: false, own: false };
 
 // Hands the program the table's bytes for the length of a call; answers what the call does.
 async function withTable(table, call) {
@@ -59,6 +60,9 @@ async function play(watched = null, table = new Uint8Array(0)) {
   let status = 1;
   let reason = '';
   await stopDemo(); // the sound has started within the player's key or click, before this
+  if (watched === null) {
+    gameStarts();
+  }
   try {
     const problem = watched === null ? '' : giveReplay(watched);
     if (problem !== '') {
@@ -72,7 +76,7 @@ async function play(watched = null, table = new Uint8Array(0)) {
         : await withTable(kept, (at, length) => Module.ccall(
           'zendrak_watch', 'number', ['number', 'number'], [at, length], { async: true }));
       reason = Module.UTF8ToString(Module._zendrak_end_message());
-      last = { ...takeRecording(), table: kept };
+      last = { ...takeRecording(), table: kept, own: watched === null };
     }
   } catch (error) {
     reason = String(error && error.message ? error.message : error);
@@ -94,6 +98,8 @@ function end(status, reason) {
   const level = Module._zendrak_level();
   closingScore.textContent = ` Score ${Module._zendrak_score()} at level ${level}.`;
   closingScore.hidden = level < 1;
+  offerSending(last.cut ? new Uint8Array(0) : last.replay, last.own,
+               level < 1 ? null : Module._zendrak_score());
   closingNote.textContent = last.cut ? `The recording stopped at ${replayLimit()}, as much as ` +
     'the page keeps: watching it or its link plays the game up to there.' : '';
   closingNote.hidden = !last.cut;

@@ -1,6 +1,8 @@
 // Replays: every run is recorded in memory; a link carries one after #replay=, deflated raw and
 // in base64url. A replay goes to the program as its bytes, in the program's heap, and is read
 // there as the command line reads a file: one reading of its bytes everywhere.
+import { fetchRunReplay } from './hall.js';
+
 const kB = (bytes) => `${Math.round(bytes / 1024)} kB`;
 
 function base64url(bytes) {
@@ -70,15 +72,17 @@ export const replayLimit = () => kB(Module._zendrak_replay_limit());
 
 let linkReplay = null; // the bytes of the page's link's replay, once read and found good
 
-// Once the program is there: the link's replay unpacked and read. Answers what is wrong with
+// Once the program is there: the link's replay unpacked (or fetched from the hall of fame, for
+// #run=ID) and read. Answers what is wrong with
 // it, or '' when it plays or there is none.
 export async function checkLink() {
-  if (!location.hash.startsWith('#replay=')) {
+  const run = location.hash.startsWith('#run=');
+  if (!location.hash.startsWith('#replay=') && !run) {
     return '';
   }
   try {
-    const bytes = await unpackReplay(location.hash.slice('#replay='.length),
-                                     Module._zendrak_replay_limit());
+    const bytes = run ? await fetchRunReplay(decodeURIComponent(location.hash.slice(5)))
+      : await unpackReplay(location.hash.slice('#replay='.length), Module._zendrak_replay_limit());
     const problem = giveReplay(bytes);
     if (problem === '') {
       linkReplay = bytes;

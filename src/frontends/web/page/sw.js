@@ -21,7 +21,9 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
+  // Only the page's own files: a hall of fame that serves the page at /play/ answers its
+  // /api/ itself, never from a copy (a kept session token would be one already used).
+  if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) {
     return;
   }
   event.respondWith(fetch(request)
