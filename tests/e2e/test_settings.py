@@ -154,6 +154,10 @@ BAD = [
     ("[keys]\ncontinue = [\"x\"]\nend = [\"x\"]\n", 3,
      'keys.end: key "x" is bound twice (also to keys.continue)'),
     ("keys = 1\n", 1, "keys: wants a table"),
+    # Outside ASCII before a comment: the TOML reader's Unicode whitespace test is not trusted.
+    ("volume = 1\n\u00e9 = 1\n", 2, "not TOML: a character outside ASCII (only a comment may hold one)"),
+    ("s = \"\"\"\\\n\u00a7\"\"\"\n", 2,
+     "not TOML: a character outside ASCII (only a comment may hold one)"),
     # Control bytes in a value are written out.
     ("palette = \"a\\u001b[2Jb\"\n", 1,
      'palette: unknown value "a\\x1b[2Jb" (use vga, deuteranopia, protanopia, tritanopia, '
@@ -165,6 +169,12 @@ NOT_TOML = [
     ("blink = yes\n", 1),
     ("[keys\n", 1),
 ]
+
+
+def comments_may_hold_any_script(binary):
+    expect_show(binary, "a comment in French", {"volume": ("7", "file")},
+                args=["--settings", "s.toml"],
+                files={"s.toml": "# R\u00e9glages \u00e0 moi\nvolume = 7 # tr\u00e8s bas\n"})
 
 
 def bad_files_get_one_line_and_status_2(binary):
@@ -215,4 +225,5 @@ if __name__ == "__main__":
     harness.run_tests(found_where_the_docs_say_and_missing_is_no_error,
                       a_good_file_sets_what_it_says,
                       an_option_wins_over_the_environment_over_the_file,
-                      bad_files_get_one_line_and_status_2, the_shown_settings_read_back_the_same)
+                      comments_may_hold_any_script, bad_files_get_one_line_and_status_2,
+                      the_shown_settings_read_back_the_same)
