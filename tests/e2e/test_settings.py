@@ -23,7 +23,7 @@ DEFAULTS = {
 }
 
 
-def run(binary, *args, env=None, files=None):
+def run(binary, *args, env=None, files=None, mode=None):
     """The binary without a terminal in an empty folder with HOME there and the given files in
     it; answers status, stdout, stderr."""
     with tempfile.TemporaryDirectory(prefix="zendrak-settings-") as folder:
@@ -32,6 +32,8 @@ def run(binary, *args, env=None, files=None):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(text.encode() if isinstance(text, str) else text)
+            if mode is not None:
+                os.chmod(path, mode)
         full = {k: v for k, v in os.environ.items()
                 if k not in ("XDG_CONFIG_HOME", "ZENDRAK_COLOUR", "ZENDRAK_FRAME_RATE")}
         full["HOME"] = folder
@@ -197,6 +199,11 @@ def bad_files_get_one_line_and_status_2(binary):
     status, _, err = run(binary, "--settings", ".", "--settings-show")
     check(status == 2 and err == "zendrak: .: cannot read: Is a directory\n", None,
           f"a directory: status {status}, stderr {err!r}")
+    if os.geteuid() != 0:  # root reads any file
+        status, _, err = run(binary, "--settings", "s.toml", "--settings-show",
+                             files={"s.toml": "volume = 1\n"}, mode=0o200)
+        check(status == 2 and err == "zendrak: s.toml: cannot read: Permission denied\n", None,
+              f"an unreadable file: status {status}, stderr {err!r}")
 
 
 def the_shown_settings_read_back_the_same(binary):
