@@ -1,7 +1,8 @@
 """End to end: the game in its own window on a private X server. The opening notice, the
 speed screen, the name prompt with its blinking cursor, the first level's playfield cell by
 cell against the rasteriser's own picture, the gun moved by an arrow key (and by D with the
-settings' wasd preset), and closing the window, which ends the program at once with status 0 and leaves CHAMPS as it was."""
+settings' wasd preset), and closing the window, which ends the program at once with status 0
+and leaves CHAMPS as it was."""
 
 import concurrent.futures
 import os
