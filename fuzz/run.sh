@@ -20,7 +20,7 @@ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILE
     -DZENDRAK_FUZZ=ON -DZENDRAK_TESTS=OFF -DZENDRAK_BENCH=OFF -DZENDRAK_SOUND=OFF \
     -DZENDRAK_WINDOW=OFF -DZENDRAK_WEB=OFF > "$out/configure.log" ||
     { cat "$out/configure.log"; exit 1; }
-targets=${FUZZ_TARGETS:-"key_decoder input_line champions_table options window_keys page_keymap"}
+targets=${FUZZ_TARGETS:-"key_decoder input_line champions_table options settings window_keys page_keymap"}
 status=0
 for target in $targets; do
     echo "== building $target"

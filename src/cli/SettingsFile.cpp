@@ -17,8 +17,14 @@ namespace zendrak {
 
 namespace {
 
-// The file's bytes into text: 0, or the errno of what failed.
+// The file's bytes into text: 0, or the errno of what failed. A file that cannot be seen (none
+// there, or a folder on the way that this user may not search: another user's HOME) is
+// ENOENT, no file; one that is there and cannot be read is its error.
 int readWhole(const std::string& path, std::string& text) {
+    struct stat seen {};
+    if (::stat(path.c_str(), &seen) != 0) {
+        return ENOENT;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return errno;

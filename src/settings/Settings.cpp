@@ -119,6 +119,26 @@ template <std::size_t N> std::string choices(const std::array<const char*, N>& v
     return text;
 }
 
+// The first line with a byte outside ASCII before any '#' on it, or 0. toml++ 3.3's test for
+// Unicode whitespace reaches undefined behaviour on some such characters where it looks for
+// whitespace (its issues 190 and 295); no value here is other than ASCII, so only a comment may
+// hold another script.
+int firstNonAsciiLine(std::string_view text) {
+    int line = 1;
+    bool afterHash = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            ++line;
+            afterHash = false;
+        } else if (c == '#') {
+            afterHash = true;
+        } else if (static_cast<unsigned char>(c) >= 0x80 && !afterHash) {
+            return line;
+        }
+    }
+    return 0;
+}
+
 int lineOf(const toml::node& node) {
     return static_cast<int>(node.source().begin.line);
 }
@@ -315,6 +335,11 @@ bool Settings::operator==(const Settings& o) const {
 SettingsRead parseSettings(std::string_view text) {
     SettingsRead read;
     Settings& s = read.settings;
+    if (const int line = firstNonAsciiLine(text); line != 0) {
+        read.error =
+            SettingsError{line, "", "a character outside ASCII (only a comment may hold one)"};
+        return read;
+    }
     try {
         const toml::table table = toml::parse(text);
         // A file without [keys] leaves each action's keys the default preset's: none.

@@ -57,6 +57,9 @@ def play_with_focus_reports(binary, settings_text):
             f.write(settings_text)
         with Game(binary, args=["--settings", settings, "--record", "game.zr"]) as game:
             harness.to_play(game, speed="i", name="Focus")
+            # Into the refuge, where no missile reaches the gun: the game goes on for ever.
+            game.send("Right")
+            game.wait_for("^", row=23, col=80, timeout=15)
             missiles_falling(game)
             game.send_bytes(FOCUS_OUT)
             still = stands_still(game)

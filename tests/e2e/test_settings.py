@@ -23,7 +23,7 @@ DEFAULTS = {
 }
 
 
-def run(binary, *args, env=None, files=None):
+def run(binary, *args, env=None, files=None, mode=None):
     """The binary without a terminal in an empty folder with HOME there and the given files in
     it; answers status, stdout, stderr."""
     with tempfile.TemporaryDirectory(prefix="zendrak-settings-") as folder:
@@ -32,6 +32,8 @@ def run(binary, *args, env=None, files=None):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(text.encode() if isinstance(text, str) else text)
+            if mode is not None:
+                os.chmod(path, mode)
         full = {k: v for k, v in os.environ.items()
                 if k not in ("XDG_CONFIG_HOME", "ZENDRAK_COLOUR", "ZENDRAK_FRAME_RATE")}
         full["HOME"] = folder
@@ -154,6 +156,10 @@ BAD = [
     ("[keys]\ncontinue = [\"x\"]\nend = [\"x\"]\n", 3,
      'keys.end: key "x" is bound twice (also to keys.continue)'),
     ("keys = 1\n", 1, "keys: wants a table"),
+    # Outside ASCII before a comment: the TOML reader's Unicode whitespace test is not trusted.
+    ("volume = 1\n\u00e9 = 1\n", 2, "not TOML: a character outside ASCII (only a comment may hold one)"),
+    ("s = \"\"\"\\\n\u00a7\"\"\"\n", 2,
+     "not TOML: a character outside ASCII (only a comment may hold one)"),
     # Control bytes in a value are written out.
     ("palette = \"a\\u001b[2Jb\"\n", 1,
      'palette: unknown value "a\\x1b[2Jb" (use vga, deuteranopia, protanopia, tritanopia, '
@@ -165,6 +171,12 @@ NOT_TOML = [
     ("blink = yes\n", 1),
     ("[keys\n", 1),
 ]
+
+
+def comments_may_hold_any_script(binary):
+    expect_show(binary, "a comment in French", {"volume": ("7", "file")},
+                args=["--settings", "s.toml"],
+                files={"s.toml": "# R\u00e9glages \u00e0 moi\nvolume = 7 # tr\u00e8s bas\n"})
 
 
 def bad_files_get_one_line_and_status_2(binary):
@@ -187,6 +199,11 @@ def bad_files_get_one_line_and_status_2(binary):
     status, _, err = run(binary, "--settings", ".", "--settings-show")
     check(status == 2 and err == "zendrak: .: cannot read: Is a directory\n", None,
           f"a directory: status {status}, stderr {err!r}")
+    if os.geteuid() != 0:  # root reads any file
+        status, _, err = run(binary, "--settings", "s.toml", "--settings-show",
+                             files={"s.toml": "volume = 1\n"}, mode=0o200)
+        check(status == 2 and err == "zendrak: s.toml: cannot read: Permission denied\n", None,
+              f"an unreadable file: status {status}, stderr {err!r}")
 
 
 def the_shown_settings_read_back_the_same(binary):
@@ -215,4 +232,5 @@ if __name__ == "__main__":
     harness.run_tests(found_where_the_docs_say_and_missing_is_no_error,
                       a_good_file_sets_what_it_says,
                       an_option_wins_over_the_environment_over_the_file,
-                      bad_files_get_one_line_and_status_2, the_shown_settings_read_back_the_same)
+                      comments_may_hold_any_script, bad_files_get_one_line_and_status_2,
+                      the_shown_settings_read_back_the_same)

@@ -1,7 +1,8 @@
 """End to end: the game in its own window on a private X server. The opening notice, the
 speed screen, the name prompt with its blinking cursor, the first level's playfield cell by
-cell against the rasteriser's own picture, the gun moved by an arrow key, and closing the
-window, which ends the program at once with status 0 and leaves CHAMPS as it was."""
+cell against the rasteriser's own picture, the gun moved by an arrow key (and by D with the
+settings' wasd preset), and closing the window, which ends the program at once with status 0
+and leaves CHAMPS as it was."""
 
 import concurrent.futures
 import os
@@ -97,6 +98,37 @@ def matches_playfield(shot, shown, hidden):
     return wrong
 
 
+def gun_moved_right(shown):
+    """Whether a shot has the gun right of column 40, where the level starts it."""
+    gun = wh.cell_pixels(shown, 23, 40, scale=1)
+
+    def moved(s):
+        row = [wh.cell_pixels(s, 23, col) for col in range(1, 81)]
+        return row[39] != gun and gun in row[40:]
+    return moved
+
+
+def test_a_remapped_key_moves_the_gun():
+    """The settings' keys in the window (docs/settings.md): with the wasd preset D moves the gun
+    right as Right does."""
+    shown, hidden = expected_playfield("Ace")
+    folder = tempfile.mkdtemp(prefix="zendrak-window-settings-")
+    settings = os.path.join(folder, "settings.toml")
+    with open(settings, "w") as f:
+        f.write('[keys]\npreset = "wasd"\n')
+    with wh.WindowGame(binary, args=["--settings", settings]) as game:
+        start_to_name_prompt(game)
+        game.type("Ace")
+        game.key("Return")
+        game.wait_for(lambda s: not matches_playfield(s, shown, hidden),
+                      "the first level's playfield", timeout=10)
+        game.key("space")
+        game.key("d")
+        game.wait_for(gun_moved_right(shown), "the gun right of column 40 after D", timeout=10)
+        close_window(game)
+        check(game.wait_exit() == 0, f"closing ended with {game.proc.returncode}")
+
+
 def test_start_screens_playfield_and_gun():
     shown, hidden = expected_playfield("Ace")
     with wh.WindowGame(binary) as game:
@@ -116,14 +148,9 @@ def test_start_screens_playfield_and_gun():
                              timeout=10)
 
         # Any key starts play; an arrow then steps the gun away from column 40.
-        gun = wh.cell_pixels(shown, 23, 40, scale=1)
         game.key("space")
         game.key("Right")
-
-        def gun_moved(s):
-            row = [wh.cell_pixels(s, 23, col) for col in range(1, 81)]
-            return row[39] != gun and gun in row[40:]
-        game.wait_for(gun_moved, "the gun right of column 40", timeout=10)
+        game.wait_for(gun_moved_right(shown), "the gun right of column 40", timeout=10)
 
         close_window(game)
         check(game.wait_exit() == 0, f"closing ended with {game.proc.returncode}")
@@ -303,6 +330,7 @@ def test_a_window_made_40000_pixels_square_lives_and_draws():
 
 if __name__ == "__main__":
     wh.run_tests([test_start_screens_playfield_and_gun,
+                  test_a_remapped_key_moves_the_gun,
                   test_closing_ends_at_once_at_any_screen_and_leaves_champs_whole,
                   test_alt_enter_toggles_full_screen_and_is_no_key_of_the_game,
                   test_resized_window_keeps_whole_pixels_centred_and_4_3_makes_rows_taller,

@@ -175,7 +175,9 @@ class WindowGame:
         # The sound goes to ALSA's null device: the game's real sound code runs, quietly.
         with open(os.path.join(self.dir, ".asoundrc"), "w") as f:
             f.write("pcm.!default { type null }\n")
-        self.env = dict(os.environ, DISPLAY=self.x.display, HOME=self.dir, **(env or {}))
+        # The player's own settings file is never read: a test names its own.
+        self.env = dict(os.environ, DISPLAY=self.x.display, HOME=self.dir,
+                        XDG_CONFIG_HOME=os.path.join(self.dir, ".config"), **(env or {}))
         self.env.pop("WAYLAND_DISPLAY", None)
         # A sanitised build: the libraries under SDL leave a buffer behind at exit.
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window.lsan")
