@@ -87,7 +87,8 @@ TEST(PlayReplay, TheDemoClearsLevelsWithAScoreAndUsesTheShieldAndTheBomb) {
     // The keys of play, after the name's line, each token between spaces.
     const std::size_t levelOne = text.find("# level 1");
     ASSERT_NE(levelOne, std::string::npos);
-    std::string inPlay = " " + text.substr(levelOne) + " ";
+    std::string inPlay(1, ' ');
+    inPlay.append(text, levelOne).push_back(' ');
     std::replace(inPlay.begin(), inPlay.end(), '\n', ' ');
     EXPECT_NE(inPlay.find(" 115 "), std::string::npos) << "no shield";
     EXPECT_NE(inPlay.find(" 98 "), std::string::npos) << "no stealth bomb";
