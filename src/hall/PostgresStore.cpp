@@ -335,6 +335,7 @@ class PostgresStore : public Store {
                  {r.id, r.replayId, std::to_string(r.game), r.run.name, str(r.run.score),
                   str(r.run.level), std::string(1, r.run.speed), std::to_string(r.run.keys),
                   str(r.run.pacedNs), r.timed ? "1" : "0", str(r.receivedUs)});
+            exec(c, sql::kCountScore, {str(r.run.score)});
         }
         result.outcome = Outcome::stored;
         result.runs = s.runs;

@@ -24,10 +24,15 @@ constexpr const char* kRunsOfReplay =
 constexpr const char* kRun =
     "SELECT id, replay_id, game, name, score, level, speed, keys, paced_ns, timed, received_us"
     " FROM runs WHERE id = $1";
-// Two counts, each a range of the index runs_by_place.
+constexpr const char* kCountScore =
+    "INSERT INTO score_counts (score, runs) VALUES ($1, 1)"
+    " ON CONFLICT (score) DO UPDATE SET runs = score_counts.runs + 1";
+// The runs at the scores above, and those before it at its own score (a range of the index
+// runs_by_place).
 constexpr const char* kPlace =
-    "SELECT (SELECT COUNT(*) FROM runs WHERE score > $1) + (SELECT COUNT(*) FROM runs"
-    " WHERE score = $1 AND (received_us < $2 OR (received_us = $2 AND id < $3)))";
+    "SELECT COALESCE((SELECT SUM(runs) FROM score_counts WHERE score > $1), 0) +"
+    " (SELECT COUNT(*) FROM runs WHERE score = $1 AND (received_us < $2 OR"
+    " (received_us = $2 AND id < $3)))";
 constexpr const char* kReplayText = "SELECT text FROM replays WHERE id = $1";
 constexpr const char* kAllReplays = "SELECT id, text FROM replays ORDER BY received_us, id";
 constexpr const char* kOrder = " ORDER BY score DESC, received_us, id";

@@ -210,6 +210,7 @@ void insertRuns(Db& db, const Submission& s) {
             .bind(10, static_cast<std::int64_t>(r.timed ? 1 : 0))
             .bind(11, r.receivedUs)
             .step();
+        Statement(db, sql::kCountScore).bind(1, r.run.score).step();
     }
 }
 

@@ -22,6 +22,10 @@ const std::vector<std::string>& migrations() {
         "CREATE INDEX runs_by_name ON runs (name, score DESC, received_us, id);"
         "CREATE INDEX runs_of_replay ON runs (replay_id, game);"
         "CREATE TABLE used_tokens (nonce TEXT PRIMARY KEY, replay_id TEXT NOT NULL);",
+        // 2: the runs at each score, so that a place is a sum over the scores above it (far
+        // fewer than the runs) rather than a count over the runs above it.
+        "CREATE TABLE score_counts (score BIGINT PRIMARY KEY, runs BIGINT NOT NULL);"
+        "INSERT INTO score_counts (score, runs) SELECT score, COUNT(*) FROM runs GROUP BY score;",
     };
     return kMigrations;
 }

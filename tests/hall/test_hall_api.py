@@ -69,6 +69,13 @@ def committed_replays_give_the_runs_verify_plays(hall_binary, zendrak):
                 # Recorded to the wait after the game over: the file's last game is its last run.
                 score, _, _ = zendrak_verify(zendrak, text)
                 check(runs[-1]["score"] == score, f"{name}: {runs[-1]['score']} != {score}")
+        # Each run's place is its rank by score, then by arrival.
+        status, listed = hall.get("/api/runs?limit=100")
+        ranked = sorted(listed["runs"], key=lambda r: (-r["score"], r["received"], r["id"]))
+        check([r["id"] for r in listed["runs"]] == [r["id"] for r in ranked], "the order")
+        for place, run in enumerate(ranked, 1):
+            status, one = hall.get("/api/runs/" + run["id"])
+            check(one["place"] == place, f"{run['id']} ({run['score']}): place {one['place']}")
 
 
 def the_same_replay_twice_is_one_run(hall_binary, zendrak):
