@@ -14,7 +14,7 @@ parts ran.
   /usr/lib/postgresql/*/bin has one.
 - Then GET /api/runs?limit=20, the table's top, at the same connections.
 - Then a store of --runs runs, filled through SQL, and GET /api/runs/ID for runs all down the
-  table: the place is counted in the store at each request.
+  table (the place is counted in the store at each request), and the top's reads again.
 - The server's peak resident memory (VmHWM) in each, and where the submissions' time goes: the
   server's own histograms of playing a replay and of storing it (/metrics), and the cores it used.
 
@@ -155,10 +155,19 @@ class Server:
             m = re.search(rf"^{key}:\s+(\d+) kB$", f.read(), re.M)
         return int(m.group(1)) * 1024
 
-    def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
+    def cpu_seconds(self, task=""):
+        """The CPU time of the process, or of one of its threads."""
+        path = f"/proc/{self.process.pid}/" + (f"task/{task}/" if task else "") + "stat"
+        try:
+            with open(path) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except FileNotFoundError:  # a thread that ended
+            return 0.0
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def thread_seconds(self):
+        tasks = os.listdir(f"/proc/{self.process.pid}/task")
+        return {task: self.cpu_seconds(task) for task in tasks}
 
     def metrics(self):
         """The sums and counts of the server's histograms: {name: (sum, count)}."""
@@ -258,10 +267,14 @@ def wrk(url, seconds, connections, threads, replays=None):
 def submissions(server, games_lua, args):
     """wrk's submissions, and what they cost the server."""
     before_runs, before_cpu = server.total(), server.cpu_seconds()
-    before = server.metrics()
+    before, threads = server.metrics(), server.thread_seconds()
     load = os.getloadavg()[0]
     figures = wrk(server.url + "/", args.seconds, args.connections, args.wrk_threads, games_lua)
-    figures["cores"] = (server.cpu_seconds() - before_cpu) / (figures["duration_us"] / 1e6)
+    seconds = figures["duration_us"] / 1e6
+    figures["cores"] = (server.cpu_seconds() - before_cpu) / seconds
+    # The store's one writer, if it bounds the rate, is a thread busy all the time.
+    figures["busiest"] = max(t - threads.get(task, 0.0)
+                             for task, t in server.thread_seconds().items()) / seconds
     figures["stored"] = server.total() - before_runs
     figures["load"] = load
     after = server.metrics()
@@ -329,8 +342,8 @@ def places(server, ids, rounds=3):
     return times, seen
 
 
-def store_of_runs(binary, folder, runs, pg):
-    """Place times with runs stored: {engine: (times, places, rss)}."""
+def store_of_runs(binary, folder, runs, pg, seconds, connections, wrk_threads):
+    """Place times and the top's reads with runs stored: {engine: (times, places, top, rss)}."""
     results = {}
     path = os.path.join(folder, "million.sqlite")
     Server(binary, "sqlite:" + path, folder, "million-schema").stop()
@@ -339,7 +352,8 @@ def store_of_runs(binary, folder, runs, pg):
     server = Server(binary, "sqlite:" + path, folder, "million")
     try:
         times, seen = places(server, ids)
-        results["SQLite"] = (times, seen, server.status("VmHWM"))
+        top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
+        results["SQLite"] = (times, seen, top, server.status("VmHWM"))
     finally:
         server.stop()
     if pg:
@@ -350,7 +364,8 @@ def store_of_runs(binary, folder, runs, pg):
         server = Server(binary, url, folder, "million-pg")
         try:
             times, seen = places(server, ids)
-            results["PostgreSQL"] = (times, seen, server.status("VmHWM"))
+            top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
+            results["PostgreSQL"] = (times, seen, top, server.status("VmHWM"))
         finally:
             server.stop()
     return results
@@ -414,7 +429,8 @@ def main():
             loads[engine]["rss"] = server.status("VmHWM")
             server.stop()
             servers.remove(server)
-        million = store_of_runs(binary, folder, args.runs, pg)
+        million = store_of_runs(binary, folder, args.runs, pg, args.seconds, args.connections,
+                                args.wrk_threads)
     finally:
         for server in servers:
             server.stop()
@@ -432,7 +448,8 @@ def main():
                      f"({f['bad_status']} refused, {f['stored']:,} runs stored)", goal))
         rows.append((f"{engine}: where a submission's time goes",
                      f"play {f.get('verify_ms', 0):.1f} ms (with the wait for a core), store "
-                     f"{f.get('store_ms', 0):.1f} ms; the server used {f['cores']:.1f} cores",
+                     f"{f.get('store_ms', 0):.1f} ms; the server used {f['cores']:.1f} cores, "
+                     f"its busiest thread {f['busiest']:.2f}",
                      ""))
         t = f["top"]
         rows.append((f"{engine}: GET /api/runs?limit=20 at {args.connections} connections",
@@ -440,11 +457,14 @@ def main():
                      f">= {GOALS['top']:,}/s"))
         rows.append((f"{engine}: the server's peak memory (VmHWM)",
                      f"{f['rss'] / 2**20:.0f} MB", f"<= {GOALS['memory_mb']} MB"))
-    for engine, (times, seen, rss) in million.items():
+    for engine, (times, seen, top, rss) in million.items():
         rows.append((f"{engine}: GET /api/runs/ID, {args.runs:,} runs stored",
                      f"p50 {statistics.median(times):.1f} ms, max {max(times):.1f} ms "
                      f"(places {min(seen):,} to {max(seen):,}); {rss / 2**20:.0f} MB",
                      f"<= {GOALS['place_ms']} ms"))
+        rows.append((f"{engine}: GET /api/runs?limit=20, {args.runs:,} runs stored",
+                     f"{top['rate']:,.0f}/s, p50 {ms(top['p50_us'])}, p99 {ms(top['p99_us'])}",
+                     f">= {GOALS['top']:,}/s"))
     width = max(len(r[0]) for r in rows)
     print(f"zendrak-hall on 127.0.0.1, {os.cpu_count()} cores, load before the submissions "
           f"{loads['SQLite']['load']:.1f}; {args.seconds} s each, wrk -t {args.wrk_threads}")
