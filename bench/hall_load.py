@@ -423,8 +423,10 @@ def main():
             log(f"{engine}: {args.seconds} s of submissions at {args.connections} connections")
             loads[engine] = submissions(server, games_lua, args)
             log(f"{engine}: {args.seconds} s of GET /api/runs?limit=20")
+            cpu = server.cpu_seconds()
             top = wrk(server.url + "/api/runs?limit=20", args.seconds, args.connections,
                       args.wrk_threads)
+            top["cores"] = (server.cpu_seconds() - cpu) / (top["duration_us"] / 1e6)
             loads[engine]["top"] = top
             loads[engine]["rss"] = server.status("VmHWM")
             server.stop()
@@ -453,8 +455,8 @@ def main():
                      ""))
         t = f["top"]
         rows.append((f"{engine}: GET /api/runs?limit=20 at {args.connections} connections",
-                     f"{t['rate']:,.0f}/s, p50 {ms(t['p50_us'])}, p99 {ms(t['p99_us'])}",
-                     f">= {GOALS['top']:,}/s"))
+                     f"{t['rate']:,.0f}/s, p50 {ms(t['p50_us'])}, p99 {ms(t['p99_us'])}; "
+                     f"the server used {t['cores']:.1f} cores", f">= {GOALS['top']:,}/s"))
         rows.append((f"{engine}: the server's peak memory (VmHWM)",
                      f"{f['rss'] / 2**20:.0f} MB", f"<= {GOALS['memory_mb']} MB"))
     for engine, (times, seen, top, rss) in million.items():
