@@ -164,15 +164,18 @@ if(ZENDRAK_HALL_ON)
   # Debian 12 keeps the units of its packages in /lib; systems that merged /usr use /usr/lib.
   set(ZENDRAK_HALL_UNIT_DIR "/lib/systemd/system" CACHE PATH "Where the hall's systemd unit goes")
   set(ZENDRAK_HALL_DEFAULTS_DIR "/etc/default" CACHE PATH "Where the unit's environment file goes")
-  # Debian compresses manual pages: the page src/hall installs is compressed where it lies.
+  # The manual page, compressed as Debian installs manual pages; in place of the plain page that
+  # src/hall installs.
+  execute_process(COMMAND gzip -9nc ${dist}/zendrak-hall.1 OUTPUT_FILE ${dist_out}/zendrak-hall.1.gz
+                  RESULT_VARIABLE gzip_status)
+  if(NOT gzip_status EQUAL 0)
+    message(FATAL_ERROR "zendrak: gzip could not compress the hall's manual page: ${gzip_status}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dist}/zendrak-hall.1)
+  install(FILES ${dist_out}/zendrak-hall.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT hall EXCLUDE_FROM_ALL)
   install(CODE "
-    set(page \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/zendrak-hall.1\")
-    if(EXISTS \"\${page}\")
-      execute_process(COMMAND gzip -9nf \"\${page}\" RESULT_VARIABLE gzip_status)
-      if(NOT gzip_status EQUAL 0)
-        message(FATAL_ERROR \"zendrak: gzip could not compress \${page}: \${gzip_status}\")
-      endif()
-    endif()
+    file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/zendrak-hall.1\")
   " COMPONENT hall EXCLUDE_FROM_ALL)
   # Stripped as the game is, in a release build.
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND CMAKE_STRIP)
