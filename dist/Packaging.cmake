@@ -163,4 +163,81 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/node_modules/")
+# The hall of fame's server, in a package of its own beside the game's: zendrak-hall, CMake's
+# component "hall" (src/hall installs the server and its manual page in it; the rules above are
+# the game's, the component "Unspecified"). `make package` makes both packages; `cmake --install
+# build --component hall` installs the server, with DESTDIR for the absolute places below.
+# The README links the hall's document, whether or not the server is built.
+install(FILES docs/hall.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+if(ZENDRAK_HALL_ON)
+  # Debian 12 keeps the units of its packages in /lib; systems that merged /usr use /usr/lib.
+  set(ZENDRAK_HALL_UNIT_DIR "/lib/systemd/system" CACHE PATH "Where the hall's systemd unit goes")
+  set(ZENDRAK_HALL_DEFAULTS_DIR "/etc/default" CACHE PATH "Where the unit's environment file goes")
+  # The manual page, compressed as Debian installs manual pages; in place of the plain page that
+  # src/hall installs.
+  execute_process(COMMAND gzip -9nc ${dist}/zendrak-hall.1 OUTPUT_FILE ${dist_out}/zendrak-hall.1.gz
+                  RESULT_VARIABLE gzip_status)
+  if(NOT gzip_status EQUAL 0)
+    message(FATAL_ERROR "zendrak: gzip could not compress the hall's manual page: ${gzip_status}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dist}/zendrak-hall.1)
+  install(FILES ${dist_out}/zendrak-hall.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT hall EXCLUDE_FROM_ALL)
+  install(CODE "
+    file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/zendrak-hall.1\")
+  " COMPONENT hall EXCLUDE_FROM_ALL)
+  # Stripped as the game is, in a release build.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND CMAKE_STRIP)
+    install(CODE "
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              --strip-unneeded
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zendrak-hall\"
+                      RESULT_VARIABLE strip_status)
+      if(NOT strip_status EQUAL 0)
+        message(FATAL_ERROR \"zendrak: strip failed: \${strip_status}\")
+      endif()
+    " COMPONENT hall EXCLUDE_FROM_ALL)
+  endif()
+  # The source's copyright and changelog, as every package of one source has them, and the API
+  # that the manual page refers to.
+  install(FILES ${dist_out}/copyright ${dist_out}/changelog.gz docs/hall.md
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zendrak-hall COMPONENT hall EXCLUDE_FROM_ALL)
+  # The unit starts the installed server, wherever the install put it.
+  install(CODE "
+    set(ZENDRAK_HALL_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zendrak-hall\")
+    configure_file(\"${dist}/zendrak-hall.service.in\" \"${dist_out}/zendrak-hall.service\" @ONLY)
+  " COMPONENT hall EXCLUDE_FROM_ALL)
+  install(FILES ${dist_out}/zendrak-hall.service DESTINATION ${ZENDRAK_HALL_UNIT_DIR}
+          COMPONENT hall EXCLUDE_FROM_ALL)
+  install(FILES ${dist}/zendrak-hall.default DESTINATION ${ZENDRAK_HALL_DEFAULTS_DIR}
+          RENAME zendrak-hall COMPONENT hall EXCLUDE_FROM_ALL)
+  # The environment file is the administrator's: an upgrade asks before it replaces a changed one.
+  file(WRITE ${dist_out}/hall-control/conffiles "${ZENDRAK_HALL_DEFAULTS_DIR}/zendrak-hall\n")
+
+  # One package for each component, each with its own summary (CPack would put the game's
+  # before both descriptions).
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified hall)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zendrak)
+  set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION
+      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+  set(CPACK_DEBIAN_HALL_PACKAGE_NAME zendrak-hall)
+  set(CPACK_DEBIAN_HALL_PACKAGE_SOURCE zendrak)
+  # A server, not a game: Debian's section games is for what /usr/games holds.
+  set(CPACK_DEBIAN_HALL_PACKAGE_SECTION net)
+  set(CPACK_DEBIAN_HALL_DESCRIPTION [=[shared champions table for zendrak that plays every replay it is sent
+A server for the hall of fame of the text-mode arcade game zendrak: players
+send the replays of their games over HTTP, and the server plays each one
+with the game's own rules before it keeps the score, so that no score it
+shows was only claimed. The table is kept in SQLite, or in PostgreSQL for
+several servers; the API is JSON.
+
+The package holds the server, its manual page and a hardened systemd unit,
+which is installed but not enabled.]=])
+  # The game's window library is none of the server's business.
+  set(CPACK_DEBIAN_HALL_PACKAGE_RECOMMENDS "")
+  set(CPACK_DEBIAN_HALL_PACKAGE_CONTROL_EXTRA ${dist_out}/hall-control/conffiles)
+endif()
+
 include(CPack)

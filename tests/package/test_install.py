@@ -8,14 +8,22 @@ a window, and the copyright and the changelog are Debian's. Started by a normal 
 from a folder the player cannot write, it plays, S shows the champions, and CHAMPS is in the
 player's data folder. The package passes lintian, the metainfo appstreamcli, where installed.
 
+Where the hall's server is built, CPack makes its package too: the server, its manual page, the
+copyright and the changelog, and its systemd unit with the unit's environment file (a conffile).
+It passes lintian; the unit passes systemd-analyze (verify, and security's exposure at most 2.0);
+the unpacked server, started by a normal user with the unit's own command line and environment
+file, serves on loopback and ends on TERM with exit status 0.
+
     test_install.py BUILD_DIR SOURCE_DIR
 
 Exits 77 (skipped) when a tool it needs is missing, naming it."""
 
 import gzip
+import http.client
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -392,9 +400,16 @@ def debian_package(build, source, work, release):
     version = release[0]
     out = os.path.join(work, "package")
     run("cpack", "-G", "DEB", "-B", out, cwd=build)
-    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-    check(len(debs) == 1, f"cpack made {debs}")
-    deb = os.path.join(out, debs[0])
+    debs = {run("dpkg-deb", "-f", os.path.join(out, f), "Package").stdout.strip():
+            os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")}
+    hall = os.path.isdir(os.path.join(build, "src", "hall"))
+    wanted = {"zendrak", "zendrak-hall"} if hall else {"zendrak"}
+    check(set(debs) == wanted, f"cpack made packages {sorted(debs)}, not {sorted(wanted)}")
+    deb = debs["zendrak"]
+    if hall:
+        hall_package(debs["zendrak-hall"], version, work)
+    else:
+        SKIPPED.append("the hall's server not built: its package not made")
 
     def field(name):
         return run("dpkg-deb", "-f", deb, name).stdout.strip()
@@ -420,19 +435,177 @@ def debian_package(build, source, work, release):
         check(f"./usr/{name}" in listing, f"the package lacks /usr/{name}")
     check(re.search(r"^-rwxr-xr-x root/root .* \./usr/games/zendrak$", listing, re.M),
           "the game is not an executable owned by root in the package")
-    if shutil.which("lintian"):
-        # Every tag shown (-EvIL +pedantic); an error or a warning fails.
-        result = subprocess.run(["lintian", "-EvIL", "+pedantic", "--fail-on", "error,warning",
-                                 deb], capture_output=True, text=True)
-        tags = [line for line in result.stdout.split("\n") if re.match(r"[EWIPX]: ", line)]
-        check(result.returncode == 0 and not [t for t in tags if t[0] in "EW"],
-              f"lintian: status {result.returncode}\n" + "\n".join(tags) + result.stderr)
-    else:
-        SKIPPED.append("lintian not installed (apt-get install lintian)")
+    lintian(deb)
 
     root = os.path.join(work, "unpacked")
     run("dpkg", "-x", deb, root)
     check_installed(os.path.join(root, "usr"), "/usr", release)
+
+
+def lintian(deb):
+    """Every tag shown (-EvIL +pedantic); an error or a warning fails."""
+    if shutil.which("lintian") is None:
+        SKIPPED.append("lintian not installed (apt-get install lintian)")
+        return
+    result = subprocess.run(["lintian", "-EvIL", "+pedantic", "--fail-on", "error,warning", deb],
+                            capture_output=True, text=True)
+    tags = [line for line in result.stdout.split("\n") if re.match(r"[EWIPX]: ", line)]
+    check(result.returncode == 0 and not [t for t in tags if t[0] in "EW"],
+          f"lintian {os.path.basename(deb)}: status {result.returncode}\n" + "\n".join(tags) +
+          result.stderr)
+
+
+# The hall's package: what it holds, and the mode of each.
+HALL_FILES = {
+    "usr/bin/zendrak-hall": "-rwxr-xr-x",
+    "usr/share/man/man1/zendrak-hall.1.gz": "-rw-r--r--",
+    "usr/share/doc/zendrak-hall/copyright": "-rw-r--r--",
+    "usr/share/doc/zendrak-hall/changelog.gz": "-rw-r--r--",
+    "usr/share/doc/zendrak-hall/hall.md": "-rw-r--r--",
+    "lib/systemd/system/zendrak-hall.service": "-rw-r--r--",
+    "etc/default/zendrak-hall": "-rw-r--r--",
+}
+
+
+def hall_package(deb, version, work):
+    def field(name):
+        return run("dpkg-deb", "-f", deb, name).stdout.strip()
+
+    check(field("Version") == version, f"the hall's version {field('Version')!r}, news {version}")
+    check(field("Source") == "zendrak", f"the hall's source {field('Source')!r}")
+    depends = field("Depends")
+    for library in ["libc6 (>=", "libstdc++6 (>=", "libsqlite3-0 (>=", "libssl3 (>="]:
+        check(library in depends, f"the hall's Depends lacks {library}: {depends!r}")
+    check("sdl" not in depends + field("Recommends"), f"the hall names SDL2: {depends!r}")
+    listing = run("dpkg-deb", "-c", deb).stdout
+    for name, mode in HALL_FILES.items():
+        check(re.search(rf"^{mode} root/root .* \./{re.escape(name)}$", listing, re.M),
+              f"the hall's package lacks /{name} ({mode}, root's)")
+    control = os.path.join(work, "hall-control")
+    run("dpkg-deb", "-e", deb, control)
+    with open(os.path.join(control, "conffiles")) as f:
+        check(f.read().split() == ["/etc/default/zendrak-hall"],
+              "the environment file is not the package's one conffile")
+    lintian(deb)
+
+    root = os.path.join(work, "hall")
+    run("dpkg", "-x", deb, root)
+    env = dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+    page = run("man", "--warnings", "-l",
+               os.path.join(root, "usr/share/man/man1/zendrak-hall.1.gz"), env=env)
+    check(page.stderr.strip() == "", f"the hall's manual page has warnings:\n{page.stderr}")
+    check("zendrak-hall serve" in page.stdout, "the hall's manual page gives no serve")
+    with gzip.open(os.path.join(root, "usr/share/doc/zendrak-hall/changelog.gz"), "rt") as f:
+        first = f.readline().rstrip("\n")
+    check(first == f"zendrak ({version}) unstable; urgency=medium",
+          f"the hall's changelog starts {first!r}")
+    server = os.path.join(root, "usr/bin/zendrak-hall")
+    described = run("file", server).stdout
+    check(", stripped" in described and "pie executable" in described,
+          f"the server is not a stripped position-independent program: {described}")
+
+    unit_file = os.path.join(root, "lib/systemd/system/zendrak-hall.service")
+    with open(unit_file) as f:
+        unit = f.read()
+    starts = re.findall(r"^ExecStart=(.*)$", unit, re.M)
+    check(len(starts) == 1 and starts[0].startswith("/usr/bin/zendrak-hall serve "),
+          f"the unit does not start the installed server: {starts}")
+    if shutil.which("systemd-analyze"):
+        # The unit as installed, but for the server's path (systemd checks that it exists).
+        here = os.path.join(work, "zendrak-hall.service")
+        with open(here, "w") as f:
+            f.write(unit.replace("ExecStart=/usr/bin/zendrak-hall ", f"ExecStart={server} "))
+        result = subprocess.run(["systemd-analyze", "verify", "--man=no", here],
+                                capture_output=True, text=True)
+        check(result.returncode == 0 and not (result.stdout + result.stderr).strip(),
+              f"systemd-analyze verify: status {result.returncode}\n"
+              f"{result.stdout}{result.stderr}")
+        result = subprocess.run(["systemd-analyze", "security", "--offline=yes",
+                                 "--threshold=20", here], capture_output=True, text=True)
+        exposure = re.search(r"Overall exposure level for \S+: ([0-9.]+)", result.stdout)
+        check(result.returncode == 0 and exposure,
+              f"the unit's exposure is over 2.0:\n{result.stdout}{result.stderr}")
+    else:
+        SKIPPED.append("systemd-analyze not installed (apt-get install systemd)")
+    serve_as_the_unit(server, starts[0], os.path.join(root, "etc/default/zendrak-hall"), work)
+
+
+def unit_command(command, environment):
+    """The unit's command line as systemd expands it: ${NAME} is one word, $NAME a word for each
+    word of its value."""
+    words = []
+    for word in command.split():
+        m = re.fullmatch(r"\$\{(\w+)\}|\$(\w+)", word)
+        if m and m.group(1):
+            words.append(environment.get(m.group(1), ""))
+        elif m:
+            words.extend(environment.get(m.group(2), "").split())
+        else:
+            words.append(word)
+    return words
+
+
+def first_line(fd, timeout):
+    """What a program wrote to fd up to its first line end, waiting at most timeout seconds."""
+    data, deadline = b"", time.monotonic() + timeout
+    while b"\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode(errors="replace")
+
+
+def serve_as_the_unit(server, command, defaults, work):
+    """The unpacked server started by a normal user with the unit's command line and the
+    packaged environment file, as an administrator who chose the address would have it: it
+    listens, answers, and ends on TERM with status 0."""
+    environment = {}
+    with open(defaults) as f:
+        for line in f:
+            m = re.fullmatch(r"(\w+)=(.*)", line.strip())
+            if m:
+                environment[m.group(1)] = m.group(2)
+    check("ZENDRAK_HALL_LISTEN" in environment and "ZENDRAK_HALL_OPTIONS" in environment,
+          f"the environment file sets {sorted(environment)}")
+    environment["ZENDRAK_HALL_LISTEN"] = "127.0.0.1:0"
+    state = os.path.join(work, "state")
+    os.mkdir(state, 0o700)
+    words = [w.replace("/var/lib/zendrak-hall", state) for w in unit_command(command, environment)]
+    words[0] = server
+    kwargs = {}
+    if os.geteuid() == 0:
+        user = pwd.getpwnam("nobody")
+        os.chown(state, user.pw_uid, user.pw_gid)
+        for folder in [work, os.path.dirname(server)]:
+            os.chmod(folder, os.stat(folder).st_mode | 0o055)
+        kwargs = {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []}
+    process = subprocess.Popen(words, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, cwd=state, **kwargs)
+    try:
+        log = first_line(process.stderr.fileno(), 15)
+        m = re.match(r"zendrak-hall: listening on http://127\.0\.0\.1:(\d+)/\n", log)
+        check(m, f"the unit's command {words} did not listen: {log!r}")
+        connection = http.client.HTTPConnection("127.0.0.1", int(m.group(1)), timeout=10)
+        connection.request("GET", "/healthz")
+        answer = connection.getresponse()
+        body = answer.read().decode()
+        connection.close()
+        check(answer.status == 200 and body.strip() == "ok",
+              f"GET /healthz answered {answer.status} {body!r}")
+        check(os.path.isfile(os.path.join(state, "hall.sqlite")), "no store in the state folder")
+        process.terminate()
+        _, rest = process.communicate(timeout=15)
+        log += rest.decode(errors="replace")
+        check(process.returncode == 0 and "zendrak-hall: stopped" in log,
+              f"the server ended on TERM with status {process.returncode}:\n{log}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def main():
