@@ -167,8 +167,6 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/node_modules/")
 # component "hall" (src/hall installs the server and its manual page in it; the rules above are
 # the game's, the component "Unspecified"). `make package` makes both packages; `cmake --install
 # build --component hall` installs the server, with DESTDIR for the absolute places below.
-# The README links the hall's document, whether or not the server is built.
-install(FILES docs/hall.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 if(ZENDRAK_HALL_ON)
   # Debian 12 keeps the units of its packages in /lib; systems that merged /usr use /usr/lib.
   set(ZENDRAK_HALL_UNIT_DIR "/lib/systemd/system" CACHE PATH "Where the hall's systemd unit goes")
