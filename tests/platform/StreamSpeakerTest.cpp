@@ -179,7 +179,10 @@ struct Rig {
 
 // The frames the device took from `from` on: one tone of a tick at 700 Hz, with no trace of
 // `absent` Hz in it (0: none looked for).
-::testing::AssertionResult oneTickAt700Hz(Tape& tape, std::size_t from, double absent = 0) {
+// within: how many frames the tone's length may be off by (a stream started afresh on a slow
+// build may begin a frame or so late).
+::testing::AssertionResult oneTickAt700Hz(Tape& tape, std::size_t from, double absent = 0,
+                                          double within = 3) {
     const Frames all = tape.copy();
     const Frames after(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
     const Sounding t = sounding(after);
@@ -189,7 +192,7 @@ struct Rig {
     const double length = static_cast<double>(t.end - t.begin);
     const double hz = pitch(after, t.begin, t.end);
     const double trace = absent > 0 ? strength(after, t.begin, t.end, absent) : 0;
-    if (std::abs(length - kTick * kSampleRate / 1e9) > 3 || std::abs(hz - 700) > 10 ||
+    if (std::abs(length - kTick * kSampleRate / 1e9) > within || std::abs(hz - 700) > 10 ||
         trace >= 0.05 * SquareSynth::kAmplitude) {
         return ::testing::AssertionFailure()
                << length << " frames at " << hz << " Hz, " << trace << " of " << absent << " Hz";
@@ -286,7 +289,10 @@ TEST(StreamSpeaker, ADeviceThatCountsMoreHeldThanWrittenGoesOnPlaying) {
     const std::size_t before = rig.tape->copy().size();
     rig.queue->play(700, 1);
     rig.playOut();
-    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, before));
+    // The device is kept and the tone heard whole but for its first millisecond or so: a fresh
+    // stream on a slow (sanitized) build starts that late, and this checks the device, not the
+    // thread's wake-up.
+    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, before, 0, 0.05 * kTick * kSampleRate / 1e9));
 }
 
 TEST(StreamSpeaker, ForegroundTonesFollowEachOtherWithoutGapOnARealTimeCard) {
