@@ -10,7 +10,7 @@
 // recording at that size, keeping a valid replay of the game up to there: whatever the page
 // records it can watch and share.
 //
-// zendrak_hall_play plays a replay as the hall of fame plays one it is sent (hall/Verify.h:
+// zendrak_hall_play plays a replay as the hall of fame plays one it is sent (headless/HallVerify.h:
 // headless, from an empty champions table, with the hall's own bounds), so that the page shows
 // the runs the hall will show before it sends the game. It never waits: the page calls it on
 // the closing screen, with no run under way.
@@ -34,7 +34,7 @@
 #include "frontends/web/StorageChampsFile.h"
 #include "game/Game.h"
 #include "game/ReplayLoop.h"
-#include "hall/Verify.h"
+#include "headless/HallVerify.h"
 
 // clang-format off
 EM_JS(void, pageHandOver, (), { ZendrakPage.handOver(); });
