@@ -29,7 +29,8 @@ await runWithHall('what the hall will show, before sending', async ({ browser, h
   const seen = new Set();
   for (const [name, count] of games) {
     const page = await closingScreen(browser, play, readReplay(name));
-    const lines = await page.$$eval('#send-note .hall-run', (spans) => spans.map((s) => s.textContent));
+    const lines = await page.$$eval('#send-note .hall-run',
+                                     (spans) => spans.map((s) => s.textContent));
     check(lines.length === count, `${name}: ${count} lines expected: ${await note(page)}`);
     check(await shown(page, '#send'), `${name}: no "Send to the hall of fame"`);
     const took = await page.evaluate(
@@ -43,8 +44,8 @@ await runWithHall('what the hall will show, before sending', async ({ browser, h
     ours.forEach((run) => seen.add(run.replay));
     const expected = ours.map((run, i) => `Score ${run.score} at level ${run.level}${
       i < ours.length - 1 ? ';' : '.'}`);
-    check(JSON.stringify(lines) === JSON.stringify(expected),
-          `${name}: the page said ${JSON.stringify(lines)}, the hall shows ${JSON.stringify(expected)}`);
+    check(JSON.stringify(lines) === JSON.stringify(expected), `${name}: the page said ` +
+          `${JSON.stringify(lines)}, the hall shows ${JSON.stringify(expected)}`);
     await page.close();
   }
 

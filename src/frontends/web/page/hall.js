@@ -237,8 +237,10 @@ export function offerSending(replay, own, score) {
     let played;
     try {
       played = playAsTheHall(replay);
-    } catch (error) {
-      played = { runs: [], refusal: `the page could not play it (${error?.message ?? error})` };
+    } catch (error) { // the program stopped
+      say(sendNote, 'The page could not play this game as the hall will: ' +
+          `${error?.message ?? error}`);
+      return;
     }
     if (played.runs.length === 0) {
       say(sendNote, / no game over in /.test(played.refusal)
