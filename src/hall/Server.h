@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hall/Store.h"
-#include "hall/Verify.h"
+#include "headless/HallVerify.h"
 
 namespace zendrak::hall {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hall/Verify.h"
+#include "headless/HallVerify.h"
 
 namespace zendrak::hall {
 

@@ -16,7 +16,7 @@
 #include "hall/Server.h"
 #include "hall/Store.h"
 #include "hall/Text.h"
-#include "hall/Verify.h"
+#include "headless/HallVerify.h"
 
 using namespace zendrak;
 using namespace zendrak::hall;

@@ -9,6 +9,11 @@
 // (the link flags' 16 MB), so the page takes replays of at most kReplayLimit bytes and stops
 // recording at that size, keeping a valid replay of the game up to there: whatever the page
 // records it can watch and share.
+//
+// zendrak_hall_play plays a replay as the hall of fame plays one it is sent (headless/HallVerify.h:
+// headless, from an empty champions table, with the hall's own bounds), so that the page shows
+// the runs the hall will show before it sends the game. It never waits: the page calls it on
+// the closing screen, with no run under way.
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +34,7 @@
 #include "frontends/web/StorageChampsFile.h"
 #include "game/Game.h"
 #include "game/ReplayLoop.h"
+#include "headless/HallVerify.h"
 
 // clang-format off
 EM_JS(void, pageHandOver, (), { ZendrakPage.handOver(); });
@@ -115,7 +121,8 @@ std::string lastReplay;     // the last run's recording
 bool lastReplayCut = false; // it stopped at the limit
 double lastScore = 0;       // where the last run's game stood when it ended
 double lastLevel = 0;
-Replay given; // the replay read last, for the next watch or demo
+Replay given;              // the replay read last, for the next watch or demo
+hall::Verdict hallVerdict; // the last replay played as the hall plays it
 
 int runProgram(const Replay* replay, std::string champs) {
     // The last recording makes room: the page has taken its copy.
@@ -290,6 +297,31 @@ EMSCRIPTEN_KEEPALIVE double zendrak_score() {
 }
 EMSCRIPTEN_KEEPALIVE double zendrak_level() {
     return lastLevel;
+}
+
+// Plays a replay's bytes (length of them at text) as the hall of fame plays a game sent to it;
+// answers the number of runs (game overs) it will keep, 0 when it will refuse the game.
+EMSCRIPTEN_KEEPALIVE int zendrak_hall_play(const char* text, std::size_t length) {
+    hallVerdict = hall::Verdict();
+    if (length > kReplayLimit) {
+        hallVerdict.refusal = "it is longer than a replay may be here";
+        return 0;
+    }
+    hallVerdict =
+        hall::verifyReplay(std::string_view(text, length), "replay", hall::VerifyLimits());
+    return hallVerdict.refusal.empty() ? static_cast<int>(hallVerdict.runs.size()) : 0;
+}
+
+// The last zendrak_hall_play's run i (from 0): its score and its level; and why the hall will
+// refuse the game ("" when it keeps it).
+EMSCRIPTEN_KEEPALIVE double zendrak_hall_score(int i) {
+    return static_cast<double>(hallVerdict.runs.at(static_cast<std::size_t>(i)).score);
+}
+EMSCRIPTEN_KEEPALIVE double zendrak_hall_level(int i) {
+    return static_cast<double>(hallVerdict.runs.at(static_cast<std::size_t>(i)).level);
+}
+EMSCRIPTEN_KEEPALIVE const char* zendrak_hall_refusal() {
+    return hallVerdict.refusal.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zendrak_end_message() {

@@ -1,5 +1,6 @@
 // The hall of fame, when a hall serves the page (at /play/): a run of its table watched by its
 // link (#run=ID), and the page's games sent to it. A page served alone shows nothing of it.
+import { page } from './state.js';
 
 // The replay of the hall's run id, its bytes; throws with what is wrong.
 export async function fetchRunReplay(id) {
@@ -181,19 +182,78 @@ export function gameStarts() {
     }, () => {}); // offline: the game goes without one, not timed
 }
 
+// A game's runs as the hall of fame will keep them: the recording played headless in the
+// program, as the hall plays it. Answers { runs: [{ score, level }, ...], refusal } (no runs
+// and the reason when the hall will refuse it). Only with no run under way: the play never
+// waits, and a run waiting for a key holds the program.
+function playAsTheHall(bytes) {
+  const at = Module._malloc(Math.max(bytes.length, 1));
+  try {
+    Module.HEAPU8.set(bytes, at);
+    performance.mark('zendrak-hall-play');
+    const n = Module._zendrak_hall_play(at, bytes.length);
+    performance.measure('zendrak-hall-play', 'zendrak-hall-play');
+    const runs = Array.from({ length: n }, (_, i) => ({
+      score: Module._zendrak_hall_score(i), level: Module._zendrak_hall_level(i) }));
+    return { runs, refusal: Module.UTF8ToString(Module._zendrak_hall_refusal()) };
+  } finally {
+    Module._free(at);
+  }
+}
+
+// What the hall will show of the game, a line for each run, before it is sent.
+function showPreview(runs) {
+  sendNote.replaceChildren(runs.length === 1 ? 'The hall of fame will show: '
+    : `The hall of fame will show ${runs.length} runs:`);
+  runs.forEach((run, i) => {
+    if (runs.length > 1) {
+      sendNote.append(document.createElement('br'));
+    }
+    const line = document.createElement('span');
+    line.className = 'hall-run';
+    line.textContent = `Score ${run.score} at level ${run.level}${i < runs.length - 1 ? ';' : '.'}`;
+    sendNote.append(line);
+  });
+  sendNote.hidden = false;
+}
+
 // The closing screen: "Send to the hall of fame" for a game with a score (own: the player's own
-// game, sent with its token).
+// game, sent with its token), once the page has played it as the hall will and found a game
+// over in it.
 export function offerSending(replay, own, score) {
   sendNote.hidden = true;
   offered = null;
   sendButton.hidden = true;
+  const gameToken = own ? token : null;
+  token = null;
   if (!servedByHall || replay.length === 0 || score === null) {
     return;
   }
-  offered = { text: new TextDecoder().decode(replay), token: own ? token : null };
-  token = null;
-  sendButton.hidden = false;
-  sendButton.disabled = false;
+  // Played once the closing screen is up, and only while it is.
+  setTimeout(() => {
+    if (page.state !== 'ended') {
+      return;
+    }
+    let played;
+    try {
+      played = playAsTheHall(replay);
+    } catch (error) { // the program stopped
+      say(sendNote, 'The page could not play this game as the hall will: ' +
+          `${error?.message ?? error}`);
+      return;
+    }
+    if (played.runs.length === 0) {
+      say(sendNote, / no game over in /.test(played.refusal)
+        ? 'The hall of fame keeps games played to a game over (the fourth gun lost): this one ' +
+          'has none, so it is not offered.'
+        : `The hall of fame would refuse this game: ${played.refusal}`);
+      return;
+    }
+    showPreview(played.runs);
+    offered = { text: new TextDecoder().decode(replay), token: gameToken };
+    sendButton.hidden = false;
+    sendButton.disabled = false;
+  }, 0);
 }
 
 sendButton.addEventListener('click', () => {

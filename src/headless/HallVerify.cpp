@@ -1,4 +1,4 @@
-#include "hall/Verify.h"
+#include "headless/HallVerify.h"
 
 #include <variant>
 

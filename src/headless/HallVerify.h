@@ -1,6 +1,8 @@
 #pragma once
 // A submitted replay played headless with the game's own rules (the headless kit), from an
-// empty champions table: each game over in it is a run. The one place the hall plays a game.
+// empty champions table: each game over in it is a run. The one place the hall of fame plays a
+// game, here beside the kit so that the web page can play a game as the hall will before it
+// sends it.
 
 #include <cstdint>
 #include <optional>
