@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -234,6 +236,40 @@ std::string whereClause(const RunFilter& filter, int& next) {
     return where;
 }
 
+// The listing's and the count's queries for each filter (none, speed, name, both): built once,
+// so that each reader connection prepares each of them once.
+struct FilteredQueries {
+    std::array<std::string, 4> top;
+    std::array<std::string, 4> count;
+};
+
+const FilteredQueries& filteredQueries() {
+    static const FilteredQueries kQueries = [] {
+        FilteredQueries q;
+        for (int k = 0; k < 4; ++k) {
+            RunFilter filter;
+            if ((k & 1) != 0) {
+                filter.speed = 'A';
+            }
+            if ((k & 2) != 0) {
+                filter.name = "";
+            }
+            int next = 1;
+            const std::string where = whereClause(filter, next);
+            q.top[k] = std::string("SELECT ") + sql::kRunColumns + " FROM runs" + where +
+                       sql::kOrder + " LIMIT $" + std::to_string(next) + " OFFSET $" +
+                       std::to_string(next + 1);
+            q.count[k] = "SELECT COUNT(*) FROM runs" + where;
+        }
+        return q;
+    }();
+    return kQueries;
+}
+
+int filterKind(const RunFilter& filter) {
+    return (filter.speed ? 1 : 0) | (filter.name ? 2 : 0);
+}
+
 void bindFilter(Statement& st, const RunFilter& filter) {
     int i = 1;
     if (filter.speed) {
@@ -317,14 +353,12 @@ class SqliteStore : public Store {
 
     std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
         return withReader([&](Db& db) {
-            int next = 1;
-            std::string query = std::string("SELECT ") + sql::kRunColumns + " FROM runs" +
-                                whereClause(filter, next) + sql::kOrder;
-            query += " LIMIT $" + std::to_string(next) + " OFFSET $" + std::to_string(next + 1);
-            Statement st(db, query);
+            const int next = 1 + (filter.speed ? 1 : 0) + (filter.name ? 1 : 0);
+            Statement st(db, filteredQueries().top[filterKind(filter)].c_str());
             bindFilter(st, filter);
             st.bind(next, static_cast<std::int64_t>(limit)).bind(next + 1, offset);
             std::vector<StoredRun> runs;
+            runs.reserve(static_cast<std::size_t>(std::max(0, std::min(limit, 100))));
             while (st.step()) {
                 runs.push_back(st.run());
             }
@@ -337,8 +371,7 @@ class SqliteStore : public Store {
             return runs_; // the whole table: counted once, then as the writer adds to it
         }
         return withReader([&](Db& db) {
-            int next = 1;
-            Statement st(db, "SELECT COUNT(*) FROM runs" + whereClause(filter, next));
+            Statement st(db, filteredQueries().count[filterKind(filter)].c_str());
             bindFilter(st, filter);
             return st.step() ? st.integer(0) : std::int64_t{0};
         });
@@ -394,6 +427,8 @@ class SqliteStore : public Store {
             return st.step();
         });
     }
+
+    std::optional<std::uint64_t> version() override { return version_.load(); }
 
   private:
     struct Job {
@@ -462,10 +497,15 @@ class SqliteStore : public Store {
                 }
                 continue;
             }
+            bool added = false;
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (!failures[i] && results[i].outcome == Outcome::stored) {
                     runs_ += static_cast<std::int64_t>(results[i].runs.size());
+                    added = true;
                 }
+            }
+            if (added) {
+                ++version_; // before the answers: a client told 201 reads its run at once
             }
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (failures[i]) {
@@ -483,6 +523,7 @@ class SqliteStore : public Store {
     // The runs in the table. The server is the file's one writer: reverify and export only
     // read, so the count stays true while it runs.
     std::atomic<std::int64_t> runs_{0};
+    std::atomic<std::uint64_t> version_{0};
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Db>> readers_;
     std::mutex queueLock_;
