@@ -325,6 +325,13 @@ class SqliteStore : public Store {
         }
         Statement all(*writer_, "SELECT COUNT(*) FROM runs");
         runs_ = all.step() ? all.integer(0) : 0;
+        // The log is copied into the file by a connection of its own, in a thread of its own:
+        // a commit then waits for the sync of its log pages only, never for a checkpoint's
+        // copying and the file's sync. The commits stay as durable (each syncs the log).
+        checker_ = std::make_unique<Db>(path, false);
+        checker_->exec("PRAGMA synchronous=FULL");
+        sqlite3_wal_hook(writer_->get(), &SqliteStore::logGrew, this); // in place of the writer's
+        checkThread_ = std::thread([this] { checkLoop(); });
         thread_ = std::thread([this] { writeLoop(); });
     }
 
@@ -335,6 +342,12 @@ class SqliteStore : public Store {
         }
         queueReady_.notify_all();
         thread_.join();
+        {
+            const std::lock_guard<std::mutex> hold(checkLock_);
+            closing_ = true;
+        }
+        checkReady_.notify_all();
+        checkThread_.join();
     }
 
     SubmitResult submit(const Submission& submission) override {
@@ -463,6 +476,39 @@ class SqliteStore : public Store {
         return result;
     }
 
+    // The pages a checkpoint copies at once: SQLite's own default.
+    static constexpr int kCheckpointPages = 1000;
+
+    // After each of the writer's commits, with the pages now in the log.
+    static int logGrew(void* self, sqlite3*, const char*, int pages) {
+        auto* store = static_cast<SqliteStore*>(self);
+        if (pages >= kCheckpointPages) {
+            {
+                const std::lock_guard<std::mutex> hold(store->checkLock_);
+                store->logFull_ = true;
+            }
+            store->checkReady_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void checkLoop() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(checkLock_);
+                checkReady_.wait(hold, [this] { return closing_ || logFull_; });
+                if (closing_) {
+                    return; // the last connection to close copies the rest
+                }
+                logFull_ = false;
+            }
+            // Passive: it takes no lock that the writer or the readers wait for. One that
+            // fails (busy, a full disk) leaves the log as it was, for the next.
+            sqlite3_wal_checkpoint_v2(checker_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+        }
+    }
+
     void writeLoop() {
         for (;;) {
             std::deque<Job> batch;
@@ -531,6 +577,12 @@ class SqliteStore : public Store {
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::thread thread_;
+    std::unique_ptr<Db> checker_;
+    std::mutex checkLock_;
+    std::condition_variable checkReady_;
+    bool logFull_ = false;
+    bool closing_ = false;
+    std::thread checkThread_;
 };
 
 } // namespace
