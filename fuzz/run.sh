@@ -20,7 +20,7 @@ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILE
     -DZENDRAK_FUZZ=ON -DZENDRAK_TESTS=OFF -DZENDRAK_BENCH=OFF -DZENDRAK_SOUND=OFF \
     -DZENDRAK_WINDOW=OFF -DZENDRAK_WEB=OFF > "$out/configure.log" ||
     { cat "$out/configure.log"; exit 1; }
-targets=${FUZZ_TARGETS:-"key_decoder input_line champions_table options settings window_keys page_keymap"}
+targets=${FUZZ_TARGETS:-"key_decoder input_line champions_table options settings window_keys page_keymap hall_submission"}
 status=0
 for target in $targets; do
     echo "== building $target"
@@ -35,6 +35,10 @@ for target in $targets; do
     lengths="-max_len=4096"
     if [ "$target" = input_line ]; then
         lengths="-max_len=1024 -len_control=0"
+    fi
+    # A submission: room for the committed whole games (up to 10 kB) and some over.
+    if [ "$target" = hall_submission ]; then
+        lengths="-max_len=16384"
     fi
     # shellcheck disable=SC2086
     if ! (cd "$out" && "./$target" -max_total_time="$seconds" -print_final_stats=1 \

@@ -188,6 +188,11 @@ class PostgresStore : public Store {
 
     std::int64_t count(const RunFilter& filter) override {
         return with([&](PGconn* c) {
+            if (!filter.speed && !filter.name) {
+                // The whole table: the runs at each score, committed with each run, sum to it
+                // (some hundreds of rows, where counting the runs scans them all).
+                return exec(c, sql::kCountAll).integer(0, 0);
+            }
             std::vector<std::string> params;
             const std::string query = "SELECT COUNT(*) FROM runs" + where(filter, params);
             return exec(c, query, params).integer(0, 0);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -488,19 +490,39 @@ class Hall {
             filter.name = req.get_param_value("name");
         }
         try {
-            const std::vector<StoredRun> runs = store_.top(filter, static_cast<int>(limit), offset);
-            Json items = Json::array();
-            for (std::size_t i = 0; i < runs.size(); ++i) {
-                items.push_back(runJson(runs[i], offset + static_cast<std::int64_t>(i) + 1));
+            // The table's top is the same answer for every reader until the next commit: kept
+            // as text, made again once the store's version moves on.
+            const bool kept = !filter.speed && !filter.name && offset == 0;
+            const std::optional<std::uint64_t> version = kept ? store_.version() : std::nullopt;
+            if (version) {
+                std::atomic<std::shared_ptr<const KeptAnswer>>& slot =
+                    topAnswers_[static_cast<std::size_t>(limit)];
+                std::shared_ptr<const KeptAnswer> known = slot.load(std::memory_order_acquire);
+                if (!known || known->version != *version) {
+                    known = std::make_shared<const KeptAnswer>(
+                        KeptAnswer{*version, listing(filter, limit, offset)});
+                    slot.store(known, std::memory_order_release);
+                }
+                res.status = 200;
+                res.set_content(known->text, "application/json");
+                return;
             }
-            answer(res, 200,
-                   Json{{"total", store_.count(filter)},
-                        {"limit", limit},
-                        {"offset", offset},
-                        {"runs", items}});
+            res.status = 200;
+            res.set_content(listing(filter, limit, offset), "application/json");
         } catch (const StoreError& e) {
             refuse(res, 503, std::string("the store does not answer: ") + e.what());
         }
+    }
+
+    std::string listing(const RunFilter& filter, std::int64_t limit, std::int64_t offset) {
+        const std::vector<StoredRun> runs = store_.top(filter, static_cast<int>(limit), offset);
+        Json items = Json::array();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            items.push_back(runJson(runs[i], offset + static_cast<std::int64_t>(i) + 1));
+        }
+        return Json{
+            {"total", store_.count(filter)}, {"limit", limit}, {"offset", offset}, {"runs", items}}
+            .dump();
     }
 
     void one(const httplib::Request& req, httplib::Response& res) {
@@ -649,6 +671,13 @@ class Hall {
     RateLimit limit_;
     std::string secret_;
     Metrics metrics_;
+    struct KeptAnswer {
+        std::uint64_t version;
+        std::string text;
+    };
+    // The unfiltered listing from the first place, for each limit: what the store's version
+    // was when it was read, and the answer's text.
+    std::array<std::atomic<std::shared_ptr<const KeptAnswer>>, kMostListed + 1> topAnswers_;
 };
 
 } // namespace

@@ -27,6 +27,7 @@ constexpr const char* kRun =
 constexpr const char* kCountScore =
     "INSERT INTO score_counts (score, runs) VALUES ($1, 1)"
     " ON CONFLICT (score) DO UPDATE SET runs = score_counts.runs + 1";
+constexpr const char* kCountAll = "SELECT COALESCE(SUM(runs), 0) FROM score_counts";
 // The runs at the scores above, and those before it at its own score (a range of the index
 // runs_by_place).
 constexpr const char* kPlace =

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -234,6 +236,40 @@ std::string whereClause(const RunFilter& filter, int& next) {
     return where;
 }
 
+// The listing's and the count's queries for each filter (none, speed, name, both): built once,
+// so that each reader connection prepares each of them once.
+struct FilteredQueries {
+    std::array<std::string, 4> top;
+    std::array<std::string, 4> count;
+};
+
+const FilteredQueries& filteredQueries() {
+    static const FilteredQueries kQueries = [] {
+        FilteredQueries q;
+        for (int k = 0; k < 4; ++k) {
+            RunFilter filter;
+            if ((k & 1) != 0) {
+                filter.speed = 'A';
+            }
+            if ((k & 2) != 0) {
+                filter.name = "";
+            }
+            int next = 1;
+            const std::string where = whereClause(filter, next);
+            q.top[k] = std::string("SELECT ") + sql::kRunColumns + " FROM runs" + where +
+                       sql::kOrder + " LIMIT $" + std::to_string(next) + " OFFSET $" +
+                       std::to_string(next + 1);
+            q.count[k] = "SELECT COUNT(*) FROM runs" + where;
+        }
+        return q;
+    }();
+    return kQueries;
+}
+
+int filterKind(const RunFilter& filter) {
+    return (filter.speed ? 1 : 0) | (filter.name ? 2 : 0);
+}
+
 void bindFilter(Statement& st, const RunFilter& filter) {
     int i = 1;
     if (filter.speed) {
@@ -289,6 +325,13 @@ class SqliteStore : public Store {
         }
         Statement all(*writer_, "SELECT COUNT(*) FROM runs");
         runs_ = all.step() ? all.integer(0) : 0;
+        // The log is copied into the file by a connection of its own, in a thread of its own:
+        // a commit then waits for the sync of its log pages only, never for a checkpoint's
+        // copying and the file's sync. The commits stay as durable (each syncs the log).
+        checker_ = std::make_unique<Db>(path, false);
+        checker_->exec("PRAGMA synchronous=FULL");
+        sqlite3_wal_hook(writer_->get(), &SqliteStore::logGrew, this); // in place of the writer's
+        checkThread_ = std::thread([this] { checkLoop(); });
         thread_ = std::thread([this] { writeLoop(); });
     }
 
@@ -299,6 +342,12 @@ class SqliteStore : public Store {
         }
         queueReady_.notify_all();
         thread_.join();
+        {
+            const std::lock_guard<std::mutex> hold(checkLock_);
+            closing_ = true;
+        }
+        checkReady_.notify_all();
+        checkThread_.join();
     }
 
     SubmitResult submit(const Submission& submission) override {
@@ -317,14 +366,12 @@ class SqliteStore : public Store {
 
     std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
         return withReader([&](Db& db) {
-            int next = 1;
-            std::string query = std::string("SELECT ") + sql::kRunColumns + " FROM runs" +
-                                whereClause(filter, next) + sql::kOrder;
-            query += " LIMIT $" + std::to_string(next) + " OFFSET $" + std::to_string(next + 1);
-            Statement st(db, query);
+            const int next = 1 + (filter.speed ? 1 : 0) + (filter.name ? 1 : 0);
+            Statement st(db, filteredQueries().top[filterKind(filter)].c_str());
             bindFilter(st, filter);
             st.bind(next, static_cast<std::int64_t>(limit)).bind(next + 1, offset);
             std::vector<StoredRun> runs;
+            runs.reserve(static_cast<std::size_t>(std::max(0, std::min(limit, 100))));
             while (st.step()) {
                 runs.push_back(st.run());
             }
@@ -337,8 +384,7 @@ class SqliteStore : public Store {
             return runs_; // the whole table: counted once, then as the writer adds to it
         }
         return withReader([&](Db& db) {
-            int next = 1;
-            Statement st(db, "SELECT COUNT(*) FROM runs" + whereClause(filter, next));
+            Statement st(db, filteredQueries().count[filterKind(filter)].c_str());
             bindFilter(st, filter);
             return st.step() ? st.integer(0) : std::int64_t{0};
         });
@@ -395,6 +441,8 @@ class SqliteStore : public Store {
         });
     }
 
+    std::optional<std::uint64_t> version() override { return version_.load(); }
+
   private:
     struct Job {
         const Submission* submission;
@@ -426,6 +474,39 @@ class SqliteStore : public Store {
         result.outcome = Outcome::stored;
         result.runs = s.runs;
         return result;
+    }
+
+    // The pages a checkpoint copies at once: SQLite's own default.
+    static constexpr int kCheckpointPages = 1000;
+
+    // After each of the writer's commits, with the pages now in the log.
+    static int logGrew(void* self, sqlite3*, const char*, int pages) {
+        auto* store = static_cast<SqliteStore*>(self);
+        if (pages >= kCheckpointPages) {
+            {
+                const std::lock_guard<std::mutex> hold(store->checkLock_);
+                store->logFull_ = true;
+            }
+            store->checkReady_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void checkLoop() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(checkLock_);
+                checkReady_.wait(hold, [this] { return closing_ || logFull_; });
+                if (closing_) {
+                    return; // the last connection to close copies the rest
+                }
+                logFull_ = false;
+            }
+            // Passive: it takes no lock that the writer or the readers wait for. One that
+            // fails (busy, a full disk) leaves the log as it was, for the next.
+            sqlite3_wal_checkpoint_v2(checker_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+        }
     }
 
     void writeLoop() {
@@ -462,10 +543,15 @@ class SqliteStore : public Store {
                 }
                 continue;
             }
+            bool added = false;
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (!failures[i] && results[i].outcome == Outcome::stored) {
                     runs_ += static_cast<std::int64_t>(results[i].runs.size());
+                    added = true;
                 }
+            }
+            if (added) {
+                ++version_; // before the answers: a client told 201 reads its run at once
             }
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (failures[i]) {
@@ -483,6 +569,7 @@ class SqliteStore : public Store {
     // The runs in the table. The server is the file's one writer: reverify and export only
     // read, so the count stays true while it runs.
     std::atomic<std::int64_t> runs_{0};
+    std::atomic<std::uint64_t> version_{0};
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Db>> readers_;
     std::mutex queueLock_;
@@ -490,6 +577,12 @@ class SqliteStore : public Store {
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::thread thread_;
+    std::unique_ptr<Db> checker_;
+    std::mutex checkLock_;
+    std::condition_variable checkReady_;
+    bool logFull_ = false;
+    bool closing_ = false;
+    std::thread checkThread_;
 };
 
 } // namespace

@@ -72,6 +72,10 @@ class Store {
     virtual std::string secret() = 0;
     // The store is reachable.
     virtual bool healthy() = 0;
+    // A number that changes after each commit that adds runs, before that commit's
+    // submissions are answered: an answer made from the table at one version is true until the
+    // version changes. None where another process may write the table too (PostgreSQL).
+    virtual std::optional<std::uint64_t> version() { return std::nullopt; }
 };
 
 // "sqlite:PATH" or "postgresql://..." (or "postgres://..."). Throws StoreError.

@@ -118,6 +118,10 @@ def the_table_is_in_order_and_names_stay_as_typed(hall_binary, zendrak):
             status, body = hall.post(with_name(text, c))
             check(status == 201, f"name {c}: {status} {body}")
             ids.append(body["runs"][0]["id"])
+            # Answered 201: the table's top, read before, shows the run at once.
+            status, top = hall.get("/api/runs?limit=20")
+            check(top["total"] == len(ids) and [r["id"] for r in top["runs"]] == ids,
+                  f"the top after {len(ids)} runs: {top}")
         status, listed = hall.get("/api/runs?limit=3")
         # One score for all: the earliest first, places 1, 2, 3.
         check([r["id"] for r in listed["runs"]] == ids[:3] and listed["total"] == len(names),
