@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         require(options.error.empty());
     }
-    const ColourMode mode = chooseColourMode(options, word.empty() ? nullptr : word.c_str());
-    require(mode == ColourMode::sixteen || mode == ColourMode::rgb);
+    const char* said = word.empty() ? nullptr : word.c_str();
+    const ColourMode mode = chooseColourMode(options, said, said);
+    require(mode == ColourMode::sixteen || mode == ColourMode::xterm256 || mode == ColourMode::rgb);
     return 0;
 }

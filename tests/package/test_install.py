@@ -371,8 +371,10 @@ def terminal_action(prefix, wh):
                 try:
                     if os.readlink(f"/proc/{pid}/exe") == game:
                         played = int(pid)
-                        size = subprocess.run(["stty", "-F", f"/proc/{pid}/fd/0", "size"],
+                        said = subprocess.run(["stty", "-F", f"/proc/{pid}/fd/0", "size"],
                                               capture_output=True, text=True).stdout.split()
+                        # The game may be there before its terminal answers: look again.
+                        size = said if len(said) == 2 else None
                 except OSError:
                     continue
             time.sleep(0.05)
