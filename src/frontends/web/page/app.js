@@ -3,6 +3,7 @@
 // below, which the other modules give: the picture, the time and the waits, the keys, the touch
 // screen's buttons and the gamepads, full screen, the tones, the champions table in the
 // browser's storage, the replays and the demo, and the hall of fame that serves the page.
+import { announce } from './announce.js';
 import { champs, storedTable } from './champions.js';
 import { startDemo, stopDemo } from './demo.js';
 import './fullscreen.js';
@@ -15,7 +16,7 @@ import { checkLink, giveReplay, hasLinkReplay, packReplay, replayLimit, takeLink
 import { silence, startAudio, tone } from './sound.js';
 import { page } from './state.js';
 import { now } from './time.js';
-import { isTouching, noPrompt, prompt, showControls } from './touch.js';
+import { isTouching, noPrompt, prompt as showPrompt, showControls } from './touch.js';
 import { drawn, dropWait, keyTime, settle, sleep, waitForKey } from './waits.js';
 
 const startPanel = document.getElementById('start');
@@ -197,6 +198,12 @@ function chooseAppearance() {
   Module.ccall('zendrak_appearance', 'number', ['string', 'number', 'number'],
     [query.get('palette') || 'vga', said('blink', true) ? 1 : 0,
       said('reduce-flashing', false) ? 1 : 0]);
+}
+
+// What the game waits for now: the touch screen's buttons and the screen reader's words.
+function prompt(which) {
+  showPrompt(which);
+  announce(which);
 }
 
 // A watched replay's keys have run out: the player's play from here.

@@ -1,0 +1,38 @@
+// The page says what the game waits for in a polite live region, for a screen reader: a game
+// played from the start screen to the level pause, its help pages and its champions table is
+// said prompt by prompt, with the score and the level at the level pause, and the region is
+// in the accessibility tree (out of sight, not display: none).
+import { check, openPage, run, until } from './page.mjs';
+
+await run('the prompts said for a screen reader', async ({ browser, url }) => {
+  const { page } = await openPage(browser, url);
+  const region = await page.$eval('#announce', (p) => ({
+    live: p.getAttribute('aria-live'), display: getComputedStyle(p).display,
+    width: p.offsetWidth }));
+  check(region.live === 'polite' && region.display !== 'none' && region.width <= 1,
+        `the region is ${JSON.stringify(region)}`);
+  const said = (words) => until(`"${words}" said`, async () => {
+    const now = await page.$eval('#announce', (p) => p.textContent);
+    return typeof words === 'string' ? now === words : words.test(now);
+  });
+
+  await page.keyboard.press('Enter');
+  await said('Press any key to go on');
+  await page.keyboard.press('x');
+  const speed = 'Choose the speed: A to I; on a present-day computer, I';
+  await said(speed);
+  const tree = JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }));
+  check(tree.includes(speed), 'the speed screen\'s words are not in the accessibility tree');
+  await page.keyboard.press('i');
+  await said('Type your name');
+  await page.keyboard.type('Zo');
+  await page.keyboard.press('Enter');
+  await said(/^Level pause: score 0, level 1\. Any key plays, S shows the champions, F1 the help$/);
+  await page.keyboard.press('F1');
+  await said('Help page: any key turns it');
+  await page.keyboard.press('x');
+  await page.keyboard.press('x');
+  await said(/^Level pause: score 0, level 1\./);
+  await page.keyboard.press('s');
+  await said('The champions table: any key goes on');
+});
