@@ -11,7 +11,8 @@ import { isHidden } from './time.js';
 
 const muteButton = document.getElementById('mute');
 const lead = 0.05; // seconds
-const volume = 0.12;
+const fullVolume = 0.12;
+let volume = fullVolume;
 const restAfter = 2000; // ms of silence
 let restTimer = 0;
 let audio = null;
@@ -53,6 +54,16 @@ export function startAudio() {
   }
   if (audio.state === 'suspended' && !document.hidden) {
     audio.resume().catch(() => {});
+  }
+}
+
+// The settings' sound and volume (0 to 100), at once.
+export function setSound(on, percent) {
+  muted = !on;
+  volume = (fullVolume * percent) / 100;
+  showMuted();
+  if (muted) {
+    silence();
   }
 }
 

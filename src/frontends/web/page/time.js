@@ -23,12 +23,24 @@ export function whenShown(resolve) {
   }
 }
 
-document.addEventListener('visibilitychange', () => {
-  if (document.hidden && hiddenSince < 0) {
+// The settings' pause-on-focus-loss: the game stands still as well while the page has lost
+// the focus (another window in front), as while it is hidden.
+let pauseOnBlur = false;
+export function setPauseOnBlur(on) {
+  pauseOnBlur = on;
+  update();
+}
+
+function update() {
+  const stopped = document.hidden || (pauseOnBlur && !document.hasFocus());
+  if (stopped && hiddenSince < 0) {
     hiddenSince = performance.now();
-  } else if (!document.hidden && hiddenSince >= 0) {
+  } else if (!stopped && hiddenSince >= 0) {
     hiddenFor += performance.now() - hiddenSince;
     hiddenSince = -1;
     heldTillShown.splice(0).forEach((resolve) => resolve());
   }
-});
+}
+document.addEventListener('visibilitychange', update);
+window.addEventListener('blur', update);
+window.addEventListener('focus', update);
