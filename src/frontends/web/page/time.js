@@ -26,13 +26,14 @@ export function whenShown(resolve) {
 // The settings' pause-on-focus-loss: the game stands still as well while the page has lost
 // the focus (another window in front), as while it is hidden.
 let pauseOnBlur = false;
+let blurred = false; // from the window's blur to its focus
 export function setPauseOnBlur(on) {
   pauseOnBlur = on;
   update();
 }
 
 function update() {
-  const stopped = document.hidden || (pauseOnBlur && !document.hasFocus());
+  const stopped = document.hidden || (pauseOnBlur && blurred);
   if (stopped && hiddenSince < 0) {
     hiddenSince = performance.now();
   } else if (!stopped && hiddenSince >= 0) {
@@ -42,5 +43,11 @@ function update() {
   }
 }
 document.addEventListener('visibilitychange', update);
-window.addEventListener('blur', update);
-window.addEventListener('focus', update);
+window.addEventListener('blur', () => {
+  blurred = true;
+  update();
+});
+window.addEventListener('focus', () => {
+  blurred = false;
+  update();
+});
