@@ -1,4 +1,4 @@
-// The page's settings panel: its palette colours the next game's canvas (docs/palettes.md's
+// The page's settings panel: the Mute button's choice is its sound, its palette colours the next game's canvas (docs/palettes.md's
 // values), its settings go out as a settings.toml and come back the same, a bad file is refused
 // with the native game's line, a good one with the native game's other settings is taken, and
 // with the pause on focus loss a blur stops the game's time until the focus comes back.
@@ -32,7 +32,17 @@ async function importText(page, name, text) {
 
 await run('the settings panel', async ({ browser, url }) => {
   const { page, context } = await openPage(browser, url);
+  // The Mute button and the panel's sound are one setting, kept over a reload.
+  await page.click('#mute');
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => 'ready' in document.getElementById('start-text').dataset);
+  check(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')) === 'true',
+        'the mute was not kept');
   await page.click('#settings-open');
+  check((await fields(page)).sound === false, 'the panel says the sound is on');
+  await page.click('#settings-form input[name=sound]');
+  check(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')) === 'false',
+        'the panel\'s sound left the Mute button pressed');
   check(await page.$eval('#settings', (d) => d.open), 'the panel did not open');
   await page.select('#settings-form select[name=palette]', 'deuteranopia');
   await page.click('#settings-form input[name=blink]');

@@ -3,7 +3,7 @@
 // The palette, the blink and the flashes take effect at the next game; the sound, the volume
 // and the pause on focus loss at once. The file's native-only settings (colour, frame-rate)
 // and its [keys] table are checked and then ignored: the page does not remap keys.
-import { setSound } from './sound.js';
+import { isMuted, onMute, setSound } from './sound.js';
 import { setPauseOnBlur } from './time.js';
 
 const palettes = ['vga', 'deuteranopia', 'protanopia', 'tritanopia', 'high-contrast',
@@ -169,7 +169,7 @@ export function writeSettings(settings) {
 }
 
 const storageKey = 'zendrak.settings';
-let current = { ...defaults };
+let current = { ...defaults, sound: !isMuted() }; // the Mute button's, before any settings
 try {
   const kept = window.localStorage.getItem(storageKey);
   if (kept !== null) {
@@ -194,6 +194,7 @@ function keep(next) {
   apply();
 }
 apply();
+onMute((muted) => keep({ ...current, sound: !muted }));
 
 // The panel.
 const panel = document.getElementById('settings');

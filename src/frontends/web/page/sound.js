@@ -57,6 +57,13 @@ export function startAudio() {
   }
 }
 
+// The mute button's choice, and who hears it (the settings).
+export const isMuted = () => muted;
+let heard = () => {};
+export function onMute(hear) {
+  heard = hear;
+}
+
 // The settings' sound and volume (0 to 100), at once.
 export function setSound(on, percent) {
   muted = !on;
@@ -76,6 +83,7 @@ muteButton.addEventListener('click', () => {
   muteButton.blur(); // the game's Space and Enter stay the game's
   muted = !muted;
   showMuted();
+  heard(muted);
   if (muted) {
     silence();
   }
