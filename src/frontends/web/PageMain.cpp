@@ -94,6 +94,7 @@ struct Run : PageConsole {
           kept(std::move(champs)),
           game(console, replay != nullptr ? static_cast<ChampsFile&>(kept) : stored) {
         console.setKeyTap(replay != nullptr ? static_cast<KeyTap*>(&handOver) : &tap);
+        game.watchGameOver(&over);
     }
     TextSink recording;
     ReplayTap tap;
@@ -101,6 +102,16 @@ struct Run : PageConsole {
     StorageChampsFile stored;
     MemoryChampsFile kept;
     Game game;
+    // Where the game stood at its last game over (before the level goes back to 1), for the
+    // page's words at the prompts that follow it.
+    struct Over : GameOverWatch {
+        void gameOver(const Game& ended) override {
+            score = static_cast<double>(ended.state.score);
+            level = static_cast<double>(ended.state.level);
+        }
+        double score = 0;
+        double level = 0;
+    } over;
 };
 
 // The demo behind the start screen: the shipped recording played again and again, its
@@ -153,6 +164,11 @@ int runProgram(const Replay* replay, std::string champs) {
     current = nullptr;
     question.close();
     return status;
+}
+
+// While the run's game is over: from its last gun to the next game's first level.
+bool over() {
+    return current != nullptr && current->game.state.gameOver != 0;
 }
 
 } // namespace
@@ -291,12 +307,23 @@ EMSCRIPTEN_KEEPALIVE int zendrak_replay_cut() {
     return lastReplayCut ? 1 : 0;
 }
 
-// The score and the level (0 before the first) the last run's game ended at.
+// The score and the level (0 before the first): of the run under way (while its game is over,
+// where that game ended), or where the last run's game ended.
 EMSCRIPTEN_KEEPALIVE double zendrak_score() {
-    return lastScore;
+    if (current == nullptr) {
+        return lastScore;
+    }
+    return over() ? current->over.score : static_cast<double>(current->game.state.score);
 }
 EMSCRIPTEN_KEEPALIVE double zendrak_level() {
-    return lastLevel;
+    if (current == nullptr) {
+        return lastLevel;
+    }
+    return over() ? current->over.level : static_cast<double>(current->game.state.level);
+}
+// 1 while the run's game is over, else 0.
+EMSCRIPTEN_KEEPALIVE int zendrak_game_over() {
+    return over() ? 1 : 0;
 }
 
 // Plays a replay's bytes (length of them at text) as the hall of fame plays a game sent to it;

@@ -1,7 +1,8 @@
 // The page draws in the palette its query names (?palette=...): the opening notice in the
 // deuteranopia palette's yellow on its blue, and with a name it does not know, in the text
 // mode's own colours. With ?blink=0 the shield's warning light shows in every picture of two
-// seconds, where without it the light goes dark within them.
+// seconds, as with the settings panel's blink off, where without it the light goes dark within
+// them.
 import { canvasPixels, cellPixels, check, openPage, run, toLevelPause, until } from './page.mjs';
 
 const hex = (rgb) => Buffer.from([...rgb, 255]).toString('hex');
@@ -47,8 +48,16 @@ await run('the palette the query names', async ({ browser, url }) => {
     }
     return lit > 9 * 16;
   };
-  for (const blink of [true, false]) {
-    const { page, context } = await openPage(browser, url + (blink ? '' : '?blink=0'));
+  // Blinking, off by the query, and off by the settings panel's choice (its storage).
+  const ways = [{ blink: true, query: '' }, { blink: false, query: '?blink=0' },
+    { blink: false, query: '', kept: 'blink = false\n' }];
+  for (const { blink, query, kept } of ways) {
+    const { page, context } = await openPage(browser, url + query);
+    if (kept) {
+      await page.evaluate((text) => localStorage.setItem('zendrak.settings', text), kept);
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => 'ready' in document.getElementById('start-text').dataset);
+    }
     await toLevelPause(page);
     await page.keyboard.press('Space');
     await page.keyboard.press('s'); // a shield: its light from its 405th tick, for 95 ticks

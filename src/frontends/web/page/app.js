@@ -3,6 +3,7 @@
 // below, which the other modules give: the picture, the time and the waits, the keys, the touch
 // screen's buttons and the gamepads, full screen, the tones, the champions table in the
 // browser's storage, the replays and the demo, and the hall of fame that serves the page.
+import { announce } from './announce.js';
 import { champs, storedTable } from './champions.js';
 import { startDemo, stopDemo } from './demo.js';
 import './fullscreen.js';
@@ -12,10 +13,11 @@ import { label, labels } from './label.js';
 import { copyChange } from './picture.js';
 import { checkLink, giveReplay, hasLinkReplay, packReplay, replayLimit, takeLinkReplay,
          takeRecording } from './replays.js';
+import { settings } from './settings.js';
 import { silence, startAudio, tone } from './sound.js';
 import { page } from './state.js';
 import { now } from './time.js';
-import { isTouching, noPrompt, prompt, showControls } from './touch.js';
+import { isTouching, noPrompt, prompt as showPrompt, showControls } from './touch.js';
 import { drawn, dropWait, keyTime, settle, sleep, waitForKey } from './waits.js';
 
 const startPanel = document.getElementById('start');
@@ -60,6 +62,7 @@ async function play(watched = null, table = new Uint8Array(0)) {
   let status = 1;
   let reason = '';
   await stopDemo(); // the sound has started within the player's key or click, before this
+  chooseAppearance(); // the settings' colours, blink and flashes, from this game on
   if (watched === null) {
     gameStarts();
   }
@@ -185,18 +188,25 @@ function draw(memory, x, y, width, height) {
   copyChange(memory, x, y, width, height);
   drawn();
 }
-// How the picture is drawn, from the page's query until its settings panel comes:
-// ?palette=deuteranopia&blink=0&reduce-flashing=1 (docs/palettes.md). The words are the
-// settings file's; anything else leaves the default.
+// How the picture is drawn: the settings panel's choice (settings.js), or where the page's
+// query names one, the query's: ?palette=deuteranopia&blink=0&reduce-flashing=1
+// (docs/palettes.md). The words are the settings file's; anything else leaves the default.
 function chooseAppearance() {
   const query = new URLSearchParams(location.search);
-  const said = (name, otherwise) => {
+  const chosen = settings();
+  const said = (name) => {
     const value = query.get(name);
-    return value === null ? otherwise : value === '1' || value === 'true';
+    return value === null ? chosen[name] : value === '1' || value === 'true';
   };
   Module.ccall('zendrak_appearance', 'number', ['string', 'number', 'number'],
-    [query.get('palette') || 'vga', said('blink', true) ? 1 : 0,
-      said('reduce-flashing', false) ? 1 : 0]);
+    [query.get('palette') || chosen.palette, said('blink') ? 1 : 0,
+      said('reduce-flashing') ? 1 : 0]);
+}
+
+// What the game waits for now: the touch screen's buttons and the screen reader's words.
+function prompt(which) {
+  showPrompt(which);
+  announce(which);
 }
 
 // A watched replay's keys have run out: the player's play from here.

@@ -66,9 +66,10 @@ export function buttonKey(name, prompt) {
 }
 
 // Whether a key from the keyboard goes to the game: not while the name's input has it, nor
-// halfway through a composed character, nor a modifier alone.
+// halfway through a composed character, nor a modifier alone, nor in the settings panel.
 export const forTheGame = (event) => event.target !== nameInput && !event.isComposing &&
-                                     !modifierKeys.has(event.key);
+                                     !modifierKeys.has(event.key) &&
+                                     !document.getElementById('settings').open;
 
 window.addEventListener('keydown', (event) => {
   if (forTheGame(event) && pressKey(event)) {

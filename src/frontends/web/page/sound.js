@@ -11,7 +11,8 @@ import { isHidden } from './time.js';
 
 const muteButton = document.getElementById('mute');
 const lead = 0.05; // seconds
-const volume = 0.12;
+const fullVolume = 0.12;
+let volume = fullVolume;
 const restAfter = 2000; // ms of silence
 let restTimer = 0;
 let audio = null;
@@ -56,6 +57,23 @@ export function startAudio() {
   }
 }
 
+// The mute button's choice, and who hears it (the settings).
+export const isMuted = () => muted;
+let heard = () => {};
+export function onMute(hear) {
+  heard = hear;
+}
+
+// The settings' sound and volume (0 to 100), at once.
+export function setSound(on, percent) {
+  muted = !on;
+  volume = (fullVolume * percent) / 100;
+  showMuted();
+  if (muted) {
+    silence();
+  }
+}
+
 function showMuted() {
   muteButton.setAttribute('aria-pressed', String(muted));
   muteButton.textContent = muted ? 'Sound on' : 'Mute';
@@ -65,6 +83,7 @@ muteButton.addEventListener('click', () => {
   muteButton.blur(); // the game's Space and Enter stay the game's
   muted = !muted;
   showMuted();
+  heard(muted);
   if (muted) {
     silence();
   }

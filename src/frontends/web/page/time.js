@@ -23,12 +23,31 @@ export function whenShown(resolve) {
   }
 }
 
-document.addEventListener('visibilitychange', () => {
-  if (document.hidden && hiddenSince < 0) {
+// The settings' pause-on-focus-loss: the game stands still as well while the page has lost
+// the focus (another window in front), as while it is hidden.
+let pauseOnBlur = false;
+let blurred = false; // from the window's blur to its focus
+export function setPauseOnBlur(on) {
+  pauseOnBlur = on;
+  update();
+}
+
+function update() {
+  const stopped = document.hidden || (pauseOnBlur && blurred);
+  if (stopped && hiddenSince < 0) {
     hiddenSince = performance.now();
-  } else if (!document.hidden && hiddenSince >= 0) {
+  } else if (!stopped && hiddenSince >= 0) {
     hiddenFor += performance.now() - hiddenSince;
     hiddenSince = -1;
     heldTillShown.splice(0).forEach((resolve) => resolve());
   }
+}
+document.addEventListener('visibilitychange', update);
+window.addEventListener('blur', () => {
+  blurred = true;
+  update();
+});
+window.addEventListener('focus', () => {
+  blurred = false;
+  update();
 });
