@@ -9,7 +9,7 @@
 
 #include "Checks.h"
 #include "hall/Server.h"
-#include "hall/Verify.h"
+#include "headless/HallVerify.h"
 
 using namespace zendrak::hall;
 using zendrak::fuzz::require;
