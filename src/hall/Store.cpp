@@ -42,14 +42,14 @@ std::string defaultStore() {
     return "sqlite:" + base + "/zendrak-hall/hall.sqlite";
 }
 
-std::unique_ptr<Store> openStore(const std::string& spec) {
-    if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7) {
-        return openSqliteStore(spec.substr(7));
+std::unique_ptr<Store> openStore(const std::string& where) {
+    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7) {
+        return openSqliteStore(where.substr(7));
     }
-    if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) {
-        return openPostgresStore(spec);
+    if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) {
+        return openPostgresStore(where);
     }
-    throw StoreError("'" + spec + "' is no store: use sqlite:PATH or postgresql://...");
+    throw StoreError("'" + where + "' is no store: use sqlite:PATH or postgresql://...");
 }
 
 } // namespace zendrak::hall

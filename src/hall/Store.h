@@ -79,7 +79,7 @@ class Store {
 };
 
 // "sqlite:PATH" or "postgresql://..." (or "postgres://..."). Throws StoreError.
-std::unique_ptr<Store> openStore(const std::string& spec);
+std::unique_ptr<Store> openStore(const std::string& where);
 // The default: sqlite:$XDG_DATA_HOME/zendrak-hall/hall.sqlite (~/.local/share when it is unset
 // or not absolute).
 std::string defaultStore();

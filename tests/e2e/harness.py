@@ -311,11 +311,15 @@ def check_clean_end(game, status, expected_status):
 
 def run_tests(*tests):
     """Runs each test(binary); prints what failed with its screen, exits 0 or 1."""
-    binary = binary_from_argv()
+    run_each(tests, binary_from_argv())
+
+
+def run_each(tests, *args):
+    """Runs each test(*args), a line for each; exits 0, or 1 when any failed."""
     failed = 0
     for test in tests:
         try:
-            test(binary)
+            test(*args)
             print(f"ok   {test.__name__}")
         except Failure as e:
             failed += 1
@@ -326,5 +330,5 @@ def run_tests(*tests):
     sys.exit(1 if failed else 0)
 
 
-__all__ = ["Game", "Failure", "check", "binary_from_argv", "binary_needing", "run_tests",
+__all__ = ["Game", "Failure", "check", "binary_from_argv", "binary_needing", "run_tests", "run_each",
            "to_start_screen", "to_name_prompt", "check_clean_end", "signal", "SKIP"]

@@ -18,7 +18,6 @@ import sys
 import tempfile
 import threading
 import time
-import traceback
 
 SKIP = 77
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -27,8 +26,8 @@ REPLAYS = [os.path.join(SOURCE, "tests", "replays", name)
            if name.endswith(".zr")] + [os.path.join(SOURCE, "dist", "demo.zr")]
 
 
-class Failure(Exception):
-    pass
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+from harness import Failure, run_each  # noqa: E402  the one loop of every script's tests
 
 
 def check(condition, message):
@@ -213,16 +212,4 @@ def run_tests(*tests):
     if len(sys.argv) < 3:
         print(f"usage: {sys.argv[0]} ZENDRAK_HALL ZENDRAK", file=sys.stderr)
         sys.exit(2)
-    binaries = [os.path.abspath(a) for a in sys.argv[1:3]]
-    failed = 0
-    for test in tests:
-        try:
-            test(*binaries)
-            print(f"ok   {test.__name__}")
-        except Failure as e:
-            failed += 1
-            print(f"FAIL {test.__name__}: {e}")
-        except Exception:
-            failed += 1
-            print(f"FAIL {test.__name__}:\n{traceback.format_exc()}")
-    sys.exit(1 if failed else 0)
+    run_each(tests, *[os.path.abspath(a) for a in sys.argv[1:3]])
