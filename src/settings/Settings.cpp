@@ -1,98 +1,21 @@
 #include "settings/Settings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #define TOML_HEADER_ONLY 1
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
-#include "console/PcKeys.h"
 #include "console/Replay.h"
 
 namespace zendrak {
 
 namespace {
 
-constexpr std::array<const char*, kKeyActionCount> kActionNames = {
-    "left", "right", "stop", "fire", "shield", "bomb", "continue", "scores", "help", "end"};
-
-// The key the game reads for each action, and where it counts.
-struct ActionKey {
-    Key game;
-    std::array<bool, kKeyPlaceCount> places; // play, speed, continue, pause
-};
-constexpr std::array<ActionKey, kKeyActionCount> kActionKeys = {{
-    {kLeft.key(), {true, false, false, false}},
-    {kRight.key(), {true, false, false, false}},
-    {kDown.key(), {true, false, false, false}},
-    {kSpaceKey, {true, false, false, false}},
-    {Key::character('s'), {true, false, false, false}},
-    {Key::character('b'), {true, false, false, false}},
-    {Key::character('c'), {false, false, true, false}},
-    {Key::character('s'), {false, false, false, true}},
-    {kF1.key(), {false, false, false, true}},
-    {kEscKey, {true, true, true, true}},
-}};
-
-struct Preset {
-    const char* name;
-    std::array<std::vector<std::string>, kKeyActionCount> keys;
-};
-const std::array<Preset, 4>& presets() {
-    static const std::array<Preset, 4> kPresets = {{
-        {"arrows", {}},
-        {"wasd", {{{"a"}, {"d"}, {"s"}, {"w"}, {"e"}, {}, {}, {}, {}, {}}}},
-        {"vi", {{{"h"}, {"l"}, {"j"}, {"k"}, {}, {}, {}, {}, {}, {}}}},
-        {"numpad", {{{"4"}, {"6"}, {"5", "2"}, {"8", "0"}, {"7"}, {"9"}, {}, {}, {}, {}}}},
-    }};
-    return kPresets;
-}
-const Preset* presetNamed(std::string_view name) {
-    for (const Preset& preset : presets()) {
-        if (name == preset.name) {
-            return &preset;
-        }
-    }
-    return nullptr;
-}
-
 constexpr std::array<const char*, 6> kPalettes = {"vga",        "deuteranopia",  "protanopia",
                                                   "tritanopia", "high-contrast", "monochrome"};
 constexpr std::array<const char*, 4> kColours = {"auto", "16", "256", "24bit"};
-constexpr std::array<const char*, 4> kPresetNames = {"arrows", "wasd", "vi", "numpad"};
-
-struct NamedKey {
-    const char* name;
-    Key key;
-};
-constexpr std::array<NamedKey, 14> kNamedKeys = {{
-    {"space", kSpaceKey},
-    {"enter", kEnterKey},
-    {"tab", Key::character(9)},
-    {"backspace", kBackspaceKey},
-    {"up", kUp.key()},
-    {"down", kDown.key()},
-    {"left", kLeft.key()},
-    {"right", kRight.key()},
-    {"home", kHome.key()},
-    {"end", kEnd.key()},
-    {"pageup", kPgUp.key()},
-    {"pagedown", kPgDn.key()},
-    {"insert", kInsert.key()},
-    {"delete", kDelete.key()},
-}};
-constexpr std::array<KeyCodes, 12> kFunctionKeys = {kF1, kF2, kF3, kF4,  kF5,  kF6,
-                                                    kF7, kF8, kF9, kF10, kF11, kF12};
-
-std::string lowered(std::string_view text) {
-    std::string low(text);
-    for (char& c : low) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return low;
-}
 
 // A TOML basic string.
 std::string quoted(std::string_view text) {
@@ -182,16 +105,21 @@ class Reader {
 
   private:
     void keysTable(const toml::table& table) {
-        std::array<const toml::array*, kKeyActionCount> given{};
+        KeysGiven given;
         for (const auto& [key, node] : table) {
             const std::string name = "keys." + std::string(key.str());
             if (key.str() == "preset") {
-                s_.keysPreset.set(oneString(node, name, kPresetNames), SettingSource::file);
-                presetLine_ = lineOf(node);
+                const auto* value = node.as_string();
+                if (value == nullptr) {
+                    throw SettingsError{lineOf(node), name, "wants a string"};
+                }
+                given.preset = value->get();
+                given.presetLine = lineOf(node);
+                s_.keysPreset.set(given.preset, SettingSource::file);
                 continue;
             }
-            const auto* action = std::find(kActionNames.begin(), kActionNames.end(), key.str());
-            if (action == kActionNames.end()) {
+            const std::optional<KeyAction> action = actionNamed(key.str());
+            if (!action) {
                 throw SettingsError{static_cast<int>(key.source().begin.line), name,
                                     "unknown setting"};
             }
@@ -199,64 +127,23 @@ class Reader {
             if (keys == nullptr) {
                 throw SettingsError{lineOf(node), name, "wants an array of key names"};
             }
-            given[static_cast<std::size_t>(action - kActionNames.begin())] = keys;
+            auto& names = given.actions[static_cast<std::size_t>(*action)].emplace();
+            for (const toml::node& element : *keys) {
+                const auto* text = element.as_string();
+                if (text == nullptr) {
+                    throw SettingsError{lineOf(element), name, "wants an array of key names"};
+                }
+                names.push_back({text->get(), lineOf(element)});
+            }
         }
-        const Preset& preset = *presetNamed(s_.keysPreset.value);
-        std::array<std::array<std::int8_t, 512>, kKeyPlaceCount> owner{};
-        for (auto& place : owner) {
-            place.fill(-1);
+        KeysChecked checked = checkKeys(given);
+        if (checked.problem) {
+            throw *checked.problem;
         }
         for (std::size_t a = 0; a < kKeyActionCount; ++a) {
-            const std::string name = std::string("keys.") + kActionNames[a];
-            std::vector<std::pair<std::string, int>> names; // each with its line
-            if (given[a] != nullptr) {
-                for (const toml::node& element : *given[a]) {
-                    const auto* text = element.as_string();
-                    if (text == nullptr) {
-                        throw SettingsError{lineOf(element), name, "wants an array of key names"};
-                    }
-                    names.emplace_back(text->get(), lineOf(element));
-                }
-            } else {
-                for (const std::string& keyName : preset.keys[a]) {
-                    names.emplace_back(keyName, presetLine_);
-                }
-            }
-            std::vector<std::string> kept;
-            for (const auto& [keyName, line] : names) {
-                const Key key = keyNamed(keyName);
-                if (key == kEscKey) {
-                    throw SettingsError{line, name, "Esc cannot be given: it always ends the game"};
-                }
-                if (key.none()) {
-                    throw SettingsError{line, name, "unknown key name \"" + keyName + "\""};
-                }
-                const Key same = caseless(key);
-                const std::size_t at = (same.isExtended() ? 256U : 0U) + same.code();
-                for (std::size_t p = 0; p < kKeyPlaceCount; ++p) {
-                    if (!kActionKeys[a].places[p]) {
-                        continue;
-                    }
-                    const int other = owner[p][at];
-                    if (other >= 0) {
-                        throw SettingsError{
-                            line, name,
-                            "key \"" + keyName + "\" is bound twice (also to keys." +
-                                kActionNames[static_cast<std::size_t>(other)] + ")"};
-                    }
-                    owner[p][at] = static_cast<std::int8_t>(a);
-                }
-                kept.push_back(keyName);
-            }
-            s_.keys[a].set(kept, given[a] != nullptr ? SettingSource::file : s_.keysPreset.source);
+            s_.keys[a].set(std::move(checked.names[a]),
+                           given.actions[a] ? SettingSource::file : s_.keysPreset.source);
         }
-    }
-
-    static Key caseless(Key key) {
-        if (key.isCharacter() && key.code() >= 'A' && key.code() <= 'Z') {
-            return Key::character(key.code() - 'A' + 'a');
-        }
-        return key;
     }
 
     static bool boolean(const toml::node& node, std::string_view name) {
@@ -296,7 +183,6 @@ class Reader {
     }
 
     Settings& s_;
-    int presetLine_ = 0;
 };
 
 } // namespace
@@ -313,10 +199,6 @@ const char* sourceName(SettingSource source) {
         return "option";
     }
     return "default";
-}
-
-const char* actionName(KeyAction action) {
-    return kActionNames[static_cast<std::size_t>(action)];
 }
 
 bool Settings::operator==(const Settings& o) const {
@@ -380,7 +262,7 @@ std::string showSettings(const Settings& s) {
         for (const std::string& name : s.keys[a].value) {
             list += (list.size() > 1 ? ", " : "") + quoted(name);
         }
-        line(kActionNames[a], list + "]", s.keys[a].source);
+        line(actionName(static_cast<KeyAction>(a)), list + "]", s.keys[a].source);
     }
     // Every value is one the reader accepted: printable, and read back as it stands.
     return out;
@@ -410,39 +292,12 @@ std::optional<int> frameRateValue(std::string_view value) {
     return rate >= 1 && rate <= 240 ? std::optional<int>(rate) : std::nullopt;
 }
 
-Key keyNamed(std::string_view name) {
-    if (name.size() == 1) {
-        const auto c = static_cast<unsigned char>(name[0]);
-        return c > 32 && c < 127 ? Key::character(static_cast<int>(c)) : Key{};
-    }
-    const std::string low = lowered(name);
-    if (low == "esc" || low == "escape") {
-        return kEscKey;
-    }
-    for (const NamedKey& named : kNamedKeys) {
-        if (low == named.name) {
-            return named.key;
-        }
-    }
-    if (low.size() >= 2 && low[0] == 'f') {
-        if (const auto n = frameRateValue(std::string_view(low).substr(1)); n && *n <= 12) {
-            return kFunctionKeys[static_cast<std::size_t>(*n - 1)].key();
-        }
-    }
-    return {};
-}
-
 void buildKeyMap(const Settings& settings, KeyMap& map) {
+    KeyNames names;
     for (std::size_t a = 0; a < kKeyActionCount; ++a) {
-        for (const std::string& name : settings.keys[a].value) {
-            const Key physical = keyNamed(name);
-            for (std::size_t p = 0; p < kKeyPlaceCount; ++p) {
-                if (kActionKeys[a].places[p] && !physical.none() && physical != kEscKey) {
-                    map.bind(physical, kActionKeys[a].game, static_cast<KeyPlace>(p));
-                }
-            }
-        }
+        names[a] = settings.keys[a].value;
     }
+    bindKeys(names, map);
 }
 
 } // namespace zendrak

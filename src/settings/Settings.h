@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/Key.h"
+#include "console/KeyBindings.h"
 #include "console/KeyMap.h"
 
 namespace zendrak {
@@ -27,11 +28,6 @@ template <class T> struct Setting {
         source = from;
     }
 };
-
-// The game's keys a player can give more physical keys, in the order of the [keys] table.
-enum class KeyAction { left, right, stop, fire, shield, bomb, cont, scores, help, end };
-constexpr std::size_t kKeyActionCount = 10;
-const char* actionName(KeyAction action); // "left" ... "continue" ... "end"
 
 struct Settings {
     Setting<std::string> palette{"vga"};
@@ -50,13 +46,7 @@ struct Settings {
     bool operator==(const Settings& other) const; // the values, wherever they came from
 };
 
-// One thing wrong in a settings text: its line (from 1, 0 for none), the setting as written
-// ("volume", "keys.left"; empty for text that is not TOML) and what is wrong.
-struct SettingsError {
-    int line = 0;
-    std::string setting;
-    std::string what;
-};
+using SettingsError = SettingProblem;
 
 // The defaults with the text's settings over them; the first error instead when the text has
 // one. sourceName: the file's name, as TOML's errors give it.
@@ -77,9 +67,6 @@ std::string showSettings(const Settings& settings);
 bool colourValueKnown(std::string_view value);   // "auto", "16", "256", "24bit" and old spellings
 std::string colourValue(std::string_view value); // the canonical spelling of a known value
 std::optional<int> frameRateValue(std::string_view value);
-
-// A key name of docs/settings.md, or no key.
-Key keyNamed(std::string_view name);
 
 // The physical keys of the settings, each given as the game's key at its places.
 void buildKeyMap(const Settings& settings, KeyMap& map);
