@@ -134,11 +134,13 @@ KeysChecked checkKeys(const KeysGiven& given) {
             use += (i == 0 ? "" : i + 1 == kKeyPresets.size() ? " or " : ", ");
             use += kKeyPresets[i];
         }
-        checked.problem = SettingProblem{given.presetLine, "keys.preset",
-                                      "unknown value \"" + given.preset + "\" (use " + use + ")"};
+        checked.problem =
+            SettingProblem{given.presetLine, "keys.preset",
+                           "unknown value \"" + given.preset + "\" (use " + use + ")"};
         return checked;
     }
-    const KeyNames& presetNames = presetKeys()[static_cast<std::size_t>(preset - kKeyPresets.begin())];
+    const KeyNames& presetNames =
+        presetKeys()[static_cast<std::size_t>(preset - kKeyPresets.begin())];
     // Which action has each physical key at each place, or -1.
     std::array<std::array<std::int8_t, 512>, kKeyPlaceCount> owner{};
     for (auto& place : owner) {
@@ -162,7 +164,8 @@ KeysChecked checkKeys(const KeysGiven& given) {
                 return checked;
             }
             if (key.none()) {
-                checked.problem = SettingProblem{line, setting, "unknown key name \"" + name + "\""};
+                checked.problem =
+                    SettingProblem{line, setting, "unknown key name \"" + name + "\""};
                 return checked;
             }
             const Key same = caseless(key);
@@ -172,10 +175,10 @@ KeysChecked checkKeys(const KeysGiven& given) {
                     continue;
                 }
                 if (const int other = owner[p][at]; other >= 0) {
-                    checked.problem = SettingProblem{
-                        line, setting,
-                        "key \"" + name + "\" is bound twice (also to keys." +
-                            kActionNames[static_cast<std::size_t>(other)] + ")"};
+                    checked.problem =
+                        SettingProblem{line, setting,
+                                       "key \"" + name + "\" is bound twice (also to keys." +
+                                           kActionNames[static_cast<std::size_t>(other)] + ")"};
                     return checked;
                 }
                 owner[p][at] = static_cast<std::int8_t>(a);

@@ -38,7 +38,7 @@ struct KeysGiven {
         int line = 0;
     };
     std::string preset = kKeyPresets[0];
-    int presetLine = 0;                                              // 0: not given
+    int presetLine = 0;                                                      // 0: not given
     std::array<std::optional<std::vector<Name>>, kKeyActionCount> actions{}; // none: the preset's
 };
 

@@ -21,12 +21,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include <emscripten.h>
 
 #include "console/Buttons.h"
 #include "console/Console.h"
+#include "console/KeyBindings.h"
 #include "console/ProgramEnd.h"
 #include "console/Replay.h"
 #include "frontends/web/KeyMap.h"
@@ -72,6 +75,51 @@ class TextSink : public ReplaySink {
 };
 
 Appearance appearance; // the palette, the blink and the flashes every run is drawn in
+KeyMap playerKeys;     // the player's own keys (the settings' [keys]), for every game played
+
+// The page's [keys] table (zendrak_keys): a line a setting, its fields apart by tabs, the
+// setting's name ("preset" or an action's), the line of the settings file it stands on, then
+// its value: the preset's name, or each of the action's key names. No field holds a tab or a
+// line break: the page's reader takes no control character in a string.
+std::optional<KeysGiven> readKeysGiven(std::string_view text) {
+    KeysGiven given;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        std::vector<std::string_view> fields;
+        while (true) {
+            const std::size_t tab = line.find('\t');
+            fields.push_back(line.substr(0, tab));
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            line.remove_prefix(tab + 1);
+        }
+        if (fields.size() < 2) {
+            return std::nullopt;
+        }
+        int number = 0;
+        for (const char c : fields[1]) {
+            if (c < '0' || c > '9' || number > 1'000'000) {
+                return std::nullopt;
+            }
+            number = number * 10 + (c - '0');
+        }
+        if (fields[0] == "preset" && fields.size() == 3) {
+            given.preset = fields[2];
+            given.presetLine = number;
+        } else if (const std::optional<KeyAction> action = actionNamed(fields[0])) {
+            auto& names = given.actions[static_cast<std::size_t>(*action)].emplace();
+            for (std::size_t i = 2; i < fields.size(); ++i) {
+                names.push_back({std::string(fields[i]), number});
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    return given;
+}
 
 // The page's side of a console, and the console on it.
 struct PageConsole {
@@ -94,6 +142,7 @@ struct Run : PageConsole {
           kept(std::move(champs)),
           game(console, replay != nullptr ? static_cast<ChampsFile&>(kept) : stored) {
         console.setKeyTap(replay != nullptr ? static_cast<KeyTap*>(&handOver) : &tap);
+        console.remapKeys(&playerKeys);
         game.watchGameOver(&over);
     }
     TextSink recording;
@@ -119,7 +168,9 @@ struct Run : PageConsole {
 struct DemoRun : PageConsole {
     explicit DemoRun(const Replay& replay)
         : tap(ReplayTap::Mode::demo, &replay, "demo.zr", console.playerKeys(), console.clock(),
-              nullptr) {}
+              nullptr) {
+        front.hush();
+    }
     ReplayTap tap;
     MemoryChampsFile champs;
 };
@@ -226,6 +277,29 @@ EMSCRIPTEN_KEEPALIVE int zendrak_appearance(const char* palette, int blink, int 
     }
     appearance = Appearance{*name, blink != 0, reduceFlashing != 0};
     return 1;
+}
+
+// The player's keys (docs/settings.md's [keys]) as the page's reader found them in a settings
+// text, in the lines of readKeysGiven: checked as the native game checks them, and when use is
+// 1 and nothing is wrong, the page's keys from now on, the game under way's too. Answers what
+// is wrong, "LINE: SETTING: WHAT" as the native game says it after the file's name, or "".
+EMSCRIPTEN_KEEPALIVE const char* zendrak_keys(const char* text, int use) {
+    static std::string problem;
+    problem.clear();
+    const std::optional<KeysGiven> table = readKeysGiven(text);
+    if (!table) {
+        problem = "0: keys: not the page's form of a [keys] table";
+        return problem.c_str();
+    }
+    const KeysChecked checked = checkKeys(*table);
+    if (checked.problem) {
+        problem = std::to_string(checked.problem->line) + ": " + checked.problem->setting + ": " +
+                  checked.problem->what;
+    } else if (use != 0) {
+        playerKeys = KeyMap();
+        bindKeys(checked.names, playerKeys);
+    }
+    return problem.c_str();
 }
 
 // Runs the program from its opening notice to its end; answers its exit status.

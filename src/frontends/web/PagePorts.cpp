@@ -134,7 +134,7 @@ void PageFrontEnd::endIfStopped() const {
 }
 
 void PageFrontEnd::prompt(Prompt now) {
-    if (now != prompt_) {
+    if (now != prompt_ && !hushed_) {
         prompt_ = now;
         pagePrompt(static_cast<int>(now));
     }

@@ -96,6 +96,8 @@ class PageFrontEnd : public FrontEnd {
     void press(Key key);
     // Ends the game at its next wait or key read, as Esc does (the demo, as the player starts).
     void stop() { stopping_ = true; }
+    // Tells the page no prompt from now on (the demo behind the start screen waits for none).
+    void hush() { hushed_ = true; }
 
     void attach(KeyBuffer& keys) override { keys_ = &keys; }
     void show(const Screen& screen) override { display_.show(screen); }
@@ -137,6 +139,7 @@ class PageFrontEnd : public FrontEnd {
     std::size_t count_ = 0; // keys ahead, 0..kMostAhead
     Prompt prompt_ = Prompt::kPlay;
     bool stopping_ = false;
+    bool hushed_ = false;
 };
 
 class PageSpeaker : public Speaker {

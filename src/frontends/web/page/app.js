@@ -13,7 +13,7 @@ import { label, labels } from './label.js';
 import { copyChange } from './picture.js';
 import { checkLink, giveReplay, hasLinkReplay, packReplay, replayLimit, takeLinkReplay,
          takeRecording } from './replays.js';
-import { settings } from './settings.js';
+import { keysReady, settings } from './settings.js';
 import { silence, startAudio, tone } from './sound.js';
 import { page } from './state.js';
 import { now } from './time.js';
@@ -216,6 +216,7 @@ window.ZendrakPage = { now, keyTime, draw, sleep, waitForKey, tone, silence, cha
 window.Module = {
   instantiateWasm: (imports, receive) => instantiate(imports, receive),
   onRuntimeInitialized: () => {
+    keysReady();
     chooseAppearance();
     ready();
   },

@@ -1,8 +1,10 @@
 // The page's settings panel: the settings of docs/settings.md that the page has, kept in the
 // browser's storage as the settings file's own text, and read from and written to that file.
-// The palette, the blink and the flashes take effect at the next game; the sound, the volume
-// and the pause on focus loss at once. The file's native-only settings (colour, frame-rate)
-// and its [keys] table are checked and then ignored: the page does not remap keys.
+// The palette, the blink and the flashes take effect at the next game; the sound, the volume,
+// the pause on focus loss and the [keys] table at once. The file's native-only settings
+// (colour, frame-rate) are checked and then ignored. The [keys] table's names, presets and
+// checks are the game's own (console/KeyBindings.h, through zendrak_keys): this reader checks
+// its types, the module the rest, once it has loaded.
 import { isMuted, onMute, setSound } from './sound.js';
 import { setPauseOnBlur } from './time.js';
 
@@ -23,7 +25,7 @@ const rules = {
 };
 const actions = ['left', 'right', 'stop', 'fire', 'shield', 'bomb', 'continue', 'scores', 'help',
   'end'];
-const presets = ['arrows', 'wasd', 'vi', 'numpad'];
+const noKeys = { preset: 'arrows', actions: {} }; // the preset and the actions a file gives
 const wants = { boolean: 'wants a boolean', integer: 'wants an integer', string: 'wants a string',
   array: 'wants an array of key names' };
 
@@ -41,14 +43,20 @@ function value(text) {
   }
   const array = /^\[(.*)\]$/.exec(text);
   if (array) {
-    const items = array[1].trim() === '' ? [] : array[1].split(',').map((item) => item.trim());
-    if (items.length > 0 && items.at(-1) === '') {
-      items.pop(); // a trailing comma
+    // Strings apart by commas, a trailing comma allowed.
+    const item = /\s*("(?:[^"\\\x00-\x1f]|\\["\\])*")\s*(,|$)/y;
+    const values = [];
+    let rest = array[1];
+    while (rest.trim() !== '') {
+      item.lastIndex = 0;
+      const found = item.exec(rest);
+      if (!found || (found[2] === '' && item.lastIndex < rest.length)) {
+        return null;
+      }
+      values.push(value(found[1]).value);
+      rest = rest.slice(item.lastIndex);
     }
-    const values = items.map(value);
-    if (values.every((item) => item && item.type === 'string')) {
-      return { type: 'array', value: values.map((item) => item.value) };
-    }
+    return { type: 'array', value: values };
   }
   return null;
 }
@@ -57,7 +65,9 @@ function value(text) {
 function uncommented(line) {
   let inString = false;
   for (let i = 0; i < line.length; ++i) {
-    if (line[i] === '"' && (i === 0 || line[i - 1] !== '\\')) {
+    if (inString && line[i] === '\\') {
+      ++i; // an escape: the next character is the string's
+    } else if (line[i] === '"') {
       inString = !inString;
     } else if (line[i] === '#' && !inString) {
       return line.slice(0, i);
@@ -69,13 +79,14 @@ function uncommented(line) {
 // Reads a settings file's text: answers { settings } or { error }, the one line the native
 // game gives (FILE:LINE: SETTING: WHAT).
 export function readSettings(text, file = 'settings.toml') {
-  const settings = { ...defaults };
+  const settings = { ...defaults, keys: { preset: noKeys.preset, actions: {} } };
+  const lines = {}; // the line of each [keys] setting given
   const seen = new Set();
   let table = '';
-  const lines = text.split(/\r?\n/);
-  for (let n = 0; n < lines.length; ++n) {
+  const rows = text.split(/\r?\n/);
+  for (let n = 0; n < rows.length; ++n) {
     const at = `${file}:${n + 1}`;
-    const raw = lines[n];
+    const raw = rows[n];
     const line = uncommented(raw).trim();
     if (/[^\x00-\x7f]/.test(line)) {
       return { error: `${at}: not TOML: a character outside ASCII (only a comment may hold one)` };
@@ -110,9 +121,41 @@ export function readSettings(text, file = 'settings.toml') {
     }
     if (table === '' && pair[1] in defaults) {
       settings[pair[1]] = read.value;
+    } else if (table !== '') {
+      lines[pair[1]] = n + 1;
+      if (pair[1] === 'preset') {
+        settings.keys.preset = read.value;
+      } else {
+        settings.keys.actions[pair[1]] = read.value;
+      }
     }
   }
-  return { settings };
+  const problem = keysProblem(settings.keys, lines, false);
+  return problem === '' ? { settings } : { error: `${file}:${problem}` };
+}
+
+// A [keys] table as zendrak_keys takes it: a line a setting given, with its line in the file.
+function keysText(keys, lines) {
+  const row = (name, values) => [name, lines[name] ?? 0, ...values].join('\t');
+  return [row('preset', [keys.preset]),
+    ...Object.entries(keys.actions).map(([action, names]) => row(action, names))].join('\n');
+}
+let moduleKeys = false; // the module has loaded: it checks and takes the keys
+// What the module finds wrong in the keys ("LINE: SETTING: WHAT"), or ''; use: take them too.
+// Before the module has loaded, nothing: the keys are checked when it has.
+function keysProblem(keys, lines, use) {
+  if (!moduleKeys) {
+    return '';
+  }
+  const text = keysText(keys, lines);
+  const bytes = 4 * text.length + 1;
+  const at = Module._malloc(bytes);
+  try {
+    Module.stringToUTF8(text, at, bytes);
+    return Module.UTF8ToString(Module._zendrak_keys(at, use ? 1 : 0));
+  } finally {
+    Module._free(at);
+  }
 }
 
 const choices = (values) => `${values.slice(0, -1).join(', ')} or ${values.at(-1)}`;
@@ -134,42 +177,31 @@ function checkTop(name, read) {
   return '';
 }
 
-// The [keys] table: its types and values are checked; the page takes none of them.
+// The [keys] table's types; its names and its bindings are the module's to check.
 function checkKeys(name, read) {
   if (name === 'preset') {
-    if (read.type !== 'string') {
-      return wants.string;
-    }
-    return presets.includes(read.value) ? ''
-      : `unknown value "${read.value}" (use ${choices(presets)})`;
+    return read.type === 'string' ? '' : wants.string;
   }
   if (!actions.includes(name)) {
     return 'unknown setting';
   }
-  if (read.type !== 'array') {
-    return wants.array;
-  }
-  const named = /^([a-z0-9]|[!-/:-@[-`{-~]|space|enter|tab|backspace|up|down|left|right|home|end|pageup|pagedown|insert|delete|f([1-9]|1[0-2]))$/i;
-  for (const key of read.value) {
-    if (/^esc$/i.test(key)) {
-      return 'Esc cannot be given: it always ends the game';
-    }
-    if (!named.test(key)) {
-      return `unknown key name "${key}"`;
-    }
-  }
-  return '';
+  return read.type === 'array' ? '' : wants.array;
 }
 
-// The settings as a settings file: every key the page has.
+// The settings as a settings file: every key the page has, and the [keys] the player gave.
 export function writeSettings(settings) {
-  const shown = (v) => (typeof v === 'string' ? `"${v}"` : String(v));
+  const quoted = (v) => `"${v.replace(/["\\]/g, '\\$&')}"`;
+  const shown = (v) => (typeof v === 'string' ? quoted(v)
+    : Array.isArray(v) ? `[${v.map(quoted).join(', ')}]` : String(v));
+  const keys = settings.keys ?? noKeys;
   return `# The settings of zendrak's page.\n${Object.keys(defaults)
-    .map((name) => `${name} = ${shown(settings[name])}\n`).join('')}`;
+    .map((name) => `${name} = ${shown(settings[name])}\n`).join('')}\n[keys]\n` +
+    `preset = ${shown(keys.preset)}\n${actions.filter((action) => action in keys.actions)
+      .map((action) => `${action} = ${shown(keys.actions[action])}\n`).join('')}`;
 }
 
 const storageKey = 'zendrak.settings';
-let current = { ...defaults, sound: !isMuted() }; // the Mute button's, before any settings
+let current = { ...defaults, sound: !isMuted(), keys: noKeys }; // the Mute button's sound
 try {
   const kept = window.localStorage.getItem(storageKey);
   if (kept !== null) {
@@ -183,6 +215,7 @@ export const settings = () => current;
 function apply() {
   setSound(current.sound, current.volume);
   setPauseOnBlur(current['pause-on-focus-loss']);
+  keysProblem(current.keys, {}, true);
 }
 function keep(next) {
   current = next;
@@ -195,6 +228,15 @@ function keep(next) {
 }
 apply();
 onMute((muted) => keep({ ...current, sound: !muted }));
+// The module has loaded: the keys kept go to the game, or, should it refuse them (kept by
+// another version of the page), the defaults'.
+export function keysReady() {
+  moduleKeys = true;
+  if (keysProblem(current.keys, {}, false) !== '') {
+    current = { ...current, keys: noKeys };
+  }
+  keep(current);
+}
 
 // The panel.
 const panel = document.getElementById('settings');
@@ -210,6 +252,7 @@ function show() {
       field.value = String(current[name]);
     }
   }
+  fields('keys.preset').value = current.keys.preset;
 }
 document.getElementById('settings-open').addEventListener('click', (event) => {
   event.currentTarget.blur();
@@ -224,6 +267,16 @@ form.addEventListener('change', (event) => {
     next[field.name] = field.type === 'checkbox' ? field.checked
       : field.type === 'range' ? Number(field.value) : field.value;
     keep(next);
+  } else if (event.target.name === 'keys.preset') {
+    // Checked as the file it makes: a preset may give a key that an action's own list has.
+    const read = readSettings(writeSettings({ ...current,
+      keys: { ...current.keys, preset: event.target.value } }));
+    note.textContent = read.error ?? '';
+    if (read.error) {
+      show();
+    } else {
+      keep(read.settings);
+    }
   }
 });
 document.getElementById('settings-export').addEventListener('click', () => {
