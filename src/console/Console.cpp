@@ -168,7 +168,21 @@ Key Console::readKey(KeyRead read, Prompt prompt) {
     }
     std::optional<Key> replayed;
     if (tap_ != nullptr) {
+        // A replay's key may answer the wait: the front end hears what it waits for all the
+        // same, while the replay holds it on the screen (the page says it for a screen reader),
+        // once a screen of it and once a name line.
+        if (read == KeyRead::poll) {
+            toldPrompt_ = Prompt::kPlay;
+        } else if (prompt != toldPrompt_ ||
+                   (read == KeyRead::wait && screen_.version() != toldScreen_)) {
+            toldPrompt_ = prompt;
+            toldScreen_ = screen_.version();
+            input_.tellWaiting(prompt);
+        }
         replayed = tap_->replace(read, screen_.version());
+        if (replayed && read != KeyRead::poll) {
+            input_.tellWaiting(Prompt::kPlay);
+        }
     }
     Key key;
     if (replayed) {

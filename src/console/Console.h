@@ -121,6 +121,9 @@ class Console {
     Screen screen_;
     ToneQueue tones_;
     KeyTap* tap_ = nullptr;
+    // The last wait told to the front end before the tap had its say, and its screen.
+    Prompt toldPrompt_ = Prompt::kPlay;
+    std::uint64_t toldScreen_ = 0;
     static constexpr std::uint32_t kRandomStart = 327680;
     std::uint32_t randomState_ = kRandomStart;         // 24 bits
     Nanos frameInterval_ = kSecond / kFramesPerSecond; // ns between two frame boundaries

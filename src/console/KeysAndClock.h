@@ -28,6 +28,9 @@ class KeysAndClock : public Clock, public KeySource {
     // The oldest key, waiting for events until one comes, without spinning; the front end is
     // told what the game waits for, and told kPlay when the wait is over.
     Key wait(Prompt prompt);
+    // Tells the front end what the game waits for where no wait() asks the player (a replay
+    // answers it), and kPlay once it is answered.
+    void tellWaiting(Prompt prompt) { front_.waiting(prompt); }
     // Drops every key pressed and not yet read, and input half read; no beep for them.
     void dropWaiting() override;
     // Whether a full buffer dropped a key since the last call.

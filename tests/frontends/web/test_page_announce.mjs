@@ -2,7 +2,8 @@
 // played from the start screen to the level pause, its help pages and its champions table is
 // said prompt by prompt, with the score and the level at the level pause, and the region is
 // in the accessibility tree (out of sight, not display: none); a recorded game cut short says
-// a lost gun, the second level's pause and the game over with its score and level.
+// a lost gun, the second level's pause and the game over with its score and level; and a
+// watched game says each prompt its keys answer, as a game played does.
 import { readFileSync } from 'node:fs';
 import { deflateRawSync } from 'node:zlib';
 import { check, openPage, run, until, webDir } from './page.mjs';
@@ -53,9 +54,25 @@ await run('the prompts said for a screen reader', async ({ browser, url }) => {
   for (const { at, said: words } of cuts) {
     const replay = deflateRawSync(Buffer.from(`${whole.slice(0, at)}\n`)).toString('base64url');
     const watched = (await openPage(browser, `${url}#replay=${replay}`)).page;
+    // Everything the region says, as it says it.
+    await watched.evaluate(() => {
+      window.saidAll = [];
+      const region = document.getElementById('announce');
+      new MutationObserver(() => window.saidAll.push(region.textContent))
+        .observe(region, { childList: true, characterData: true, subtree: true });
+    });
     await watched.keyboard.press('Enter');
     await until(`${words} said`, async () => words.test(
       await watched.$eval('#announce', (p) => p.textContent)), 60000);
+    if (at === cs[2]) {
+      // The replay's keys answered all of these but the last, its lost gun's C among them.
+      const saidAll = (await watched.evaluate(() => window.saidAll)).filter(Boolean);
+      const expected = [/^Press any key to go on$/, /^Choose the speed: A to I/,
+        /^Type your name$/, /^Level pause: score 0, level 1\. Any key plays/,
+        /^Gun lost: press C to go on$/, /^Level pause: score \d+, level 2\. Any key plays/];
+      check(saidAll.length === expected.length && expected.every((w, i) => w.test(saidAll[i])),
+            `the watched game said ${JSON.stringify(saidAll)}`);
+    }
     await watched.close();
   }
 });
