@@ -2,7 +2,7 @@
 // Chromium driven by puppeteer-core, and ways to wait for the canvas to show a picture.
 import { execFileSync, spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, dirname } from 'node:path';
@@ -241,6 +241,16 @@ export function cellPixels(picture, row, col) {
     picture.copy(out, y * 9 * 4, from, from + 9 * 4);
   }
   return out;
+}
+
+// Reads text through the settings panel's file input, as the file name in folder; answers the
+// panel's note.
+export async function importSettings(page, folder, name, text) {
+  const path = join(folder, name);
+  writeFileSync(path, text);
+  await page.evaluate(() => { document.getElementById('settings-note').textContent = ''; });
+  await (await page.$('#settings-import')).uploadFile(path);
+  return until(`${name} read`, () => page.$eval('#settings-note', (p) => p.textContent));
 }
 
 export async function until(what, test, timeoutMs = 15000) {

@@ -1,6 +1,6 @@
 // The player's own keys in the page (docs/settings.md's [keys]): with the wasd preset, D in play
 // moves the gun right into the refuge as the Right arrow does, the name typed with the same
-// letters stays those letters, and the page's recording of the game holds the game's keys, read
+// letters stays those letters, a touch button gives its own key, and the page's recording of the game holds the game's keys, read
 // for read as with the arrow; a settings file or a choice of the panel that gives one key to two
 // actions at one place is refused with the native game's line; the keys go out in a
 // settings.toml that the native game reads as the same keys, and come back the same.
@@ -8,8 +8,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { check, expectedScreen, gunColumns, openPage, run, toSpeedScreen, until,
-         waitForPicture } from './page.mjs';
+import { check, expectedScreen, gunColumns, importSettings, openPage, run, toSpeedScreen,
+         until, waitForPicture } from './page.mjs';
 
 const zendrak = process.argv[4];
 const folder = mkdtempSync(join(tmpdir(), 'zendrak-page-keys-'));
@@ -45,7 +45,8 @@ async function pageWith(browser, url, text) {
 }
 
 // Speed I, the name Wasd, then right (a key's name for puppeteer) in play until the gun stands
-// alone in the refuge, column 80; Esc. Answers the keys the page recorded.
+// alone in the refuge, column 80; the touch screen's shield; Esc. Answers the keys the page
+// recorded.
 async function rightIntoTheRefuge(browser, url, settings, right) {
   const { page, context } = await pageWith(browser, url, settings);
   await toSpeedScreen(page);
@@ -60,6 +61,8 @@ async function rightIntoTheRefuge(browser, url, settings, right) {
     const cols = await gunColumns(page, pause[0]);
     return cols.length === 1 && cols[0] === 80;
   });
+  // The touch screen's shield is the game's S, which wasd gives to stop: the button's stays S.
+  await page.$eval('[data-button="touch-shield"]', (button) => button.click());
   await page.keyboard.press('Escape');
   await until('the closing screen', () => page.$eval('#closing', (panel) => !panel.hidden));
   const replay = await page.evaluate(
@@ -68,14 +71,7 @@ async function rightIntoTheRefuge(browser, url, settings, right) {
   return keysRead(replay);
 }
 
-// Reads the file of text through the panel's file input; answers the panel's note.
-async function importText(page, name, text) {
-  const path = join(folder, name);
-  writeFileSync(path, text);
-  await page.evaluate(() => { document.getElementById('settings-note').textContent = ''; });
-  await (await page.$('#settings-import')).uploadFile(path);
-  return until(`${name} read`, () => page.$eval('#settings-note', (p) => p.textContent));
-}
+const importText = (page, name, text) => importSettings(page, folder, name, text);
 
 // The settings.toml the panel writes.
 async function exported(page) {
@@ -102,9 +98,9 @@ await run('the player\'s keys', async ({ browser, url }) => {
   const arrow = await rightIntoTheRefuge(browser, url, null, 'ArrowRight');
   check(JSON.stringify(remapped) === JSON.stringify(arrow),
         `recorded with D: ${remapped}\nwith Right: ${arrow}`);
-  // Wasd, Enter, then the space that leaves the pause and Right (scan code 77), then Esc.
-  check(remapped.slice(-8).join() === '87,97,115,100,13,32,0:77,27',
-        `the recording ends ${remapped.slice(-8)}`);
+  // Wasd, Enter, then the space that leaves the pause, Right (scan code 77), S, Esc.
+  check(remapped.slice(-9).join() === '87,97,115,100,13,32,0:77,115,27',
+        `the recording ends ${remapped.slice(-9)}`);
 
   const { page, context } = await openPage(browser, url);
   await page.click('#settings-open');

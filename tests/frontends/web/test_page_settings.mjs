@@ -2,10 +2,11 @@
 // values), its settings go out as a settings.toml and come back the same, a bad file is refused
 // with the native game's line, a good one with the native game's other settings is taken, and
 // with the pause on focus loss a blur stops the game's time until the focus comes back.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { canvasPixels, check, openPage, run, toLevelPause, until } from './page.mjs';
+import { canvasPixels, check, importSettings, openPage, run, toLevelPause,
+         until } from './page.mjs';
 
 const hex = (rgb) => Buffer.from([...rgb, 255]).toString('hex');
 const folder = mkdtempSync(join(tmpdir(), 'zendrak-settings-'));
@@ -21,14 +22,7 @@ const fields = (page) => page.$eval('#settings-form', (form) => {
   }
   return out;
 });
-// Reads the file of text through the panel's file input; answers the panel's note.
-async function importText(page, name, text) {
-  const path = join(folder, name);
-  writeFileSync(path, text);
-  await page.evaluate(() => { document.getElementById('settings-note').textContent = ''; });
-  await (await page.$('#settings-import')).uploadFile(path);
-  return until(`${name} read`, () => page.$eval('#settings-note', (p) => p.textContent));
-}
+const importText = (page, name, text) => importSettings(page, folder, name, text);
 
 await run('the settings panel', async ({ browser, url }) => {
   const { page, context } = await openPage(browser, url);
