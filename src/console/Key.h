@@ -21,6 +21,14 @@ class Key {
         return Key(static_cast<std::uint16_t>(kExtended | (scan & 0xFF)));
     }
 
+    // A key that a front end gives as the game's own already (a button's): the player's own
+    // keys (KeyMap) leave it as it is. The console reads it as plain().
+    static constexpr Key given(Key key) {
+        return key.none() ? key : Key(static_cast<std::uint16_t>(key.bits_ | kGiven));
+    }
+    constexpr bool isGiven() const { return (bits_ & kGiven) != 0; }
+    constexpr Key plain() const { return Key(static_cast<std::uint16_t>(bits_ & ~kGiven)); }
+
     constexpr bool none() const { return bits_ == 0; }
     constexpr explicit operator bool() const { return !none(); }
     constexpr bool isExtended() const { return (bits_ & kExtended) != 0; }
@@ -39,8 +47,10 @@ class Key {
 
   private:
     static constexpr std::uint16_t kExtended = 0x100;
+    static constexpr std::uint16_t kGiven = 0x200;
     constexpr explicit Key(std::uint16_t bits) : bits_(bits) {}
-    std::uint16_t bits_ = 0; // 0: none; 1..255: a character; 0x100 + scan code: extended
+    // 0: none; 1..255: a character; 0x100 + scan code: extended; either + 0x200: given
+    std::uint16_t bits_ = 0;
 };
 
 // The keys the game and the line editor name by their character.

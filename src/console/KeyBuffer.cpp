@@ -4,7 +4,8 @@
 
 namespace zendrak {
 
-bool KeyBuffer::neverLost(Key key) {
+bool KeyBuffer::neverLost(Key given) {
+    const Key key = given.plain();
     return key == kEscKey || key == kCtrlCKey || key == kCtrlBreakKey;
 }
 

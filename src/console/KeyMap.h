@@ -1,7 +1,8 @@
 #pragma once
 // The player's own keys: a physical key that a front end posts, given as the game's key at the
 // places the game reads it. One lookup in a fixed table a key; the name line is never
-// remapped, and where nothing is bound a key passes as it came.
+// remapped, nor a key given as the game's own (Key::given), and where nothing is bound a key
+// passes as it came.
 
 #include <array>
 #include <cstddef>
@@ -28,8 +29,8 @@ class KeyMap {
     // What the game reads for the key pressed at this prompt.
     Key map(Key key, Prompt prompt) const {
         const int place = kPlaceOf[static_cast<std::size_t>(prompt)];
-        if (place < 0 || key.none()) {
-            return key;
+        if (place < 0 || key.none() || key.isGiven()) {
+            return key.plain();
         }
         const Key bound = table_[static_cast<std::size_t>(place)][index(key)];
         return bound.none() ? key : bound;

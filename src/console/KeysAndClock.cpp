@@ -18,7 +18,7 @@ void KeysAndClock::sleepUntil(Nanos deadline) {
 Key KeysAndClock::poll() {
     front_.pump();
     const Key key = keys_.pop();
-    return map_ == nullptr ? key : map_->map(key, Prompt::kPlay);
+    return map_ == nullptr ? key.plain() : map_->map(key, Prompt::kPlay);
 }
 
 Key KeysAndClock::wait(Prompt prompt) {
@@ -29,7 +29,7 @@ Key KeysAndClock::wait(Prompt prompt) {
         key = keys_.pop();
     }
     front_.waiting(Prompt::kPlay);
-    return map_ == nullptr ? key : map_->map(key, prompt);
+    return map_ == nullptr ? key.plain() : map_->map(key, prompt);
 }
 
 void KeysAndClock::dropWaiting() {

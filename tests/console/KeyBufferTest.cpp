@@ -64,6 +64,18 @@ TEST(KeyBuffer, EscAndTheBreakKeysAreKeptWhenItIsFull) {
     buffer.push(kCtrlC);
     EXPECT_TRUE(buffer.takeDropped());
     EXPECT_EQ(buffer.size(), 15u);
+
+    // A button's Esc (a gamepad's Back, given as the game's own key) is kept as well.
+    KeyBuffer pad;
+    for (const char c : std::string("abcdefghijklmnop")) {
+        pad.push(Key::character(c));
+    }
+    pad.push(Key::given(kEsc));
+    EXPECT_EQ(pad.pop(), Key::character('a'));
+    for (int i = 0; i < 13; ++i) {
+        pad.pop();
+    }
+    EXPECT_EQ(pad.pop().plain(), kEsc);
 }
 
 TEST(KeyBuffer, KeysComeOutWholeAndInOrderAcrossTheRing) {

@@ -52,6 +52,9 @@ TEST(KeyMap, EachKeyIsTheGamesOwnWhereItsActionCounts) {
         {Prompt::kPlay, x, kEscKey},
         {Prompt::kPlay, kEscKey, kEscKey},
         {Prompt::kPlay, h, h}, // help counts at the pause only
+        // A button's key is the game's own already: the touch screen's shield stays S.
+        {Prompt::kPlay, Key::given(s), s},
+        {Prompt::kPause, Key::given(h), h},
         // The speed screen's letters are never remapped; only Esc's keys count there.
         {Prompt::kSpeed, d, d},
         {Prompt::kSpeed, h, h},

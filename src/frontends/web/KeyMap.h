@@ -9,8 +9,10 @@
 namespace zendrak::web {
 
 // The modifiers held with a key, as the page reads them from the keyboard event. AltGr
-// counts as none of them: it only chooses the character.
-enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8 };
+// counts as none of them: it only chooses the character. kButton is none: the key is a
+// button's (the touch screen's, a gamepad's), the game's own key, which the player's keys
+// leave as it is.
+enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kButton = 16 };
 
 struct PageKey {
     Key key;              // the game's key; none for a key its keyboard lacks

@@ -229,9 +229,9 @@ extern "C" {
 // A key press: key is the event's `key` value, modifiers the bits of KeyMap.h. Answers 1 when
 // the game uses the key, so the page keeps the browser from acting on it.
 EMSCRIPTEN_KEEPALIVE int zendrak_key(const char* key, unsigned modifiers) {
-    const PageKey mapped = mapKey(key, modifiers);
+    const PageKey mapped = mapKey(key, modifiers & ~kButton);
     if (current != nullptr) {
-        current->front.press(mapped.key);
+        current->front.press((modifiers & kButton) != 0 ? Key::given(mapped.key) : mapped.key);
     }
     return mapped.claimed ? 1 : 0;
 }

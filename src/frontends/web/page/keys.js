@@ -1,6 +1,6 @@
 // Keys. Every key, from the keyboard, a button on the screen, the name's text input or a
-// gamepad, is a keyboard event or an object like one ({code, key, ctrlKey, altKey, shiftKey})
-// handed to pressKey. The game maps each key to its own code; what it claims the browser must
+// gamepad, is a keyboard event or an object like one ({code, key, ctrlKey, altKey, shiftKey,
+// button}) handed to pressKey. The game maps each key to its own code; what it claims the browser must
 // not act on (F1 opens no help, the arrows and space scroll nothing).
 import { startAudio } from './sound.js';
 import { page } from './state.js';
@@ -18,10 +18,11 @@ function inModule(text) {
   return keyText;
 }
 
+// The modifiers' bits of frontends/web/KeyMap.h, and 16 for a button's key.
 function modifiers(event) {
   const altGr = event.getModifierState ? event.getModifierState('AltGraph') : false;
   return (event.shiftKey ? 1 : 0) | (event.ctrlKey && !altGr ? 2 : 0) |
-         (event.altKey && !altGr ? 4 : 0) | (event.metaKey ? 8 : 0);
+         (event.altKey && !altGr ? 4 : 0) | (event.metaKey ? 8 : 0) | (event.button ? 16 : 0);
 }
 export const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
                                      'NumLock', 'ScrollLock', 'Fn', 'OS', 'Dead', 'Process',
@@ -47,8 +48,10 @@ export function pressKey(event) {
   return claimed;
 }
 
-export const keyLike = (code, key) => ({ code, key, ctrlKey: false, altKey: false,
-                                         shiftKey: false, metaKey: false });
+// button: a button's key, the game's own, which the player's keys leave as it is.
+export const keyLike = (code, key, button = false) => ({ code, key, ctrlKey: false,
+                                                         altKey: false, shiftKey: false,
+                                                         metaKey: false, button });
 
 // The buttons of a touch screen and a gamepad, by their names in the module's table of buttons
 // (console/Buttons.h: "touch-fire", "pad-start"), which says what each gives at each prompt.

@@ -76,7 +76,7 @@ export function pressButton(name) {
   confirmPanel.hidden = Module._zendrak_end_asked() === 0;
   const key = taken === 0 ? buttonKey(name, currentPrompt) : taken === 2 ? 'Escape' : '';
   if (key !== '') {
-    pressKey(keyLike('', key));
+    pressKey(keyLike('', key, true));
   }
 }
 
