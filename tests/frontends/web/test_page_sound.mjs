@@ -1,5 +1,6 @@
-// A key the speed screen does not take buzzes: a 55 Hz square wave for 5 clock ticks. The test
-// listens on the page's audio output with an analyser it adds itself; the page has no hook.
+// A key the speed screen does not take buzzes: a 55 Hz square wave for 5 clock ticks, as loud
+// as the settings' volume says, in per cent of full. The test listens on the page's audio
+// output with an analyser it adds itself; the page has no hook.
 import { check, expectedScreen, openPage, run, toSpeedScreen, until,
          waitForPicture } from './page.mjs';
 
@@ -45,17 +46,23 @@ function lastSound(page) {
   });
 }
 
-await run('the buzz on the speed screen is a 55 Hz square wave', async ({ browser, url }) => {
-  const { page } = await openPage(browser, url, { beforeLoad: tapTheOutput });
-  await toSpeedScreen(page);
-  // The opening sweep's end out of the window first: then all that sounds is the buzz.
-  await until('the opening sweep to leave the window', () => page.evaluate(() => {
+// The buzz of a key the speed screen refuses, once every sound before it has left the window.
+async function buzz(page) {
+  await until('the sound before to leave the window', () => page.evaluate(() => {
     const { analyser, samples } = window.zendrakTestTap;
     analyser.getFloatTimeDomainData(samples);
     return samples.every((x) => x === 0);
   }));
   await page.keyboard.press('j');
-  const { rate, samples } = await until('the buzz to sound and end', () => lastSound(page));
+  return until('the buzz to sound and end', () => lastSound(page));
+}
+const rms = (samples) => Math.sqrt(samples.reduce((sum, x) => sum + x * x, 0) / samples.length);
+
+await run('the buzz on the speed screen is a 55 Hz square wave', async ({ browser, url }) => {
+  const { page } = await openPage(browser, url, { beforeLoad: tapTheOutput });
+  await toSpeedScreen(page);
+  // The opening sweep's end out of the window first: then all that sounds is the buzz.
+  const { rate, samples } = await buzz(page);
 
   const seconds = samples.length / rate;
   const ticks = seconds * 18.2;
@@ -72,4 +79,19 @@ await run('the buzz on the speed screen is a 55 Hz square wave', async ({ browse
   const peak = Math.max(...samples.map(Math.abs));
   const high = samples.filter((x) => Math.abs(x) > 0.7 * peak).length / samples.length;
   check(high > 0.85, `only ${(high * 100).toFixed(0)} % of the buzz is near its peak`);
+
+  // The settings panel's volume, in per cent of full: what is played is that much of the buzz
+  // at 100, sample for sample.
+  const full = rms(samples);
+  for (const percent of [40, 5]) {
+    await page.click('#settings-open');
+    await page.$eval('#settings-form input[name=volume]', (range, value) => {
+      range.value = String(value);
+      range.dispatchEvent(new Event('change', { bubbles: true }));
+    }, percent);
+    await page.click('#settings-close');
+    const played = rms((await buzz(page)).samples) / full;
+    check(Math.abs(played - percent / 100) < 0.01,
+          `at volume ${percent} the buzz is ${(played * 100).toFixed(1)} % of full`);
+  }
 });
