@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "console/PcKeys.h"
 
@@ -30,16 +31,14 @@ constexpr std::array<ActionKey, kKeyActionCount> kActionKeys = {{
     {kEscKey, {true, true, true, true}},
 }};
 
-// Each preset's keys, by action, in the order of kKeyPresets.
-const std::array<KeyNames, kKeyPresets.size()>& presetKeys() {
-    static const std::array<KeyNames, kKeyPresets.size()> kKeys = {{
-        {},
-        {{{"a"}, {"d"}, {"s"}, {"w"}, {"e"}, {}, {}, {}, {}, {}}},
-        {{{"h"}, {"l"}, {"j"}, {"k"}, {}, {}, {}, {}, {}, {}}},
-        {{{"4"}, {"6"}, {"5", "2"}, {"8", "0"}, {"7"}, {"9"}, {}, {}, {}, {}}},
-    }};
-    return kKeys;
-}
+// Each preset's keys, by action (two at most, null for none), in the order of kKeyPresets.
+using PresetKeys = std::array<std::array<const char*, 2>, kKeyActionCount>;
+constexpr std::array<PresetKeys, kKeyPresets.size()> kPresetKeys = {{
+    {},
+    {{{"a"}, {"d"}, {"s"}, {"w"}, {"e"}}},
+    {{{"h"}, {"l"}, {"j"}, {"k"}}},
+    {{{"4"}, {"6"}, {"5", "2"}, {"8", "0"}, {"7"}, {"9"}}},
+}};
 
 struct NamedKey {
     const char* name;
@@ -66,14 +65,23 @@ constexpr std::array<NamedKey, 16> kNamedKeys = {{
 constexpr std::array<KeyCodes, 12> kFunctionKeys = {kF1, kF2, kF3, kF4,  kF5,  kF6,
                                                     kF7, kF8, kF9, kF10, kF11, kF12};
 
-std::string lowered(std::string_view text) {
-    std::string low(text);
-    for (char& c : low) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+// Whether text is name (lower case) in any case.
+bool namedAs(std::string_view text, std::string_view name) {
+    if (text.size() != name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i]) {
+            return false;
         }
     }
-    return low;
+    return true;
+}
+
+// What is wrong with a key name of action a on line.
+SettingProblem problemOf(std::size_t a, int line, std::string what) {
+    return {line, std::string("keys.") + kActionNames[a], std::move(what)};
 }
 
 // A letter in one case, so that "A" and "a" are one physical key.
@@ -103,16 +111,15 @@ Key keyNamed(std::string_view name) {
         const auto c = static_cast<unsigned char>(name[0]);
         return c > 32 && c < 127 ? Key::character(static_cast<int>(c)) : Key{};
     }
-    const std::string low = lowered(name);
     for (const NamedKey& named : kNamedKeys) {
-        if (low == named.name) {
+        if (namedAs(name, named.name)) {
             return named.key;
         }
     }
     // F1 to F12: one to three digits after the F.
-    if (low.size() >= 2 && low.size() <= 4 && low[0] == 'f') {
+    if (name.size() >= 2 && name.size() <= 4 && (name[0] == 'f' || name[0] == 'F')) {
         int n = 0;
-        for (const char c : std::string_view(low).substr(1)) {
+        for (const char c : name.substr(1)) {
             if (c < '0' || c > '9') {
                 return {};
             }
@@ -139,67 +146,70 @@ KeysChecked checkKeys(const KeysGiven& given) {
                            "unknown value \"" + given.preset + "\" (use " + use + ")"};
         return checked;
     }
-    const KeyNames& presetNames =
-        presetKeys()[static_cast<std::size_t>(preset - kKeyPresets.begin())];
+    const PresetKeys& presetKeys =
+        kPresetKeys[static_cast<std::size_t>(preset - kKeyPresets.begin())];
     // Which action has each physical key at each place, or -1.
     std::array<std::array<std::int8_t, 512>, kKeyPlaceCount> owner{};
     for (auto& place : owner) {
         place.fill(-1);
     }
-    for (std::size_t a = 0; a < kKeyActionCount; ++a) {
-        const std::string setting = std::string("keys.") + kActionNames[a];
-        std::vector<KeysGiven::Name> names;
-        if (given.actions[a]) {
-            names = *given.actions[a];
-        } else {
-            for (const std::string& name : presetNames[a]) {
-                names.push_back({name, given.presetLine});
-            }
+    // Takes one name of action a, or says what is wrong with it.
+    const auto take = [&](std::size_t a, const std::string& name, int line) {
+        const Key key = keyNamed(name);
+        if (key == kEscKey) {
+            checked.problem = problemOf(a, line, "Esc cannot be given: it always ends the game");
+            return false;
         }
-        for (const auto& [name, line] : names) {
-            const Key key = keyNamed(name);
-            if (key == kEscKey) {
-                checked.problem =
-                    SettingProblem{line, setting, "Esc cannot be given: it always ends the game"};
-                return checked;
+        if (key.none()) {
+            checked.problem = problemOf(a, line, "unknown key name \"" + name + "\"");
+            return false;
+        }
+        const Key same = caseless(key);
+        const std::size_t at = (same.isExtended() ? 256U : 0U) + same.code();
+        for (std::size_t p = 0; p < kKeyPlaceCount; ++p) {
+            if (!kActionKeys[a].places[p]) {
+                continue;
             }
-            if (key.none()) {
+            if (const int other = owner[p][at]; other >= 0) {
                 checked.problem =
-                    SettingProblem{line, setting, "unknown key name \"" + name + "\""};
-                return checked;
+                    problemOf(a, line,
+                              "key \"" + name + "\" is bound twice (also to keys." +
+                                  kActionNames[static_cast<std::size_t>(other)] + ")");
+                return false;
             }
-            const Key same = caseless(key);
-            const std::size_t at = (same.isExtended() ? 256U : 0U) + same.code();
-            for (std::size_t p = 0; p < kKeyPlaceCount; ++p) {
-                if (!kActionKeys[a].places[p]) {
-                    continue;
-                }
-                if (const int other = owner[p][at]; other >= 0) {
-                    checked.problem =
-                        SettingProblem{line, setting,
-                                       "key \"" + name + "\" is bound twice (also to keys." +
-                                           kActionNames[static_cast<std::size_t>(other)] + ")"};
+            owner[p][at] = static_cast<std::int8_t>(a);
+        }
+        checked.names.push_back({static_cast<KeyAction>(a), name, line});
+        return true;
+    };
+    for (std::size_t a = 0; a < kKeyActionCount; ++a) {
+        if (given.given[a]) {
+            for (const ActionKeyName& name : given.names) {
+                if (static_cast<std::size_t>(name.action) == a && !take(a, name.name, name.line)) {
                     return checked;
                 }
-                owner[p][at] = static_cast<std::int8_t>(a);
             }
-            checked.names[a].push_back(name);
+            continue;
+        }
+        for (const char* name : presetKeys[a]) {
+            if (name != nullptr && !take(a, name, given.presetLine)) {
+                return checked;
+            }
         }
     }
     return checked;
 }
 
 void bindKeys(const KeyNames& names, KeyMap& map) {
-    for (std::size_t a = 0; a < kKeyActionCount; ++a) {
-        for (const std::string& name : names[a]) {
-            const Key physical = keyNamed(name);
-            if (physical.none() || physical == kEscKey) {
-                continue;
-            }
-            for (std::size_t p = 0; p < kKeyPlaceCount; ++p) {
-                if (kActionKeys[a].places[p]) {
-                    map.bind(physical, kActionKeys[a].game, static_cast<KeyPlace>(p));
-                }
+    for (const ActionKeyName& name : names) {
+        const Key physical = keyNamed(name.name);
+        if (physical.none() || physical == kEscKey) {
+            continue;
+        }
+        const ActionKey& action = kActionKeys[static_cast<std::size_t>(name.action)];
+        for (std::size_t p = 0; p < kKeyPlaceCount; ++p) {
+            if (action.places[p]) {
+                map.bind(physical, action.game, static_cast<KeyPlace>(p));
             }
         }
     }

@@ -28,18 +28,20 @@ constexpr std::array<const char*, 4> kKeyPresets = {"arrows", "wasd", "vi", "num
 // A key name of docs/settings.md (Esc among them, which no action may have), or no key.
 Key keyNamed(std::string_view name);
 
-// Each action's key names, as given.
-using KeyNames = std::array<std::vector<std::string>, kKeyActionCount>;
+// A key name given to an action, with the line of the settings file it stands on.
+struct ActionKeyName {
+    KeyAction action = KeyAction::left;
+    std::string name;
+    int line = 0;
+};
+using KeyNames = std::vector<ActionKeyName>;
 
-// A [keys] table as written: its preset and the actions it gives, each key name with its line.
+// A [keys] table as written: its preset and the actions' arrays it gives.
 struct KeysGiven {
-    struct Name {
-        std::string name;
-        int line = 0;
-    };
     std::string preset = kKeyPresets[0];
-    int presetLine = 0;                                                      // 0: not given
-    std::array<std::optional<std::vector<Name>>, kKeyActionCount> actions{}; // none: the preset's
+    int presetLine = 0;                        // 0: not given
+    std::array<bool, kKeyActionCount> given{}; // the table gives the action's array (maybe empty)
+    KeyNames names;                            // the names of the arrays given
 };
 
 // One thing wrong in a settings text: its line (from 1, 0 for none), the setting as written
@@ -50,16 +52,17 @@ struct SettingProblem {
     std::string what;
 };
 
-// Each action's key names (the given ones, the preset's for an action not given), or the first
-// problem: a preset of no such name, a name that is no key, Esc, or one physical key for two
-// actions that count at the same place.
+// Every action's key names (the given ones, the preset's for an action not given, with the
+// preset's line), in the order of the actions; or the first problem: a preset of no such name, a
+// name that is no key, Esc, or one physical key for two actions that count at the same place.
 struct KeysChecked {
     KeyNames names;
     std::optional<SettingProblem> problem;
 };
 KeysChecked checkKeys(const KeysGiven& given);
 
-// The physical keys named, each given as the game's key at its action's places.
+// The physical keys named, each given as the game's key at its action's places (a name that is
+// no key, and Esc, give nothing).
 void bindKeys(const KeyNames& names, KeyMap& map);
 
 } // namespace zendrak

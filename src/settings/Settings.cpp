@@ -127,22 +127,26 @@ class Reader {
             if (keys == nullptr) {
                 throw SettingsError{lineOf(node), name, "wants an array of key names"};
             }
-            auto& names = given.actions[static_cast<std::size_t>(*action)].emplace();
+            given.given[static_cast<std::size_t>(*action)] = true;
             for (const toml::node& element : *keys) {
                 const auto* text = element.as_string();
                 if (text == nullptr) {
                     throw SettingsError{lineOf(element), name, "wants an array of key names"};
                 }
-                names.push_back({text->get(), lineOf(element)});
+                given.names.push_back({*action, text->get(), lineOf(element)});
             }
         }
         KeysChecked checked = checkKeys(given);
         if (checked.problem) {
             throw *checked.problem;
         }
+        std::array<std::vector<std::string>, kKeyActionCount> names;
+        for (ActionKeyName& name : checked.names) {
+            names[static_cast<std::size_t>(name.action)].push_back(std::move(name.name));
+        }
         for (std::size_t a = 0; a < kKeyActionCount; ++a) {
-            s_.keys[a].set(std::move(checked.names[a]),
-                           given.actions[a] ? SettingSource::file : s_.keysPreset.source);
+            s_.keys[a].set(std::move(names[a]),
+                           given.given[a] ? SettingSource::file : s_.keysPreset.source);
         }
     }
 
@@ -295,7 +299,9 @@ std::optional<int> frameRateValue(std::string_view value) {
 void buildKeyMap(const Settings& settings, KeyMap& map) {
     KeyNames names;
     for (std::size_t a = 0; a < kKeyActionCount; ++a) {
-        names[a] = settings.keys[a].value;
+        for (const std::string& name : settings.keys[a].value) {
+            names.push_back({static_cast<KeyAction>(a), name, 0});
+        }
     }
     bindKeys(names, map);
 }

@@ -80,45 +80,53 @@ KeyMap playerKeys;     // the player's own keys (the settings' [keys]), for ever
 // The page's [keys] table (zendrak_keys): a line a setting, its fields apart by tabs, the
 // setting's name ("preset" or an action's), the line of the settings file it stands on, then
 // its value: the preset's name, or each of the action's key names. No field holds a tab or a
-// line break: the page's reader takes no control character in a string.
-std::optional<KeysGiven> readKeysGiven(std::string_view text) {
-    KeysGiven given;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        std::vector<std::string_view> fields;
-        while (true) {
-            const std::size_t tab = line.find('\t');
-            fields.push_back(line.substr(0, tab));
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            line.remove_prefix(tab + 1);
+// line break: the page's reader takes no control character in a string. Answers false for
+// text not of this form.
+bool readKeysGiven(std::string_view text, KeysGiven& given) {
+    std::string_view name; // the line's setting
+    int line = -1;         // its line in the file, while it is read; -1 before
+    std::size_t field = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (field == 0 && at == text.size() && at != 0) {
+            break; // a line break at the end
         }
-        if (fields.size() < 2) {
-            return std::nullopt;
-        }
-        int number = 0;
-        for (const char c : fields[1]) {
-            if (c < '0' || c > '9' || number > 1'000'000) {
-                return std::nullopt;
+        const std::size_t end = std::min(text.find_first_of("\t\n", at), text.size());
+        const std::string_view value = text.substr(at, end - at);
+        if (field == 0) {
+            name = value;
+        } else if (field == 1) {
+            line = 0;
+            for (const char c : value) {
+                if (c < '0' || c > '9' || line > 1'000'000) {
+                    return false;
+                }
+                line = line * 10 + (c - '0');
             }
-            number = number * 10 + (c - '0');
-        }
-        if (fields[0] == "preset" && fields.size() == 3) {
-            given.preset = fields[2];
-            given.presetLine = number;
-        } else if (const std::optional<KeyAction> action = actionNamed(fields[0])) {
-            auto& names = given.actions[static_cast<std::size_t>(*action)].emplace();
-            for (std::size_t i = 2; i < fields.size(); ++i) {
-                names.push_back({std::string(fields[i]), number});
+            if (name != "preset") {
+                const std::optional<KeyAction> action = actionNamed(name);
+                if (!action) {
+                    return false;
+                }
+                given.given[static_cast<std::size_t>(*action)] = true;
             }
+        } else if (name == "preset" && field == 2) {
+            given.preset = value;
+            given.presetLine = line;
+        } else if (name == "preset") {
+            return false;
         } else {
-            return std::nullopt;
+            given.names.push_back({*actionNamed(name), std::string(value), line});
+        }
+        at = end;
+        field = end < text.size() && text[end] == '\t' ? field + 1 : 0;
+        if (field == 0 && line < 0) {
+            return false; // a line without its number
+        }
+        if (field == 0) {
+            line = -1;
         }
     }
-    return given;
+    return true;
 }
 
 // The page's side of a console, and the console on it.
@@ -286,12 +294,12 @@ EMSCRIPTEN_KEEPALIVE int zendrak_appearance(const char* palette, int blink, int 
 EMSCRIPTEN_KEEPALIVE const char* zendrak_keys(const char* text, int use) {
     static std::string problem;
     problem.clear();
-    const std::optional<KeysGiven> table = readKeysGiven(text);
-    if (!table) {
+    KeysGiven table;
+    if (!readKeysGiven(text, table)) {
         problem = "0: keys: not the page's form of a [keys] table";
         return problem.c_str();
     }
-    const KeysChecked checked = checkKeys(*table);
+    const KeysChecked checked = checkKeys(table);
     if (checked.problem) {
         problem = std::to_string(checked.problem->line) + ": " + checked.problem->setting + ": " +
                   checked.problem->what;
