@@ -1,8 +1,9 @@
 // The player's own keys in the page (docs/settings.md's [keys]): with the wasd preset, D in play
 // moves the gun right into the refuge as the Right arrow does, the name typed with the same
 // letters stays those letters, a touch button gives its own key, and the page's recording of the game holds the game's keys, read
-// for read as with the arrow; a settings file or a choice of the panel that gives one key to two
-// actions at one place is refused with the native game's line; the keys go out in a
+// for read as with the arrow; a settings file or a choice of the panel (a preset, an action's
+// own keys) that gives one key to two actions at one place is refused with the native game's
+// line; the keys go out in a
 // settings.toml that the native game reads as the same keys, and come back the same.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -133,12 +134,29 @@ await run('the player\'s keys', async ({ browser, url }) => {
         'arrows', 'the refused preset stayed chosen');
   await page.select('#settings-form select[name="keys.preset"]', 'numpad');
   check(await page.$eval('#settings-note', (p) => p.textContent) === '', 'numpad refused');
+  // An action's own keys typed in the panel, checked as the file they make.
+  const field = (action) => `#settings-form input[name="keys.${action}"]`;
+  const typed = async (action, text) => {
+    await page.$eval(field(action), (input, value) => {
+      input.value = value;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, text);
+    return page.$eval('#settings-note', (p) => p.textContent);
+  };
+  check(await typed('bomb', ' q  Tab') === '', 'the bomb\'s keys refused');
+  const twice = await typed('end', 'x Q');
+  check(/^settings\.toml:\d+: keys\.end: key "Q" is bound twice \(also to keys\.bomb\)$/
+    .test(twice), `the end's x Q said "${twice}"`);
+  check(await page.$eval(field('end'), (input) => input.value) === '' &&
+        await page.$eval(field('bomb'), (input) => input.value) === 'q Tab',
+        'the panel does not show the keys kept');
 
   // Out and back: the native game reads the page's file as the keys it was given, and the
   // page reads it back to the same file.
   const text = await exported(page);
   check(/^preset = "numpad"$/m.test(text), `the file written: ${text}`);
-  const given = '[keys]\npreset = "numpad"\nfire = ["h", "\\\\", "\\""]\n';
+  const given = '[keys]\npreset = "numpad"\nfire = ["h", "\\\\", "\\""]\n' +
+    'bomb = ["q", "Tab"]\n';
   check(nativeKeys(text) === nativeKeys(given),
         `the native game reads ${nativeKeys(text)}\nfor ${nativeKeys(given)}`);
   check(await importText(page, 'other.toml', '[keys]\npreset = "wasd"\n') === 'Read other.toml.',

@@ -253,6 +253,9 @@ function show() {
     }
   }
   fields('keys.preset').value = current.keys.preset;
+  for (const action of actions) {
+    fields(`keys.${action}`).value = (current.keys.actions[action] ?? []).join(' ');
+  }
 }
 document.getElementById('settings-open').addEventListener('click', (event) => {
   event.currentTarget.blur();
@@ -267,10 +270,19 @@ form.addEventListener('change', (event) => {
     next[field.name] = field.type === 'checkbox' ? field.checked
       : field.type === 'range' ? Number(field.value) : field.value;
     keep(next);
-  } else if (event.target.name === 'keys.preset') {
-    // Checked as the file it makes: a preset may give a key that an action's own list has.
-    const read = readSettings(writeSettings({ ...current,
-      keys: { ...current.keys, preset: event.target.value } }));
+  } else if (event.target.name.startsWith('keys.')) {
+    // The preset, or an action's own keys (none: the preset's), checked as the file they make.
+    const keys = { preset: current.keys.preset, actions: { ...current.keys.actions } };
+    const name = event.target.name.slice('keys.'.length);
+    const names = event.target.value.split(/\s+/).filter(Boolean);
+    if (name === 'preset') {
+      keys.preset = event.target.value;
+    } else if (names.length > 0) {
+      keys.actions[name] = names;
+    } else {
+      delete keys.actions[name];
+    }
+    const read = readSettings(writeSettings({ ...current, keys }));
     note.textContent = read.error ?? '';
     if (read.error) {
       show();
