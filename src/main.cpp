@@ -45,6 +45,15 @@ int report(const ProgramEnd& end, const GameSession* session = nullptr) {
     return end.status;
 }
 
+// A front end with buttons of its own gives their keys through the player's keys; the terminal
+// has none.
+void givePlayerKeys(Terminal& /*terminal*/, const KeyMap& /*keys*/) {}
+#ifdef ZENDRAK_HAVE_SDL2
+void givePlayerKeys(Window& window, const KeyMap& keys) {
+    window.playerKeys(&keys);
+}
+#endif
+
 // Plays on one front end: its keys and display, its speaker from the sound, and its clock,
 // which attends to it while the game waits. make() builds the front end, or throws what the
 // player is told (before any sound opens, unless soundFirst); the front end is given back
@@ -83,6 +92,7 @@ int play(GameSession& session, const Settings& settings,
         Console console(*front, *sound.speaker, *sound.clock);
         if (!keys.empty()) {
             console.remapKeys(&keys);
+            givePlayerKeys(*front, keys);
         }
         session.play(console, console.playerKeys(), console.clock());
     } catch (const ProgramEnd& e) {

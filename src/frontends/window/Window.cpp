@@ -388,12 +388,27 @@ void Window::padAxis(int axis, int value) {
 
 void Window::press(Button button) {
     const EndQuestion::Outcome outcome = question_.press(button);
-    post(outcome == EndQuestion::Outcome::kPass  ? buttonKey(button, prompt_)
-         : outcome == EndQuestion::Outcome::kEnd ? kEscKey
-                                                 : Key{});
+    post(physicalFor(outcome == EndQuestion::Outcome::kPass  ? buttonKey(button, prompt_)
+                     : outcome == EndQuestion::Outcome::kEnd ? kEscKey
+                                                             : Key{}));
     if (question_.asking()) {
         writeQuestion();
     }
+}
+
+Key Window::physicalFor(Key key) const {
+    if (playerKeys_ == nullptr || key.none() || playerKeys_->map(key, prompt_) == key) {
+        return key;
+    }
+    // A button press is rare: a look through every key is cheap enough.
+    for (int code = 0; code < 256; ++code) {
+        for (const Key physical : {Key::character(code), Key::extended(code)}) {
+            if (physical && playerKeys_->map(physical, prompt_) == key) {
+                return physical;
+            }
+        }
+    }
+    return {};
 }
 
 void Window::writeQuestion() {

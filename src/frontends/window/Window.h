@@ -14,7 +14,8 @@
 // D-pad or the left stick left and right move the gun and down stops it; A fires, X shields,
 // Y drops a stealth bomb; Start is any key where the game waits (C after a lost gun, I at the
 // speed screen, Enter at the name); Back asks "End the game?" over the picture, and A ends it
-// as Esc does while B (or Back again) goes on.
+// as Esc does while B (or Back again) goes on. The player's keys are the keyboard's: they
+// never change what a button gives.
 
 #include <array>
 #include <functional>
@@ -24,6 +25,7 @@
 
 #include "console/Buttons.h"
 #include "console/KeyBuffer.h"
+#include "console/KeyMap.h"
 #include "console/Ports.h"
 #include "console/Screen.h"
 #include "console/ShownScreen.h"
@@ -86,6 +88,10 @@ class Window : public FrontEnd {
     void pauseOnFocusLoss() { pauseOnFocusLoss_ = true; }
     // Alt+M calls toggle instead of reaching the game (none set: it reaches the game).
     void onMuteKey(std::function<void()> toggle) { muteToggle_ = std::move(toggle); }
+    // The player's keys, through which the console reads every key the window posts (null:
+    // none). A button's key goes in as a physical key they give it from, so that the buttons
+    // give the game's keys of their table whatever the keyboard's keys give.
+    void playerKeys(const KeyMap* map) { playerKeys_ = map; }
     void waiting(Prompt prompt) override { prompt_ = prompt; }
 
     // Waits for an event up to timeoutMs (-1: for ever) and handles it.
@@ -111,6 +117,10 @@ class Window : public FrontEnd {
     void padAxis(int axis, int value);
     // A button's key at the prompt up, unless "End the game?" takes it.
     void press(Button button);
+    // The physical key that the player's keys give as the game's key at the prompt up: the key
+    // itself where they leave it; no key where none gives it (its own key went to another
+    // action, and they give it from no other).
+    Key physicalFor(Key key) const;
     void writeQuestion(); // the question into the copy of the screen it stands on
 
     WindowOptions options_;
@@ -120,11 +130,12 @@ class Window : public FrontEnd {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format, to stretch
     WindowKeys mapper_;
-    KeyBuffer* keys_ = nullptr;        // the console's, where the keys go
-    std::vector<Key> fed_;             // keys of one event, reused
-    ShownScreen last_;                 // what the game last showed
-    Prompt prompt_ = Prompt::kPlay;    // what the game waits for
-    std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
+    KeyBuffer* keys_ = nullptr;          // the console's, where the keys go
+    std::vector<Key> fed_;               // keys of one event, reused
+    ShownScreen last_;                   // what the game last showed
+    Prompt prompt_ = Prompt::kPlay;      // what the game waits for
+    std::function<void()> muteToggle_;   // Alt+M's, when the sound can be muted
+    const KeyMap* playerKeys_ = nullptr; // the console's map of the player's keys, if any
     bool pauseOnFocusLoss_ = false;
     bool unfocused_ = false;                 // the keyboard's focus went elsewhere
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
