@@ -2,8 +2,9 @@
 """pause-on-focus-loss in the window (docs/settings.md), on a private Xvfb under openbox, as a
 desktop has it: with the setting, giving the focus to another program's window (an xterm, as a
 window manager switches windows) stops the missiles: the window's pixels stand still; giving it
-back starts them again. Without the setting the same focus loss changes nothing. Each game is
-recorded, and both recordings verify, with the keys that were typed and the same end line.
+back starts them again. Without the setting the same focus loss changes nothing. While it stands
+still, closing the window and SIGTERM still end the game at once. Each game is recorded, and each
+recording verifies, with the keys that were typed and the same end line.
 
 The two recordings are not byte for byte the same, and cannot be: a replay holds every read of
 the keyboard, and the reads without a key between two keys (the runs `-N`) count the ticks
@@ -11,8 +12,10 @@ played between them, which here is real time between two xdotool presses. What t
 not change is compared instead: the keys in their order, the end line, and the reads, which are
 the ticks of the time played only: time spent unfocused adds none."""
 
+import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -112,52 +115,66 @@ def reads_and_end(path):
     return tokens[:-3], tokens[-3:]
 
 
-def play(settings_text):
-    """One game with a focus loss in play: whether the window stood still while unfocused, the
-    recording's tokens, and the seconds from Right to Esc and of them unfocused."""
+@contextlib.contextmanager
+def in_the_refuge(settings_text):
+    """A recorded game under openbox beside an xterm, played into the refuge with the missiles
+    falling; gives the game, the xterm and the moment Right was pressed."""
     folder = tempfile.mkdtemp(prefix="zendrak-window-focus-")
     settings = os.path.join(folder, "settings.toml")
     with open(settings, "w") as f:
         f.write(settings_text)
-    with wh.WindowGame(binary, window_manager=True,
-                       args=["--settings", settings, "--record", "game.zr"]) as game:
-        other = Elsewhere(game)
-        try:
-            focus(game, game.window)  # the new xterm took the focus: the game starts with it
-            game.wait_for(tw.at_opening_notice, "the opening notice")
-            game.key("space")
-            game.wait_for(tw.at_speed_screen, "the speed screen")
-            game.key("i")
-            game.wait_for(tw.at_name_prompt, "the name prompt")
-            game.type("Foc")
-            game.key("Return")
-            game.wait_for(lambda s: s.pixel(10, 10) != tw.BLUE, "the playfield")
-            gun = wh.cell_pixels(game.shot(), 23, 40)
-            game.key("space")
-            right = time.monotonic()
-            game.key("Right")
-            game.wait_for(gun_in_refuge(gun), "the gun in the refuge", timeout=15)
-            changes(game)
+    try:
+        with wh.WindowGame(binary, window_manager=True,
+                           args=["--settings", settings, "--record", "game.zr"]) as game:
+            other = Elsewhere(game)
+            try:
+                focus(game, game.window)  # the new xterm took the focus: the game starts with it
+                game.wait_for(tw.at_opening_notice, "the opening notice")
+                game.key("space")
+                game.wait_for(tw.at_speed_screen, "the speed screen")
+                game.key("i")
+                game.wait_for(tw.at_name_prompt, "the name prompt")
+                game.type("Foc")
+                game.key("Return")
+                game.wait_for(lambda s: s.pixel(10, 10) != tw.BLUE, "the playfield")
+                gun = wh.cell_pixels(game.shot(), 23, 40)
+                game.key("space")
+                right = time.monotonic()
+                game.key("Right")
+                game.wait_for(gun_in_refuge(gun), "the gun in the refuge", timeout=15)
+                changes(game)
+                yield game, other, right
+            finally:
+                other.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
-            away = time.monotonic()
-            focus(game, other.window)
-            still = stands_still(game)
-            focus(game, game.window)
-            back = time.monotonic()
-            changes(game)  # going on, paused or not
 
-            esc = time.monotonic()
-            game.key("Escape")
-            status = game.wait_exit()
-            tw.check(status == 0, f"Esc ended the game with {status}: {game.errors()}")
-            recording = os.path.join(game.dir, "game.zr")
-            done = subprocess.run([binary, "--verify", recording], capture_output=True,
-                                  text=True, timeout=60)
-            tw.check(done.returncode == 0, f"--verify: {done.returncode} {done.stderr}")
-            return still, reads_and_end(recording), esc - right, back - away
-        finally:
-            other.close()
-            shutil.rmtree(folder, ignore_errors=True)
+def verified(game):
+    """The game's recording, once --verify has found it good."""
+    recording = os.path.join(game.dir, "game.zr")
+    done = subprocess.run([binary, "--verify", recording], capture_output=True, text=True,
+                          timeout=60)
+    tw.check(done.returncode == 0, f"--verify: {done.returncode} {done.stderr}")
+    return reads_and_end(recording)
+
+
+def play(settings_text):
+    """One game with a focus loss in play: whether the window stood still while unfocused, the
+    recording's reads and end line, and the seconds from Right to Esc and of them unfocused."""
+    with in_the_refuge(settings_text) as (game, other, right):
+        away = time.monotonic()
+        focus(game, other.window)
+        still = stands_still(game)
+        focus(game, game.window)
+        back = time.monotonic()
+        changes(game)  # going on, paused or not
+
+        esc = time.monotonic()
+        game.key("Escape")
+        status = game.wait_exit()
+        tw.check(status == 0, f"Esc ended the game with {status}: {game.errors()}")
+        return still, verified(game), esc - right, back - away
 
 
 def reads_after_right(played):
@@ -192,5 +209,26 @@ def test_focus_loss_stops_the_game_only_with_the_setting():
              f"unfocused, where the game unpaused made {rate:.1f} reads a second")
 
 
+
+def test_a_paused_game_still_closes_and_ends_on_a_signal():
+    """While the game stands still its window still closes, as a window manager closes it
+    (status 0), and SIGTERM still ends it (128 + 15), each at once and with its recording
+    whole, the end line added."""
+    for end, wanted in (("close", 0), ("SIGTERM", 128 + signal.SIGTERM)):
+        with in_the_refuge("pause-on-focus-loss = true\n") as (game, other, _):
+            focus(game, other.window)
+            tw.check(stands_still(game), f"{end}: the window changed while unfocused")
+            if end == "close":
+                tw.close_window(game)
+            else:
+                game.proc.send_signal(signal.SIGTERM)
+            status = game.wait_exit(timeout=5)
+            tw.check(status == wanted, f"{end}: ended with {status}, wanted {wanted}: "
+                     f"{game.errors()}")
+            reads, _ = verified(game)
+            tw.check(keys_of(reads) == TYPED[:-1], f"{end}: the keys are {keys_of(reads)}")
+
+
 if __name__ == "__main__":
-    wh.run_tests([test_focus_loss_stops_the_game_only_with_the_setting])
+    wh.run_tests([test_focus_loss_stops_the_game_only_with_the_setting,
+                  test_a_paused_game_still_closes_and_ends_on_a_signal])
