@@ -57,13 +57,20 @@ class Elsewhere:
         deadline = time.monotonic() + 20
         self.window = None
         while self.window is None:
-            ids = game.xdotool("search", "--name", "^elsewhere$", check=False).split()
+            ids = game.xdotool("search", "--onlyvisible", "--name", "^elsewhere$",
+                               check=False).split()
             if ids:
                 self.window = ids[0]
             elif self.proc.poll() is not None or time.monotonic() > deadline:
                 raise wh.Failure("the xterm's window did not come up")
             else:
                 time.sleep(0.05)
+        info = subprocess.run(["xwininfo", "-id", self.window], capture_output=True, text=True,
+                              env=game.env).stdout
+        top = int(info.split("Absolute upper-left Y:")[1].split()[0])
+        frame = game.frame()
+        if top <= frame[1] + frame[3]:
+            raise wh.Failure(f"the xterm at y {top} stands over the game's frame {frame}")
 
     def close(self):
         self.proc.kill()
@@ -128,7 +135,10 @@ def in_the_refuge(settings_text):
                            args=["--settings", settings, "--record", "game.zr"]) as game:
             other = Elsewhere(game)
             try:
-                focus(game, game.window)  # the new xterm took the focus: the game starts with it
+                # The window manager gives a new window the focus: once the xterm has it, the
+                # game takes it back for its start.
+                focus(game, other.window)
+                focus(game, game.window)
                 game.wait_for(tw.at_opening_notice, "the opening notice")
                 game.key("space")
                 game.wait_for(tw.at_speed_screen, "the speed screen")
