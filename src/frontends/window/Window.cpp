@@ -388,9 +388,10 @@ void Window::padAxis(int axis, int value) {
 
 void Window::press(Button button) {
     const EndQuestion::Outcome outcome = question_.press(button);
-    post(outcome == EndQuestion::Outcome::kPass  ? buttonKey(button, prompt_)
-         : outcome == EndQuestion::Outcome::kEnd ? kEscKey
-                                                 : Key{});
+    // A button's key is the game's own: the player's keys (the keyboard's) leave it as it is.
+    post(Key::given(outcome == EndQuestion::Outcome::kPass  ? buttonKey(button, prompt_)
+                    : outcome == EndQuestion::Outcome::kEnd ? kEscKey
+                                                            : Key{}));
     if (question_.asking()) {
         writeQuestion();
     }

@@ -14,7 +14,8 @@
 // D-pad or the left stick left and right move the gun and down stops it; A fires, X shields,
 // Y drops a stealth bomb; Start is any key where the game waits (C after a lost gun, I at the
 // speed screen, Enter at the name); Back asks "End the game?" over the picture, and A ends it
-// as Esc does while B (or Back again) goes on.
+// as Esc does while B (or Back again) goes on. The player's keys are the keyboard's: they
+// never change what a button gives.
 
 #include <array>
 #include <functional>
@@ -120,11 +121,11 @@ class Window : public FrontEnd {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format, to stretch
     WindowKeys mapper_;
-    KeyBuffer* keys_ = nullptr;        // the console's, where the keys go
-    std::vector<Key> fed_;             // keys of one event, reused
-    ShownScreen last_;                 // what the game last showed
-    Prompt prompt_ = Prompt::kPlay;    // what the game waits for
-    std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
+    KeyBuffer* keys_ = nullptr;          // the console's, where the keys go
+    std::vector<Key> fed_;               // keys of one event, reused
+    ShownScreen last_;                   // what the game last showed
+    Prompt prompt_ = Prompt::kPlay;      // what the game waits for
+    std::function<void()> muteToggle_;   // Alt+M's, when the sound can be muted
     bool pauseOnFocusLoss_ = false;
     bool unfocused_ = false;                 // the keyboard's focus went elsewhere
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in

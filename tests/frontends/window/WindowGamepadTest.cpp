@@ -14,8 +14,10 @@
 
 #include <SDL.h>
 
+#include "console/KeyMap.h"
 #include "console/Screen.h"
 #include "frontends/window/Window.h"
+#include "settings/Settings.h"
 #include "support/ConsoleKeys.h"
 #include "support/EveryWait.h"
 
@@ -85,11 +87,14 @@ class WindowGamepad : public ::testing::Test {
 
     // Presses and lets go of a button; answers the keys it gave.
     std::string press(SDL_GameControllerButton button) {
+        click(button);
+        return drain();
+    }
+    void click(SDL_GameControllerButton button) {
         SDL_JoystickSetVirtualButton(joystick_, button, SDL_PRESSED);
         settle();
         SDL_JoystickSetVirtualButton(joystick_, button, SDL_RELEASED);
         settle();
-        return drain();
     }
     std::string push(SDL_GameControllerAxis axis, Sint16 value) {
         SDL_JoystickSetVirtualAxis(joystick_, axis, value);
@@ -130,6 +135,22 @@ class WindowGamepad : public ::testing::Test {
         }
         return read;
     }
+    // A key typed on the keyboard, as SDL gives a letter.
+    void type(char c) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.type = SDL_TEXTINPUT;
+        e.text.text[0] = c;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // The player's keys of a settings text, which the console reads every key through, as the
+    // game does.
+    void playWithKeys(const char* settings) {
+        const SettingsRead read = parseSettings(settings);
+        ASSERT_FALSE(read.error) << read.error->what;
+        buildKeyMap(read.settings, map_);
+        keys().remap(&map_);
+    }
 
     Window& window() { return *window_; }
     std::optional<Window> window_;
@@ -137,6 +158,7 @@ class WindowGamepad : public ::testing::Test {
     test::ConsoleKeys& keys() { return *keys_; }
     int device_ = -1;
     SDL_Joystick* joystick_ = nullptr;
+    KeyMap map_;
 };
 
 TEST_F(WindowGamepad, ButtonsAndTheStickPlay) {
@@ -178,6 +200,29 @@ TEST_F(WindowGamepad, BackAsksBeforeEsc) {
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "s|") << "after B the pad plays again";
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_BACK), "");
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), "\x1b|");
+}
+
+// The player's [keys] are the keyboard's: the pad's buttons give the game's keys of their own
+// table whatever the keyboard's keys were made to give (docs/settings.md). With the wasd preset S
+// stops the gun and E raises a shield; the pad's X still raises one, and A still fires.
+TEST_F(WindowGamepad, TheKeyboardsKeysLeaveThePadsButtonsAsTheyAre) {
+    playWithKeys("[keys]\npreset = \"wasd\"\n");
+    type('s');
+    EXPECT_EQ(drain(), kDown + "|") << "S under wasd stops the gun";
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), "s|") << "X raises a shield";
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), " |");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_DOWN), kDown + "|");
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_Y), "b|");
+}
+
+// Start after a lost gun goes on with C, even where the keyboard's C was made to end the game.
+TEST_F(WindowGamepad, StartGoesOnWhereTheKeyboardsCEndsTheGame) {
+    playWithKeys("[keys]\nend = [\"c\"]\n");
+    window().waiting(Prompt::kContinue);
+    click(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(bytesOf(keys().wait(Prompt::kContinue)), "c") << "Start goes on";
+    type('c');
+    EXPECT_EQ(bytesOf(keys().wait(Prompt::kContinue)), "\x1b") << "C ends the game here";
 }
 
 // Pulled out and plugged in again while the game runs: the keyboard goes on, and the pad is
