@@ -142,6 +142,9 @@ void AlsaProbe::end() {
 }
 
 bool AlsaProbe::opens(int timeoutMs) {
+    if (asked_) {
+        return opened_;
+    }
     char opened = 0;
     if (answer_ >= 0) {
         pollfd ready{answer_, POLLIN, 0};
@@ -150,7 +153,9 @@ bool AlsaProbe::opens(int timeoutMs) {
         }
     }
     end();
-    return opened == 1;
+    asked_ = true;
+    opened_ = opened == 1;
+    return opened_;
 }
 
 namespace {

@@ -23,7 +23,8 @@ class AlsaProbe {
     AlsaProbe(const AlsaProbe&) = delete;
     AlsaProbe& operator=(const AlsaProbe&) = delete;
 
-    // Waits at most timeoutMs for the child's answer; false without one. Asks once.
+    // Waits at most timeoutMs for the child's answer; false without one. Asks once: later calls
+    // (the device opened afresh after a stall) give the same answer at once.
     bool opens(int timeoutMs);
 
   private:
@@ -31,6 +32,8 @@ class AlsaProbe {
 
     int child_ = -1;  // its pid
     int answer_ = -1; // where its answer comes
+    bool asked_ = false;
+    bool opened_ = false;
 };
 
 } // namespace zendrak

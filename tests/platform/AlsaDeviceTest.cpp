@@ -42,7 +42,10 @@ TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(AlsaProbe(c.name).opens(5000), c.opens);
+        AlsaProbe probe(c.name);
+        EXPECT_EQ(probe.opens(5000), c.opens);
+        // The speaker asks again when it opens the device afresh after a stall: the same answer.
+        EXPECT_EQ(probe.opens(5000), c.opens) << "asked again";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
