@@ -38,6 +38,13 @@ double stepCorrection(double t, double dt) {
     return 0.0;
 }
 
+// std::lround's rounding (halves away from zero) without its call, for one frame's value.
+long roundHalfAway(double x) {
+    const auto whole = static_cast<long>(x);
+    const double rest = x - static_cast<double>(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 } // namespace
 
 void SquareSynth::add(int frequency, std::int64_t begin, std::int64_t end) {
@@ -68,8 +75,15 @@ void SquareSynth::skipTo(std::int64_t at) {
     phase_ = 0;
 }
 
-double SquareSynth::sample(int frequency) {
-    const double dt = frequency / static_cast<double>(kSampleRate);
+std::int64_t SquareSynth::rewindTo(std::int64_t at) {
+    if (tones_.empty() && at < position_) {
+        position_ = std::max(at, lastEnd_);
+        phase_ = 0;
+    }
+    return position_;
+}
+
+double SquareSynth::sample(double dt) {
     if (dt >= 0.5) {
         // At or above the Nyquist limit nothing of the tone can be played.
         return 0.0;
@@ -96,17 +110,25 @@ double SquareSynth::sample(int frequency) {
 }
 
 void SquareSynth::render(std::int16_t* out, std::size_t frames) {
-    for (std::size_t i = 0; i < frames; ++i, ++position_) {
+    // Span by span: a silence is filled at once, a tone's frames computed without looking at
+    // the list of tones each frame.
+    const std::int64_t stop = position_ + static_cast<std::int64_t>(frames);
+    while (position_ < stop) {
         while (!tones_.empty() && tones_.front().end <= position_) {
             tones_.pop_front();
         }
         if (tones_.empty() || tones_.front().begin > position_) {
-            out[i] = 0;
+            const std::int64_t until = tones_.empty() ? stop : std::min(stop, tones_.front().begin);
+            out = std::fill_n(out, until - position_, std::int16_t{0});
+            position_ = until;
             phase_ = 0;
             continue;
         }
-        out[i] =
-            static_cast<std::int16_t>(std::lround(sample(tones_.front().frequency) * kAmplitude));
+        const double dt = tones_.front().frequency / static_cast<double>(kSampleRate);
+        for (const std::int64_t until = std::min(stop, tones_.front().end); position_ < until;
+             ++position_) {
+            *out++ = static_cast<std::int16_t>(roundHalfAway(sample(dt) * kAmplitude));
+        }
     }
 }
 

@@ -50,6 +50,29 @@ TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
     }
 }
 
+// ALSA's null device takes back frames written exactly; the file device has written them to its
+// file already, so nothing is taken back there.
+TEST(AlsaDevice, TakesFramesBackOnlyWhereTheDeviceCan) {
+    const std::string path = testing::TempDir() + "zendrak-alsa-rewind.raw";
+    const std::string file = "file:FILE=" + path + ",FORMAT=raw";
+    const struct {
+        const char* name;
+        bool rewinds;
+    } cases[] = {{"null", true}, {file.c_str(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = openAlsaDevice(c.name);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->rewinds(), c.rewinds);
+        if (c.rewinds) {
+            const Frames frames(4800, 1000);
+            ASSERT_EQ(device->write(frames.data(), frames.size()), 4800);
+            EXPECT_EQ(device->rewind(2400), 2400);
+        }
+    }
+    std::remove(path.c_str());
+}
+
 // Silence runs 15 ms ahead of the frames played; the buffer has room for 100 ms written ahead.
 TEST(AlsaDevice, WritesEveryFrameAsGivenWith15MsOfLatencyAndRoomFor100MsAhead) {
     const std::string path = testing::TempDir() + "zendrak-alsa-device.raw";
