@@ -26,6 +26,11 @@ const double kBelowOne = std::nextafter(1.0, 0.0);
 // The correction that turns a jump of the naive square into a band-limited step spread over
 // the two frames around it (a polynomial band-limited step). t is the phase since the jump,
 // dt the phase step of one frame.
+// Whether a phase t since a jump lies within a frame's step dt of it, where the step is spread.
+bool nearEdge(double t, double dt) {
+    return t < dt || t > 1.0 - dt;
+}
+
 double stepCorrection(double t, double dt) {
     if (t < dt) {
         const double x = t / dt;
@@ -125,8 +130,21 @@ void SquareSynth::render(std::int16_t* out, std::size_t frames) {
             continue;
         }
         const double dt = tones_.front().frequency / static_cast<double>(kSampleRate);
+        // Between its edges the band-limited square is flat: those frames need no correction.
+        const bool square = dt * 3.0 < 0.5;
+        const auto flat = static_cast<std::int16_t>(roundHalfAway(kAmplitude));
         for (const std::int64_t until = std::min(stop, tones_.front().end); position_ < until;
              ++position_) {
+            const bool high = phase_ < 0.5;
+            const double falling = high ? std::min(phase_ + 0.5, kBelowOne) : phase_ - 0.5;
+            if (square && !nearEdge(phase_, dt) && !nearEdge(falling, dt)) {
+                *out++ = high ? flat : static_cast<std::int16_t>(-flat);
+                phase_ += dt;
+                if (phase_ >= 1.0) {
+                    phase_ -= 1.0;
+                }
+                continue;
+            }
             *out++ = static_cast<std::int16_t>(roundHalfAway(sample(dt) * kAmplitude));
         }
     }
