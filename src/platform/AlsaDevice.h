@@ -8,7 +8,8 @@
 namespace zendrak {
 
 // Opens the named PCM (the game uses "default", which also reaches PipeWire and PulseAudio)
-// for 48 kHz mono 16-bit frames with about 15 ms of buffer, written without waiting. Returns null
+// for 48 kHz mono 16-bit frames with a 200 ms buffer and 15 ms of latency, written without
+// waiting; a card's own device and ALSA's null device take written frames back. Returns null
 // when it cannot, without a word: ALSA's own messages never reach the player's screen.
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name);
 
