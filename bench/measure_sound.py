@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints what sound costs and how it behaves in the running game.
 
-  measure_sound.py <zendrak binary> [cpu] [start] [pulse] [bench] [play] [--runs N] [--busy N]
+  measure_sound.py <zendrak binary> [cpu] [start] [pulse] [bench] [play] [floor] [--runs N]
+                   [--busy N]
 
 cpu    the processor time of the zendrak process over 10 s at a prompt (the speed screen,
        nothing sounding) and over 10 s of sound (wrong keys on the speed screen, each a 55 Hz
@@ -24,6 +25,10 @@ play   the whole process's processor time (its threads' schedstat) and the audio
        round over N rounds (at most 5): without a sound server (the sound off), on ALSA's null
        device, and through the private PulseAudio server; and each one's ratio to the sound
        off.
+floor  bench/pcm_floor of the same build folder: what the device costs on its own, with no
+       speaker and no audio thread, on ALSA's null device and through the private PulseAudio
+       server: open and idle, the sound of play written in the fewest calls (a burst of tones
+       1.3 times a second, each a stream of its own), and silence kept streaming.
 --busy N runs N busy loops meanwhile (the pulse figures under load).
 
 With no figure named, prints them all. The game runs on a terminal of the script's own (a pty),
@@ -305,6 +310,23 @@ def measure_bench(binary):
         subprocess.run([bench, "10", "default"], env=dict(os.environ, **server.env()), check=True)
 
 
+def measure_floor(binary, span=10):
+    floor = os.path.join(os.path.dirname(binary), "bench", "pcm_floor")
+    if not os.path.exists(floor):
+        print(f"floor: no {floor} (cmake --build build --target pcm_floor)")
+        return
+    modes = ("idle", "bursts", "silence")
+    for mode in modes:
+        subprocess.run([floor, "null", mode, str(span)], check=True)
+    if pulse.missing():
+        print(f"floor through PulseAudio: not measured ({pulse.missing()})")
+        return
+    with pulse.PulseServer() as server:
+        for mode in modes:
+            subprocess.run([floor, "default", mode, str(span)],
+                           env=dict(os.environ, **server.env()), check=True)
+
+
 def sound_thread_wakeups(pid):
     """Voluntary context switches of the process's audio threads (each a wait: a wake-up)."""
     total = 0
@@ -323,16 +345,19 @@ def sound_thread_wakeups(pid):
 
 
 def task_cpu_seconds(pid):
-    """CPU seconds of the process's threads, to the nanosecond (their schedstat): the clock
-    ticks of /proc/PID/stat are too coarse for a game that takes a fraction of a percent."""
-    total = 0
+    """CPU seconds of the process's threads by name, to the nanosecond (their schedstat): the
+    clock ticks of /proc/PID/stat are too coarse for a game that takes a fraction of a
+    percent."""
+    by_name = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                total += int(f.read().split()[0])
+                by_name[name] = by_name.get(name, 0) + int(f.read().split()[0]) / 1e9
         except FileNotFoundError:
             continue  # a thread that ended meanwhile
-    return total / 1e9
+    return by_name
 
 
 def measure_play(binary, rounds, span=10.0):
@@ -354,8 +379,10 @@ def measure_play(binary, rounds, span=10.0):
                     game.send(b"c")  # a lost gun waits for C
                 time.sleep(0.3)
             spent = time.monotonic() - t0
-            return ((task_cpu_seconds(pid) - cpu0) / spent * 100,
-                    (sound_thread_wakeups(pid) - wakes0) / spent)
+            cpu1 = task_cpu_seconds(pid)
+            threads = {name: (cpu1[name] - cpu0.get(name, 0)) / spent * 100 for name in cpu1}
+            return (sum(threads.values()), (sound_thread_wakeups(pid) - wakes0) / spent,
+                    threads)
         finally:
             game.close()
 
@@ -382,13 +409,17 @@ def measure_play(binary, rounds, span=10.0):
         if server is not None:
             server.close()
         shutil.rmtree(root, ignore_errors=True)
-    off = statistics.median(cpu for cpu, _ in results[setups[0][0]])
+    off = statistics.median(cpu for cpu, _, _ in results[setups[0][0]])
     for name, _ in setups:
-        cpus = [cpu for cpu, _ in results[name]]
-        wakes = [w for _, w in results[name]]
+        cpus = [cpu for cpu, _, _ in results[name]]
+        wakes = [w for _, w, _ in results[name]]
+        names = sorted({thread for _, _, threads in results[name] for thread in threads})
+        split = ", ".join(
+            f"{thread} {statistics.median(t.get(thread, 0) for _, _, t in results[name]):.3f} %"
+            for thread in names)
         print(f"in play, {name}: process CPU {figures(cpus, '%', 2)}, "
-              f"{statistics.median(cpus) / off:.2f} x the sound off; audio thread wake-ups a "
-              f"second {figures(wakes, '', 1)}")
+              f"{statistics.median(cpus) / off:.2f} x the sound off (by thread, medians: {split});"
+              f" audio thread wake-ups a second {figures(wakes, '', 1)}")
 
 
 def main():
@@ -406,7 +437,7 @@ def main():
             busy = int(args.pop(0))
         else:
             what.append(arg)
-    what = what or ["cpu", "start", "pulse", "bench", "play"]
+    what = what or ["cpu", "start", "pulse", "bench", "play", "floor"]
     loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(busy)]
     try:
         if busy:
@@ -424,6 +455,8 @@ def main():
             measure_bench(binary)
         if "play" in what:
             measure_play(binary, runs)
+        if "floor" in what:
+            measure_floor(binary)
     finally:
         for loop in loops:
             loop.kill()

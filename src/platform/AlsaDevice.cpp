@@ -36,7 +36,8 @@ void quiet(const char*, int, const char*, int, const char*, ...) {}
 class AlsaDevice final : public PcmDevice {
   public:
     AlsaDevice(snd_pcm_t* pcm, std::size_t buffer, std::size_t chunk, std::size_t latency)
-        : pcm_(pcm), buffer_(buffer), chunk_(chunk), latency_(latency) {}
+        : pcm_(pcm), buffer_(buffer), chunk_(chunk), latency_(latency),
+          rewinds_(takesFramesBack(pcm)) {}
     ~AlsaDevice() override {
         snd_pcm_close(pcm_);
         snd_config_update_free_global();
@@ -77,7 +78,34 @@ class AlsaDevice final : public PcmDevice {
         snd_pcm_prepare(pcm_);
     }
 
+    bool rewinds() const override { return rewinds_; }
+
+    std::int64_t rewind(std::size_t count) override {
+        const snd_pcm_sframes_t can = snd_pcm_rewindable(pcm_);
+        if (can < 0) {
+            return recover(static_cast<int>(can)) ? 0 : -1;
+        }
+        const auto frames = std::min<snd_pcm_uframes_t>(count, static_cast<snd_pcm_uframes_t>(can));
+        if (frames == 0) {
+            return 0;
+        }
+        const snd_pcm_sframes_t back = snd_pcm_rewind(pcm_, frames);
+        if (back < 0) {
+            return recover(static_cast<int>(back)) ? 0 : -1;
+        }
+        return back;
+    }
+
   private:
+    // A card's own device and ALSA's null device take back what they hold exactly. The pulse
+    // plugin's rewind is unreliable (its room is miscounted after one), and the plugins between
+    // the game and a card (rate conversion, mixing) take back an estimate at best, so silence
+    // through them goes only the latency ahead.
+    static bool takesFramesBack(snd_pcm_t* pcm) {
+        const snd_pcm_type_t type = snd_pcm_type(pcm);
+        return type == SND_PCM_TYPE_HW || type == SND_PCM_TYPE_NULL;
+    }
+
     // An underrun or a suspend: start again quietly. Anything else, or a device that keeps
     // failing, is gone.
     bool recover(int error) { return snd_pcm_recover(pcm_, error, 1) >= 0 && ++failures_ <= 8; }
@@ -86,6 +114,7 @@ class AlsaDevice final : public PcmDevice {
     std::size_t buffer_;
     std::size_t chunk_;
     std::size_t latency_;
+    bool rewinds_;
     int failures_ = 0;
 };
 
@@ -142,6 +171,9 @@ void AlsaProbe::end() {
 }
 
 bool AlsaProbe::opens(int timeoutMs) {
+    if (asked_) {
+        return opened_;
+    }
     char opened = 0;
     if (answer_ >= 0) {
         pollfd ready{answer_, POLLIN, 0};
@@ -150,7 +182,9 @@ bool AlsaProbe::opens(int timeoutMs) {
         }
     }
     end();
-    return opened == 1;
+    asked_ = true;
+    opened_ = opened == 1;
+    return opened_;
 }
 
 namespace {

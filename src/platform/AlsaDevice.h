@@ -8,7 +8,8 @@
 namespace zendrak {
 
 // Opens the named PCM (the game uses "default", which also reaches PipeWire and PulseAudio)
-// for 48 kHz mono 16-bit frames with about 15 ms of buffer, written without waiting. Returns null
+// for 48 kHz mono 16-bit frames with a 200 ms buffer and 15 ms of latency, written without
+// waiting; a card's own device and ALSA's null device take written frames back. Returns null
 // when it cannot, without a word: ALSA's own messages never reach the player's screen.
 std::unique_ptr<PcmDevice> openAlsaDevice(const char* name);
 
@@ -23,7 +24,8 @@ class AlsaProbe {
     AlsaProbe(const AlsaProbe&) = delete;
     AlsaProbe& operator=(const AlsaProbe&) = delete;
 
-    // Waits at most timeoutMs for the child's answer; false without one. Asks once.
+    // Waits at most timeoutMs for the child's answer; false without one. Asks once: later calls
+    // (the device opened afresh after a stall) give the same answer at once.
     bool opens(int timeoutMs);
 
   private:
@@ -31,6 +33,8 @@ class AlsaProbe {
 
     int child_ = -1;  // its pid
     int answer_ = -1; // where its answer comes
+    bool asked_ = false;
+    bool opened_ = false;
 };
 
 } // namespace zendrak

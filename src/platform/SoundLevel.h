@@ -42,6 +42,8 @@ class LevelledDevice final : public PcmDevice {
     std::int64_t waitForRoom(int timeoutMs) override { return device_->waitForRoom(timeoutMs); }
     std::int64_t write(const std::int16_t* frames, std::size_t count) override;
     void drop() override { device_->drop(); }
+    bool rewinds() const override { return device_->rewinds(); }
+    std::int64_t rewind(std::size_t count) override { return device_->rewind(count); }
 
   private:
     std::unique_ptr<PcmDevice> device_;

@@ -26,6 +26,11 @@ const double kBelowOne = std::nextafter(1.0, 0.0);
 // The correction that turns a jump of the naive square into a band-limited step spread over
 // the two frames around it (a polynomial band-limited step). t is the phase since the jump,
 // dt the phase step of one frame.
+// Whether a phase t since a jump lies within a frame's step dt of it, where the step is spread.
+bool nearEdge(double t, double dt) {
+    return t < dt || t > 1.0 - dt;
+}
+
 double stepCorrection(double t, double dt) {
     if (t < dt) {
         const double x = t / dt;
@@ -36,6 +41,13 @@ double stepCorrection(double t, double dt) {
         return x * x + x + x + 1.0;
     }
     return 0.0;
+}
+
+// std::lround's rounding (halves away from zero) without its call, for one frame's value.
+long roundHalfAway(double x) {
+    const auto whole = static_cast<long>(x);
+    const double rest = x - static_cast<double>(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
 }
 
 } // namespace
@@ -68,8 +80,15 @@ void SquareSynth::skipTo(std::int64_t at) {
     phase_ = 0;
 }
 
-double SquareSynth::sample(int frequency) {
-    const double dt = frequency / static_cast<double>(kSampleRate);
+std::int64_t SquareSynth::rewindTo(std::int64_t at) {
+    if (tones_.empty() && at < position_) {
+        position_ = std::max(at, lastEnd_);
+        phase_ = 0;
+    }
+    return position_;
+}
+
+double SquareSynth::sample(double dt) {
     if (dt >= 0.5) {
         // At or above the Nyquist limit nothing of the tone can be played.
         return 0.0;
@@ -96,17 +115,38 @@ double SquareSynth::sample(int frequency) {
 }
 
 void SquareSynth::render(std::int16_t* out, std::size_t frames) {
-    for (std::size_t i = 0; i < frames; ++i, ++position_) {
+    // Span by span: a silence is filled at once, a tone's frames computed without looking at
+    // the list of tones each frame.
+    const std::int64_t stop = position_ + static_cast<std::int64_t>(frames);
+    while (position_ < stop) {
         while (!tones_.empty() && tones_.front().end <= position_) {
             tones_.pop_front();
         }
         if (tones_.empty() || tones_.front().begin > position_) {
-            out[i] = 0;
+            const std::int64_t until = tones_.empty() ? stop : std::min(stop, tones_.front().begin);
+            out = std::fill_n(out, until - position_, std::int16_t{0});
+            position_ = until;
             phase_ = 0;
             continue;
         }
-        out[i] =
-            static_cast<std::int16_t>(std::lround(sample(tones_.front().frequency) * kAmplitude));
+        const double dt = tones_.front().frequency / static_cast<double>(kSampleRate);
+        // Between its edges the band-limited square is flat: those frames need no correction.
+        const bool square = dt * 3.0 < 0.5;
+        const auto flat = static_cast<std::int16_t>(roundHalfAway(kAmplitude));
+        for (const std::int64_t until = std::min(stop, tones_.front().end); position_ < until;
+             ++position_) {
+            const bool high = phase_ < 0.5;
+            const double falling = high ? std::min(phase_ + 0.5, kBelowOne) : phase_ - 0.5;
+            if (square && !nearEdge(phase_, dt) && !nearEdge(falling, dt)) {
+                *out++ = high ? flat : static_cast<std::int16_t>(-flat);
+                phase_ += dt;
+                if (phase_ >= 1.0) {
+                    phase_ -= 1.0;
+                }
+                continue;
+            }
+            *out++ = static_cast<std::int16_t>(roundHalfAway(sample(dt) * kAmplitude));
+        }
     }
 }
 

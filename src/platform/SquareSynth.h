@@ -33,6 +33,10 @@ class SquareSynth {
     // be heard); a tone sounding there goes on from it.
     void skipTo(std::int64_t at);
 
+    // Moves back to frame at, to render again from there what was silence: only while no tone
+    // is left to render, and never before the last tone's end. Returns the frame it is at.
+    std::int64_t rewindTo(std::int64_t at);
+
     // The next frame to render.
     std::int64_t position() const { return position_; }
     // No tone is left to render.
@@ -46,7 +50,8 @@ class SquareSynth {
         std::int64_t begin;
         std::int64_t end;
     };
-    double sample(int frequency);
+    // The next frame of the tone's wave, its phase step a frame dt (its frequency over the rate).
+    double sample(double dt);
 
     std::deque<Span> tones_;
     std::int64_t position_ = 0;

@@ -142,7 +142,10 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
     // play them this is also the pace it is fed at.
     const std::int64_t ahead = std::max(latency, std::min(kWriteAheadFrames, buffer - chunk));
     const std::int64_t refill = std::min(kRefillFrames, ahead / 2);
-    std::vector<std::int16_t> out(static_cast<std::size_t>(ahead + chunk));
+    // On a device that takes frames back, everything is written as far ahead as it holds.
+    const bool rewinds = device.rewinds();
+    const std::int64_t deepest = rewinds ? std::max(ahead, buffer - chunk) : ahead;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(deepest + chunk));
     std::size_t outEnd = 0; // frames of out rendered
     std::size_t outAt = 0;  // of those, frames the device took
     bool streaming = false;
@@ -207,7 +210,23 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
             lastProgress = now;
         }
         const auto pending = static_cast<std::int64_t>(outEnd - outAt);
-        const std::int64_t written = synth.position() - pending; // frames the device took
+        std::int64_t written = synth.position() - pending; // frames the device took
+        if (rewinds && !given.empty() && synth.idle() && pending == 0 &&
+            frameOf(given.front().start) < written) {
+            // A tone for frames written as silence: take them back from the tone's frame on, but
+            // none of the last tone's and none the device may be about to play.
+            const std::int64_t from = std::max({frameOf(given.front().start), synth.lastEnd(),
+                                                framesAt(monotonicNow() - origin) + latency});
+            if (from < written) {
+                lock.unlock();
+                const std::int64_t back = device.rewind(static_cast<std::size_t>(written - from));
+                lock.lock();
+                if (back < 0) {
+                    return Outcome::failed;
+                }
+                written = synth.rewindTo(written - back);
+            }
+        }
         if (!given.empty() && synth.idle() && pending == 0 &&
             frameOf(given.front().start) < written) {
             // A tone for frames already written as silence: once the device holds nothing else,
@@ -240,7 +259,14 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         // next may start right where they end.
         std::int64_t limit = realTime + latency + chunk;
         std::int64_t threshold = latency - chunk;
-        if (known > written) {
+        if (rewinds) {
+            // Silence can be taken back: once the tones given end within the write-ahead, the
+            // hangover after them too, as deep as the device holds.
+            limit = known > realTime + ahead
+                        ? realTime + ahead
+                        : std::min(realTime + deepest, known + kHangoverFrames);
+            threshold = refill;
+        } else if (known > written) {
             limit = std::max(std::min(realTime + ahead, known), limit);
             threshold = refill;
         } else if (synth.idle() && pending == 0) {
@@ -291,7 +317,7 @@ StreamSpeaker::Core::Outcome StreamSpeaker::Core::stream(PcmDevice& device) {
         if (outAt == outEnd) {
             // Whole chunks, as many as lie within the limit and fit.
             const std::int64_t chunks =
-                std::min((limit - written) / chunk, std::min(room, ahead) / chunk);
+                std::min((limit - written) / chunk, std::min(room, deepest) / chunk);
             takeGiven();
             outEnd = static_cast<std::size_t>(std::max<std::int64_t>(chunks, 1) * chunk);
             synth.render(out.data(), outEnd);

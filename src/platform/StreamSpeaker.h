@@ -14,11 +14,14 @@
 //
 // The thread wakes seldom while tones stream. A tone given later never starts before the end of
 // those given (the tone queue chains them), so what is given is final up to its end: the thread
-// writes it up to 100 ms ahead and sleeps until 40 ms of it are left. Silence is written only
-// the device's latency ahead, so a tone given in a silence is still heard one lead after its
-// time; once the device holds nothing but silence after the last tone, a tone given starts a
-// fresh stream at once rather than wait behind it. The game wakes the thread only for a tone
-// that falls before its next wake-up.
+// writes it up to 100 ms ahead and sleeps until 40 ms of it are left. On a device that can take
+// written frames back, the silence after the tones goes as far ahead as the buffer allows (a
+// short silence is kept streaming, and written at once), and a tone given in it takes back the
+// silence from its frame on: it is heard one lead after its time, in the same stream. Elsewhere
+// silence is written only the device's latency ahead, so a tone given in a silence is still
+// heard one lead after its time; once the device holds nothing but silence after the last tone,
+// a tone given starts a fresh stream at once rather than wait behind it. The game wakes the
+// thread only for a tone that falls before its next wake-up.
 
 #include <condition_variable>
 #include <cstddef>
@@ -58,6 +61,15 @@ class PcmDevice {
     virtual std::int64_t write(const std::int16_t* frames, std::size_t count) = 0;
     // Stops at once, drops what is buffered, and gets ready to start again on the next write.
     virtual void drop() = 0;
+    // Whether frames written and not yet played can be taken back (a card, ALSA's null device):
+    // then silence is written as far ahead as the buffer goes and taken back for a tone given.
+    virtual bool rewinds() const { return false; }
+    // Takes back up to count of the frames written last, not yet played; returns how many it
+    // took back (the next write goes in their place), or -1 when the device is gone for good.
+    virtual std::int64_t rewind(std::size_t count) {
+        (void)count;
+        return 0;
+    }
 };
 
 using PcmOpener = std::function<std::unique_ptr<PcmDevice>()>;

@@ -42,9 +42,35 @@ TEST(AlsaDevice, AChildTellsWhetherADeviceOpensWithoutAWord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(AlsaProbe(c.name).opens(5000), c.opens);
+        AlsaProbe probe(c.name);
+        EXPECT_EQ(probe.opens(5000), c.opens);
+        // The speaker asks again when it opens the device afresh after a stall: the same answer.
+        EXPECT_EQ(probe.opens(5000), c.opens) << "asked again";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
+}
+
+// ALSA's null device takes back frames written exactly; the file device has written them to its
+// file already, so nothing is taken back there.
+TEST(AlsaDevice, TakesFramesBackOnlyWhereTheDeviceCan) {
+    const std::string path = testing::TempDir() + "zendrak-alsa-rewind.raw";
+    const std::string file = "file:FILE=" + path + ",FORMAT=raw";
+    const struct {
+        const char* name;
+        bool rewinds;
+    } cases[] = {{"null", true}, {file.c_str(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = openAlsaDevice(c.name);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->rewinds(), c.rewinds);
+        if (c.rewinds) {
+            const Frames frames(4800, 1000);
+            ASSERT_EQ(device->write(frames.data(), frames.size()), 4800);
+            EXPECT_EQ(device->rewind(2400), 2400);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 // Silence runs 15 ms ahead of the frames played; the buffer has room for 100 ms written ahead.

@@ -39,6 +39,7 @@ struct Tape {
     // its own queue.
     std::int64_t heldBeyond = 0;
     bool failing = false;
+    bool rewinds = false;  // takes back frames written and not yet played, as a card does
     bool realTime = false; // plays 48 kHz from a stream's first frame, holds `buffer` frames
     bool stalled = false;  // takes nothing and plays nothing, like a stopped sound server
     bool hung = false;     // its next wait does not come back until it is cleared
@@ -112,6 +113,16 @@ class TapeDevice final : public PcmDevice {
         tape_->dropsAt.push_back(tape_->frames.size());
         streamed_ = 0;
     }
+    bool rewinds() const override { return tape_->rewinds; }
+    std::int64_t rewind(std::size_t count) override {
+        std::lock_guard lock(tape_->mutex);
+        const auto held = static_cast<std::int64_t>(tape_->buffer) - roomLocked();
+        const auto n =
+            std::min(static_cast<std::int64_t>(count), tape_->realTime ? held : streamed_);
+        tape_->frames.resize(tape_->frames.size() - static_cast<std::size_t>(n));
+        streamed_ -= n;
+        return n;
+    }
 
   private:
     std::int64_t roomLocked() {
@@ -143,11 +154,12 @@ constexpr std::size_t kDeepBuffer = 9600;
 
 struct Rig {
     // reopens: the speaker opens its device itself and may open it again. buffer: the device's
-    // (its latency stays 960 frames).
+    // (its latency stays 960 frames). rewinds: the device takes back frames written.
     explicit Rig(bool realTime, Nanos slack = StreamSpeaker::kDefaultSlack, bool reopens = false,
-                 std::size_t buffer = 960) {
+                 std::size_t buffer = 960, bool rewinds = false) {
         tape->realTime = realTime;
         tape->buffer = buffer;
+        tape->rewinds = rewinds;
         if (reopens) {
             speaker = std::make_unique<StreamSpeaker>(
                 [t = tape] {
@@ -275,6 +287,39 @@ TEST(StreamSpeaker, AToneGivenInTheSilenceAfterTheLastIsHeardOneLeadAfterItsTime
     EXPECT_LE(t.begin, leadFrames + 1) << "the tone waited behind the silence written";
     EXPECT_GE(t.begin + 480, leadFrames);
     EXPECT_NEAR(pitch(after, t.begin, t.end), 700, 10);
+}
+
+// Where the device takes back frames written, the silence after a tone runs ahead as far as it
+// holds, and a tone given in it replaces it from the tone's frame on: the stream goes on, and
+// the tones lie as far apart as their times.
+TEST(StreamSpeaker, AToneGivenInTheSilenceTakesItBackOnADeviceThatCan) {
+    Rig rig(true, StreamSpeaker::kDefaultSlack, false, kDeepBuffer, true);
+    rig.queue->setBackground();
+    const Nanos first = rig.clock.now();
+    rig.queue->play(440, 1);
+    // Played out, its hangover not yet: the silence after it is all written.
+    rig.clock.sleepUntil(rig.queue->end() + rig.speaker->lead() + 50 * kMs);
+    const Nanos second = rig.clock.now();
+    rig.queue->play(700, 1);
+    rig.playOut();
+    const Frames all = rig.tape->copy();
+    {
+        std::lock_guard lock(rig.tape->mutex);
+        EXPECT_EQ(rig.tape->drops, 1) << "the stream stopped between the tones";
+    }
+    const Sounding s = sounding(all);
+    const auto leadFrames = static_cast<std::size_t>(framesAt(rig.speaker->lead()));
+    EXPECT_LE(s.begin, leadFrames + 1);
+    EXPECT_GE(s.begin + 480, leadFrames);
+    const double tick = kTick * kSampleRate / 1e9;
+    const auto firstEnd = s.begin + static_cast<std::size_t>(tick);
+    EXPECT_NEAR(pitch(all, s.begin, firstEnd), 440, 10);
+    const Frames rest(all.begin() + static_cast<std::ptrdiff_t>(firstEnd + 2), all.end());
+    const Sounding t = sounding(rest);
+    EXPECT_NEAR(static_cast<double>(t.begin + firstEnd + 2 - s.begin),
+                static_cast<double>(second - first) * kSampleRate / 1e9, 2)
+        << "the second tone is not where its time puts it";
+    EXPECT_TRUE(oneTickAt700Hz(*rig.tape, firstEnd + 2));
 }
 
 // A sound server may count more frames as held than the stream has written and not played
