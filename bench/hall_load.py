@@ -342,33 +342,34 @@ def places(server, ids, rounds=3):
     return times, seen
 
 
-def store_of_runs(binary, folder, runs, pg, seconds, connections, wrk_threads):
+def store_of_runs(binary, folder, runs, sqlite, pg, seconds, connections, wrk_threads):
     """Place times and the top's reads with runs stored: {engine: (times, places, top, rss)}."""
     results = {}
-    path = os.path.join(folder, "million.sqlite")
-    Server(binary, "sqlite:" + path, folder, "million-schema").stop()
-    log(f"filling SQLite with {runs:,} runs")
-    ids = fill_sqlite(path, runs)
-    server = Server(binary, "sqlite:" + path, folder, "million")
-    try:
-        times, seen = places(server, ids)
-        top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
-        results["SQLite"] = (times, seen, top, server.status("VmHWM"))
-    finally:
-        server.stop()
+    if sqlite:
+        path = os.path.join(folder, "million.sqlite")
+        Server(binary, "sqlite:" + path, folder, "million-schema").stop()
+        log(f"filling SQLite with {runs:,} runs")
+        ids = fill_sqlite(path, runs)
+        results["SQLite"] = read_runs(binary, "sqlite:" + path, folder, "million", ids, seconds,
+                                      connections, wrk_threads)
     if pg:
         url = pg.database("million")
         Server(binary, url, folder, "million-pg-schema").stop()
         log(f"filling PostgreSQL with {runs:,} runs")
         ids = fill_postgres(pg, "million", runs)
-        server = Server(binary, url, folder, "million-pg")
-        try:
-            times, seen = places(server, ids)
-            top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
-            results["PostgreSQL"] = (times, seen, top, server.status("VmHWM"))
-        finally:
-            server.stop()
+        results["PostgreSQL"] = read_runs(binary, url, folder, "million-pg", ids, seconds,
+                                          connections, wrk_threads)
     return results
+
+
+def read_runs(binary, store, folder, name, ids, seconds, connections, wrk_threads):
+    server = Server(binary, store, folder, name)
+    try:
+        times, seen = places(server, ids)
+        top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
+        return times, seen, top, server.status("VmHWM")
+    finally:
+        server.stop()
 
 
 def ms(us):
@@ -382,11 +383,20 @@ def main():
     parser.add_argument("--connections", type=int, default=64)
     parser.add_argument("--wrk-threads", type=int, default=4)
     parser.add_argument("--runs", type=int, default=1000000, help="the store for the places")
+    parser.add_argument("--engines", default="sqlite,postgresql",
+                        help="the stores to measure, of sqlite,postgresql")
+    parser.add_argument("--parts", default="submit,top,million",
+                        help="what to measure, of submit,top,million")
     args = parser.parse_args()
     if not 1 <= args.seconds <= 120 or not 1 <= args.connections <= 1000 or \
             not 1 <= args.wrk_threads <= 26 or not 1 <= args.runs <= 10000000:
         parser.error("--seconds 1 to 120, --connections 1 to 1000, --wrk-threads 1 to 26, "
                      "--runs 1 to 10,000,000")
+    engines = set(args.engines.split(","))
+    parts = set(args.parts.split(","))
+    if not engines or not engines <= {"sqlite", "postgresql"} or not parts or \
+            not parts <= {"submit", "top", "million"}:
+        parser.error("--engines of sqlite,postgresql; --parts of submit,top,million")
     binary = os.path.join(args.build, "src", "hall", "zendrak-hall")
     player = os.path.join(args.build, "tools", "zendrak_replay_player")
     for program in [binary, player]:
@@ -408,31 +418,39 @@ def main():
         log(f"{len(games)} games of 9 to 11 levels, {reads:.0f} reads and {size / 1000:.1f} kB "
             "on average")
 
-        stores = [("SQLite", lambda: "sqlite:" + os.path.join(folder, "load.sqlite"))]
-        try:
-            pg = Postgres(folder)
-            pg.start()
-            stores.append(("PostgreSQL", lambda: pg.database("load")))
-        except FileNotFoundError as e:
-            log(f"PostgreSQL left out: {e}")
-            pg = None
+        stores = []
+        if "sqlite" in engines:
+            stores.append(("SQLite", lambda: "sqlite:" + os.path.join(folder, "load.sqlite")))
+        if "postgresql" in engines:
+            try:
+                pg = Postgres(folder)
+                pg.start()
+                stores.append(("PostgreSQL", lambda: pg.database("load")))
+            except FileNotFoundError as e:
+                log(f"PostgreSQL left out: {e}")
+                pg = None
         loads = {}
-        for engine, store in stores:
+        for engine, store in stores if parts & {"submit", "top"} else []:
             server = Server(binary, store(), folder, engine)
             servers.append(server)
-            log(f"{engine}: {args.seconds} s of submissions at {args.connections} connections")
-            loads[engine] = submissions(server, games_lua, args)
-            log(f"{engine}: {args.seconds} s of GET /api/runs?limit=20")
-            cpu = server.cpu_seconds()
-            top = wrk(server.url + "/api/runs?limit=20", args.seconds, args.connections,
-                      args.wrk_threads)
-            top["cores"] = (server.cpu_seconds() - cpu) / (top["duration_us"] / 1e6)
-            loads[engine]["top"] = top
+            loads[engine] = {"load": os.getloadavg()[0]}
+            if "submit" in parts:
+                log(f"{engine}: {args.seconds} s of submissions at {args.connections} connections")
+                loads[engine] = submissions(server, games_lua, args)
+            if "top" in parts:
+                log(f"{engine}: {args.seconds} s of GET /api/runs?limit=20")
+                cpu = server.cpu_seconds()
+                top = wrk(server.url + "/api/runs?limit=20", args.seconds, args.connections,
+                          args.wrk_threads)
+                top["cores"] = (server.cpu_seconds() - cpu) / (top["duration_us"] / 1e6)
+                loads[engine]["top"] = top
             loads[engine]["rss"] = server.status("VmHWM")
             server.stop()
             servers.remove(server)
-        million = store_of_runs(binary, folder, args.runs, pg, args.seconds, args.connections,
-                                args.wrk_threads)
+        million = {}
+        if "million" in parts:
+            million = store_of_runs(binary, folder, args.runs, "sqlite" in engines, pg,
+                                    args.seconds, args.connections, args.wrk_threads)
     finally:
         for server in servers:
             server.stop()
@@ -440,23 +458,25 @@ def main():
             pg.stop()
         shutil.rmtree(folder, ignore_errors=True)
 
-    sqlite_rate = loads["SQLite"]["rate"]
+    sqlite_rate = loads.get("SQLite", {}).get("rate", 0)
     for engine, f in loads.items():
         goal = (f">= {GOALS['submit']:,}/s, p99 <= {GOALS['submit_p99_ms']} ms"
                 if engine == "SQLite" else
                 f">= {sqlite_rate / GOALS['postgresql']:,.0f}/s (SQLite's / 1.5)")
-        rows.append((f"{engine}: verified submissions at {args.connections} connections",
-                     f"{f['rate']:,.0f}/s, p50 {ms(f['p50_us'])}, p99 {ms(f['p99_us'])} "
-                     f"({f['bad_status']} refused, {f['stored']:,} runs stored)", goal))
-        rows.append((f"{engine}: where a submission's time goes",
-                     f"play {f.get('verify_ms', 0):.1f} ms (with the wait for a core), store "
-                     f"{f.get('store_ms', 0):.1f} ms; the server used {f['cores']:.1f} cores, "
-                     f"its busiest thread {f['busiest']:.2f}",
-                     ""))
-        t = f["top"]
-        rows.append((f"{engine}: GET /api/runs?limit=20 at {args.connections} connections",
-                     f"{t['rate']:,.0f}/s, p50 {ms(t['p50_us'])}, p99 {ms(t['p99_us'])}; "
-                     f"the server used {t['cores']:.1f} cores", f">= {GOALS['top']:,}/s"))
+        if "rate" in f:
+            rows.append((f"{engine}: verified submissions at {args.connections} connections",
+                         f"{f['rate']:,.0f}/s, p50 {ms(f['p50_us'])}, p99 {ms(f['p99_us'])} "
+                         f"({f['bad_status']} refused, {f['stored']:,} runs stored)", goal))
+            rows.append((f"{engine}: where a submission's time goes",
+                         f"play {f.get('verify_ms', 0):.1f} ms (with the wait for a core), store "
+                         f"{f.get('store_ms', 0):.1f} ms; the server used {f['cores']:.1f} cores, "
+                         f"its busiest thread {f['busiest']:.2f}",
+                         ""))
+        if "top" in f:
+            t = f["top"]
+            rows.append((f"{engine}: GET /api/runs?limit=20 at {args.connections} connections",
+                         f"{t['rate']:,.0f}/s, p50 {ms(t['p50_us'])}, p99 {ms(t['p99_us'])}; "
+                         f"the server used {t['cores']:.1f} cores", f">= {GOALS['top']:,}/s"))
         rows.append((f"{engine}: the server's peak memory (VmHWM)",
                      f"{f['rss'] / 2**20:.0f} MB", f"<= {GOALS['memory_mb']} MB"))
     for engine, (times, seen, top, rss) in million.items():
@@ -468,8 +488,9 @@ def main():
                      f"{top['rate']:,.0f}/s, p50 {ms(top['p50_us'])}, p99 {ms(top['p99_us'])}",
                      f">= {GOALS['top']:,}/s"))
     width = max(len(r[0]) for r in rows)
+    first = next(iter(loads.values()), {"load": os.getloadavg()[0]})
     print(f"zendrak-hall on 127.0.0.1, {os.cpu_count()} cores, load before the submissions "
-          f"{loads['SQLite']['load']:.1f}; {args.seconds} s each, wrk -t {args.wrk_threads}")
+          f"{first['load']:.1f}; {args.seconds} s each, wrk -t {args.wrk_threads}")
     print(f"| {'What'.ljust(width)} | Figure | Goal |")
     print(f"|{'-' * (width + 2)}|---|---|")
     for what, figure, goal in rows:

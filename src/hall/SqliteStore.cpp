@@ -482,6 +482,7 @@ class SqliteStore : public Store {
     // After each of the writer's commits, with the pages now in the log.
     static int logGrew(void* self, sqlite3*, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(self);
+        store->logPages_ = pages;
         if (pages >= kCheckpointPages) {
             {
                 const std::lock_guard<std::mutex> hold(store->checkLock_);
@@ -506,6 +507,39 @@ class SqliteStore : public Store {
             // fails (busy, a full disk) leaves the log as it was, for the next.
             sqlite3_wal_checkpoint_v2(checker_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                       nullptr);
+            copied_ = true;
+        }
+    }
+
+    // The log starts over from its beginning only when a write begins with all of it copied
+    // into the file. Under a steady load the checkpointer never catches up with the writer, so
+    // the log would grow without end, and each commit's sync, growing the file, would cost
+    // the file system's journal too. Once the checkpointer has copied most of it, the writer
+    // copies the few pages since (between two batches, every submission answered): the next
+    // write then overwrites the log from its start.
+    void restartLog() {
+        if (logPages_ < kCheckpointPages || !copied_.exchange(false)) {
+            return;
+        }
+        sqlite3_wal_checkpoint_v2(writer_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+    }
+
+    // The batch's submissions in one transaction: each's result, or false when the
+    // transaction failed (nothing of it is stored).
+    bool commit(std::deque<Job>& batch, std::size_t first, std::size_t end,
+                std::vector<SubmitResult>& results, std::exception_ptr& failure) {
+        try {
+            step(*writer_, "BEGIN IMMEDIATE");
+            for (std::size_t i = first; i < end; ++i) {
+                results[i] = submitOne(*batch[i].submission);
+            }
+            step(*writer_, "COMMIT");
+            return true;
+        } catch (const StoreError&) {
+            failure = std::current_exception();
+            sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
         }
     }
 
@@ -522,26 +556,18 @@ class SqliteStore : public Store {
             }
             std::vector<SubmitResult> results(batch.size());
             std::vector<std::exception_ptr> failures(batch.size());
-            try {
-                step(*writer_, "BEGIN IMMEDIATE");
-                for (std::size_t i = 0; i < batch.size(); ++i) {
-                    step(*writer_, "SAVEPOINT one");
-                    try {
-                        results[i] = submitOne(*batch[i].submission);
-                        step(*writer_, "RELEASE one");
-                    } catch (const StoreError&) {
-                        failures[i] = std::current_exception();
-                        step(*writer_, "ROLLBACK TO one");
-                        step(*writer_, "RELEASE one");
+            // All in one transaction; when that fails, each in one of its own, so that one
+            // submission's failure is its own (a savepoint each would copy every page each
+            // touches into a statement journal first).
+            std::exception_ptr failure;
+            if (!commit(batch, 0, batch.size(), results, failure)) {
+                if (batch.size() == 1) {
+                    failures[0] = failure;
+                } else {
+                    for (std::size_t i = 0; i < batch.size(); ++i) {
+                        commit(batch, i, i + 1, results, failures[i]);
                     }
                 }
-                step(*writer_, "COMMIT");
-            } catch (const StoreError&) {
-                sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                for (Job& job : batch) {
-                    job.result.set_exception(std::current_exception());
-                }
-                continue;
             }
             bool added = false;
             for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -560,6 +586,7 @@ class SqliteStore : public Store {
                     batch[i].result.set_value(std::move(results[i]));
                 }
             }
+            restartLog();
         }
     }
 
@@ -582,12 +609,23 @@ class SqliteStore : public Store {
     std::condition_variable checkReady_;
     bool logFull_ = false;
     bool closing_ = false;
+    std::atomic<bool> copied_{false}; // the checkpointer has copied the log since restartLog
+    int logPages_ = 0;                // the writer's thread only
     std::thread checkThread_;
 };
 
 } // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    // SQLite counts the memory it takes under one mutex for all connections by default: with
+    // a connection for each reading thread and the writer, every allocation waited for it.
+    static const bool kConfigured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    if (!kConfigured) {
+        throw StoreError("SQLite cannot start");
+    }
     return std::make_unique<SqliteStore>(path);
 }
 
