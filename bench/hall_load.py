@@ -288,29 +288,33 @@ def submissions(server, games_lua, args):
     return figures
 
 
-# Runs of one stand-in replay with the scores of real games (multiples of 50 from -40,000 to 0,
-# so that many share one), received a microsecond apart; then the runs to time: the first
-# place, the last, and some between.
-FILL_REPLAY = "INSERT INTO replays (id, text, received_us) VALUES ('fill', 'zendrak replay 1', 0)"
-FILL = ("{prefix}INSERT INTO runs (id, replay_id, game, name, score, level, speed, keys, paced_ns,"
-        " timed, received_us) SELECT {id}, 'fill', i, 'Filler', -50 * ({random} % 800),"
-        " 1 + {random} % 20, 'I', 5000, 30000000000, 0, 1000000 + i FROM {series}")
+# A thousand stand-in replays, then runs of them with the scores of real games (multiples of 50
+# from -40,000 to 0, so that many share one), received a microsecond apart.
+FILL_REPLAYS = ("{prefix}INSERT INTO replays (id, text, received_us) SELECT {hex}, 'zendrak replay 1',"
+                " i FROM {series}")
+FILL = ("{prefix}INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns,"
+        " timed, received_us) SELECT (SELECT MIN(key) FROM replays) + i % 1000, 1 + i / 1000,"
+        " 'Filler', -50 * ({random} % 800), 1 + {random} % 20, 'I', 5000, 30000000000, 0,"
+        " 1000000 + i FROM {series}")
 # The store keeps the runs at each score beside the runs (schema 2).
 RECOUNT = ["DELETE FROM score_counts",
            "INSERT INTO score_counts (score, runs) SELECT score, COUNT(*) FROM runs GROUP BY score"]
-SAMPLE = ["SELECT id FROM runs ORDER BY score DESC, received_us, id LIMIT 1",
-          "SELECT id FROM runs ORDER BY score, received_us DESC, id DESC LIMIT 1",
-          "SELECT id FROM runs ORDER BY random() LIMIT 48"]
+# The runs to time: the first place, the last, and some between.
+RUN_ID = ("SELECT p.id || CASE WHEN u.game = 1 THEN '' ELSE '-' || u.game END"
+          " FROM runs u JOIN replays p ON p.key = u.replay")
+SAMPLE = [RUN_ID + " ORDER BY u.score DESC, u.received_us, u.replay, u.game LIMIT 1",
+          RUN_ID + " ORDER BY u.score, u.received_us DESC, u.replay DESC, u.game DESC LIMIT 1",
+          RUN_ID + " ORDER BY random() LIMIT 48"]
 
 
 def fill_sqlite(path, runs):
     db = sqlite3.connect(path)
     with db:
-        db.execute(FILL_REPLAY)
-        db.execute(FILL.format(
-            prefix=("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                    f" WHERE i < {runs}) "),
-            id="lower(hex(randomblob(32)))", random="abs(random())", series="n"))
+        series = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+        db.execute(FILL_REPLAYS.format(prefix=series.format(999), hex="printf('%064x', i)",
+                                       series="n"))
+        db.execute(FILL.format(prefix=series.format(runs - 1), random="abs(random())",
+                               series="n"))
         if db.execute("SELECT 1 FROM sqlite_master WHERE name = 'score_counts'").fetchone():
             for query in RECOUNT:
                 db.execute(query)
@@ -320,10 +324,10 @@ def fill_sqlite(path, runs):
 
 
 def fill_postgres(pg, database, runs):
-    pg.sql(database, FILL_REPLAY)
-    pg.sql(database, FILL.format(prefix="", id="md5(i::text) || md5(random()::text)",
-                                 random="floor(random() * 1e9)::bigint",
-                                 series=f"generate_series(1, {runs}) AS i"))
+    pg.sql(database, FILL_REPLAYS.format(prefix="", hex="lpad(to_hex(i), 64, '0')",
+                                         series="generate_series(0, 999) AS i"))
+    pg.sql(database, FILL.format(prefix="", random="floor(random() * 1e9)::bigint",
+                                 series=f"generate_series(0, {runs - 1}) AS i"))
     if pg.sql(database, "SELECT to_regclass('score_counts') IS NOT NULL").strip() == "t":
         pg.sql(database, "; ".join(RECOUNT))
     pg.sql(database, "ANALYZE runs")

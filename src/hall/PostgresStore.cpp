@@ -42,18 +42,19 @@ class Result {
     }
     StoredRun run(int row) const {
         StoredRun r;
-        r.id = text(row, 0);
-        r.replayId = text(row, 1);
-        r.game = static_cast<int>(integer(row, 2));
-        r.run.name = text(row, 3);
-        r.run.score = integer(row, 4);
-        r.run.level = integer(row, 5);
-        const std::string speed = text(row, 6);
+        r.replayId = text(row, 0);
+        r.game = static_cast<int>(integer(row, 1));
+        r.id = runId(r.replayId, r.game);
+        r.run.name = text(row, 2);
+        r.run.score = integer(row, 3);
+        r.run.level = integer(row, 4);
+        const std::string speed = text(row, 5);
         r.run.speed = speed.empty() ? '?' : speed[0];
-        r.run.keys = static_cast<std::uint64_t>(integer(row, 7));
-        r.run.pacedNs = integer(row, 8);
-        r.timed = integer(row, 9) != 0;
-        r.receivedUs = integer(row, 10);
+        r.run.keys = static_cast<std::uint64_t>(integer(row, 6));
+        r.run.pacedNs = integer(row, 7);
+        r.timed = integer(row, 8) != 0;
+        r.receivedUs = integer(row, 9);
+        r.replayKey = integer(row, 10);
         return r;
     }
 
@@ -171,7 +172,7 @@ class PostgresStore : public Store {
     std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
         return with([&](PGconn* c) {
             std::vector<std::string> params;
-            std::string query = std::string("SELECT ") + sql::kRunColumns + " FROM runs" +
+            std::string query = std::string("SELECT ") + sql::kRunColumns + sql::kRunsJoined +
                                 where(filter, params) + sql::kOrder;
             params.push_back(str(limit));
             query += " LIMIT $" + std::to_string(params.size());
@@ -194,14 +195,19 @@ class PostgresStore : public Store {
                 return exec(c, sql::kCountAll).integer(0, 0);
             }
             std::vector<std::string> params;
-            const std::string query = "SELECT COUNT(*) FROM runs" + where(filter, params);
+            const std::string query = "SELECT COUNT(*) FROM runs u" + where(filter, params);
             return exec(c, query, params).integer(0, 0);
         });
     }
 
     std::optional<StoredRun> run(const std::string& id) override {
+        std::string replayId;
+        int game = 0;
+        if (!splitRunId(id, replayId, game)) {
+            return std::nullopt;
+        }
         return with([&](PGconn* c) -> std::optional<StoredRun> {
-            const Result r = exec(c, sql::kRun, {id});
+            const Result r = exec(c, sql::kRun, {replayId, std::to_string(game)});
             if (r.rows() == 0) {
                 return std::nullopt;
             }
@@ -211,7 +217,10 @@ class PostgresStore : public Store {
 
     std::int64_t place(const StoredRun& r) override {
         return with([&](PGconn* c) {
-            return exec(c, sql::kPlace, {str(r.run.score), str(r.receivedUs), r.id}).integer(0, 0) +
+            return exec(c, sql::kPlace,
+                        {str(r.run.score), str(r.receivedUs), str(r.replayKey),
+                         std::to_string(r.game)})
+                       .integer(0, 0) +
                    1;
         });
     }
@@ -266,7 +275,7 @@ class PostgresStore : public Store {
     static void migrate(PGconn* c) {
         exec(c, sql::kSchemaTable);
         const std::int64_t version = exec(c, sql::kSchemaVersion).integer(0, 0);
-        const auto& steps = migrations();
+        const std::vector<std::string> steps = migrations(Engine::postgresql);
         if (version > static_cast<std::int64_t>(steps.size())) {
             throw StoreError("the store's schema is version " + std::to_string(version) +
                              ", newer than this program's " + std::to_string(steps.size()));
@@ -294,11 +303,11 @@ class PostgresStore : public Store {
         std::string clause;
         if (filter.speed) {
             params.emplace_back(1, *filter.speed);
-            clause += " WHERE speed = $" + std::to_string(params.size());
+            clause += " WHERE u.speed = $" + std::to_string(params.size());
         }
         if (filter.name) {
             params.push_back(*filter.name);
-            clause += (clause.empty() ? " WHERE" : " AND") + std::string(" name = $") +
+            clause += (clause.empty() ? " WHERE" : " AND") + std::string(" u.name = $") +
                       std::to_string(params.size());
         }
         return clause;
@@ -327,23 +336,24 @@ class PostgresStore : public Store {
             return result;
         }
         const std::int64_t received = s.runs.empty() ? 0 : s.runs.front().receivedUs;
-        if (exec(c, std::string(sql::kInsertReplay) + " ON CONFLICT DO NOTHING",
-                 {s.replayId, s.text, str(received)})
-                .changed() == 0) {
+        const Result inserted = exec(c, sql::kInsertReplay, {s.replayId, s.text, str(received)});
+        if (inserted.rows() == 0) {
             // Another server took the same replay a moment ago: it is there once committed.
             result.outcome = Outcome::alreadyThere;
             result.runs = runsOf(c, s.replayId);
             return result;
         }
-        for (const StoredRun& r : s.runs) {
+        const std::string key = inserted.text(0, 0);
+        result.runs = s.runs;
+        for (StoredRun& r : result.runs) {
+            r.replayKey = inserted.integer(0, 0);
             exec(c, sql::kInsertRun,
-                 {r.id, r.replayId, std::to_string(r.game), r.run.name, str(r.run.score),
-                  str(r.run.level), std::string(1, r.run.speed), std::to_string(r.run.keys),
-                  str(r.run.pacedNs), r.timed ? "1" : "0", str(r.receivedUs)});
+                 {key, std::to_string(r.game), r.run.name, str(r.run.score), str(r.run.level),
+                  std::string(1, r.run.speed), std::to_string(r.run.keys), str(r.run.pacedNs),
+                  r.timed ? "1" : "0", str(r.receivedUs)});
             exec(c, sql::kCountScore, {str(r.run.score)});
         }
         result.outcome = Outcome::stored;
-        result.runs = s.runs;
         return result;
     }
 

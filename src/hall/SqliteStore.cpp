@@ -16,6 +16,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -95,9 +96,9 @@ class Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int i, const std::string& text) {
-        check(sqlite3_bind_text(st_, i, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT));
+    // The text is not copied: it must outlive the statement's step.
+    Statement& bind(int i, std::string_view text) {
+        check(sqlite3_bind_text(st_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
     Statement& bind(int i, std::int64_t value) {
@@ -124,18 +125,19 @@ class Statement {
     }
     StoredRun run() {
         StoredRun r;
-        r.id = text(0);
-        r.replayId = text(1);
-        r.game = static_cast<int>(integer(2));
-        r.run.name = text(3);
-        r.run.score = integer(4);
-        r.run.level = integer(5);
-        const std::string speed = text(6);
+        r.replayId = text(0);
+        r.game = static_cast<int>(integer(1));
+        r.id = runId(r.replayId, r.game);
+        r.run.name = text(2);
+        r.run.score = integer(3);
+        r.run.level = integer(4);
+        const std::string speed = text(5);
         r.run.speed = speed.empty() ? '?' : speed[0];
-        r.run.keys = static_cast<std::uint64_t>(integer(7));
-        r.run.pacedNs = integer(8);
-        r.timed = integer(9) != 0;
-        r.receivedUs = integer(10);
+        r.run.keys = static_cast<std::uint64_t>(integer(6));
+        r.run.pacedNs = integer(7);
+        r.timed = integer(8) != 0;
+        r.receivedUs = integer(9);
+        r.replayKey = integer(10);
         return r;
     }
 
@@ -174,7 +176,7 @@ void migrate(Db& db) {
             version = st.integer(0);
         }
     }
-    const auto& steps = migrations();
+    const std::vector<std::string> steps = migrations(Engine::sqlite);
     if (version > static_cast<std::int64_t>(steps.size())) {
         throw StoreError("the store's schema is version " + std::to_string(version) +
                          ", newer than this program's " + std::to_string(steps.size()));
@@ -192,28 +194,37 @@ void migrate(Db& db) {
     }
 }
 
-void insertRuns(Db& db, const Submission& s) {
-    Statement(db, sql::kInsertReplay)
-        .bind(1, s.replayId)
-        .bind(2, s.text)
-        .bind(3, s.runs.empty() ? 0 : s.runs.front().receivedUs)
-        .step();
-    for (const StoredRun& r : s.runs) {
+// The replay and its runs, new to the store: the runs as stored (with the replay's number).
+std::vector<StoredRun> insertRuns(Db& db, const Submission& s) {
+    std::int64_t key = 0;
+    {
+        Statement st(db, sql::kInsertReplay);
+        st.bind(1, s.replayId)
+            .bind(2, s.text)
+            .bind(3, s.runs.empty() ? 0 : s.runs.front().receivedUs);
+        if (!st.step()) {
+            throw StoreError("the replay " + s.replayId + " is stored already");
+        }
+        key = st.integer(0);
+    }
+    std::vector<StoredRun> stored = s.runs;
+    for (StoredRun& r : stored) {
+        r.replayKey = key;
         Statement(db, sql::kInsertRun)
-            .bind(1, r.id)
-            .bind(2, r.replayId)
-            .bind(3, static_cast<std::int64_t>(r.game))
-            .bind(4, r.run.name)
-            .bind(5, r.run.score)
-            .bind(6, r.run.level)
-            .bind(7, std::string(1, r.run.speed))
-            .bind(8, static_cast<std::int64_t>(r.run.keys))
-            .bind(9, r.run.pacedNs)
-            .bind(10, static_cast<std::int64_t>(r.timed ? 1 : 0))
-            .bind(11, r.receivedUs)
+            .bind(1, key)
+            .bind(2, static_cast<std::int64_t>(r.game))
+            .bind(3, r.run.name)
+            .bind(4, r.run.score)
+            .bind(5, r.run.level)
+            .bind(6, std::string_view(&r.run.speed, 1))
+            .bind(7, static_cast<std::int64_t>(r.run.keys))
+            .bind(8, r.run.pacedNs)
+            .bind(9, static_cast<std::int64_t>(r.timed ? 1 : 0))
+            .bind(10, r.receivedUs)
             .step();
         Statement(db, sql::kCountScore).bind(1, r.run.score).step();
     }
+    return stored;
 }
 
 void makeFolders(const std::string& path) {
@@ -227,11 +238,11 @@ void makeFolders(const std::string& path) {
 std::string whereClause(const RunFilter& filter, int& next) {
     std::string where;
     if (filter.speed) {
-        where += " WHERE speed = $" + std::to_string(next++);
+        where += " WHERE u.speed = $" + std::to_string(next++);
     }
     if (filter.name) {
-        where +=
-            (where.empty() ? " WHERE" : " AND") + std::string(" name = $") + std::to_string(next++);
+        where += (where.empty() ? " WHERE" : " AND") + std::string(" u.name = $") +
+                 std::to_string(next++);
     }
     return where;
 }
@@ -256,10 +267,10 @@ const FilteredQueries& filteredQueries() {
             }
             int next = 1;
             const std::string where = whereClause(filter, next);
-            q.top[k] = std::string("SELECT ") + sql::kRunColumns + " FROM runs" + where +
+            q.top[k] = std::string("SELECT ") + sql::kRunColumns + sql::kRunsJoined + where +
                        sql::kOrder + " LIMIT $" + std::to_string(next) + " OFFSET $" +
                        std::to_string(next + 1);
-            q.count[k] = "SELECT COUNT(*) FROM runs" + where;
+            q.count[k] = "SELECT COUNT(*) FROM runs u" + where;
         }
         return q;
     }();
@@ -273,7 +284,7 @@ int filterKind(const RunFilter& filter) {
 void bindFilter(Statement& st, const RunFilter& filter) {
     int i = 1;
     if (filter.speed) {
-        st.bind(i++, std::string(1, *filter.speed));
+        st.bind(i++, std::string_view(&*filter.speed, 1));
     }
     if (filter.name) {
         st.bind(i++, *filter.name);
@@ -391,9 +402,14 @@ class SqliteStore : public Store {
     }
 
     std::optional<StoredRun> run(const std::string& id) override {
+        std::string replayId;
+        int game = 0;
+        if (!splitRunId(id, replayId, game)) {
+            return std::nullopt;
+        }
         return withReader([&](Db& db) -> std::optional<StoredRun> {
             Statement st(db, sql::kRun);
-            st.bind(1, id);
+            st.bind(1, replayId).bind(2, static_cast<std::int64_t>(game));
             if (st.step()) {
                 return st.run();
             }
@@ -404,7 +420,10 @@ class SqliteStore : public Store {
     std::int64_t place(const StoredRun& run) override {
         return withReader([&](Db& db) {
             Statement st(db, sql::kPlace);
-            st.bind(1, run.run.score).bind(2, run.receivedUs).bind(3, run.id);
+            st.bind(1, run.run.score)
+                .bind(2, run.receivedUs)
+                .bind(3, run.replayKey)
+                .bind(4, static_cast<std::int64_t>(run.game));
             // (SQLite numbers $1 once however often it stands.)
             return (st.step() ? st.integer(0) : 0) + 1;
         });
@@ -426,7 +445,8 @@ class SqliteStore : public Store {
         withReader([&](Db& db) {
             Statement st(db, sql::kAllReplays);
             while (st.step()) {
-                visit(st.text(1), runsOfReplay(db, st.text(0)));
+                const std::string replayId = st.text(0);
+                visit(st.text(1), runsOfReplay(db, replayId));
             }
             return 0;
         });
@@ -470,9 +490,8 @@ class SqliteStore : public Store {
             }
             Statement(db, sql::kUseToken).bind(1, s.nonce).bind(2, s.replayId).step();
         }
-        insertRuns(db, s);
         result.outcome = Outcome::stored;
-        result.runs = s.runs;
+        result.runs = insertRuns(db, s);
         return result;
     }
 
