@@ -1,11 +1,18 @@
 // The shared store: PostgreSQL through libpq, so that several servers keep one table. Each
 // request takes a connection from a pool; each submission is one transaction, and the unique
-// keys settle two servers taking the same replay or token at once.
+// keys settle two servers taking the same replay or token at once. A connection of its own
+// listens for the table's changes (a trigger notifies them, whoever writes), so that the
+// server keeps the table's top until the next.
 
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "hall/Crypto.h"
@@ -92,9 +99,16 @@ std::string str(std::int64_t v) {
 
 class PostgresStore : public Store {
     Connection connect() {
-        // The URI's own settings come after, and win.
-        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-        const char* values[] = {"2", "zendrak-hall", conninfo_.c_str(), nullptr};
+        // The URI's own settings come after, and win. Keepalives: the listening connection
+        // waits on its socket for long, and must learn soon that a database is gone.
+        const char* keys[] = {"connect_timeout",
+                              "application_name",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "dbname",
+                              nullptr};
+        const char* values[] = {"2", "zendrak-hall", "5", "1", "3", conninfo_.c_str(), nullptr};
         Connection c(PQconnectdbParams(keys, values, 1));
         if (!c || PQstatus(c.get()) != CONNECTION_OK) {
             std::string why = c ? PQerrorMessage(c.get()) : "out of memory";
@@ -153,6 +167,35 @@ class PostgresStore : public Store {
         }
         exec(c.get(), "SELECT pg_advisory_unlock($1)", {str(kMigrationLock)});
         give(std::move(c));
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            throw StoreError("no pipe for the listening thread");
+        }
+        wake_ = ends[0];
+        waker_ = ends[1];
+        listener_ = std::thread([this] { listen(); });
+    }
+
+    ~PostgresStore() override {
+        closing_ = true;
+        const char byte = 0;
+        [[maybe_unused]] const auto n = ::write(waker_, &byte, 1);
+        listener_.join();
+        ::close(wake_);
+        ::close(waker_);
+    }
+
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    // Moves on at each change to the runs that the listening connection is told of, at each
+    // submission this server stored (before it is answered), and each time that connection
+    // is made again; none while it is lost, when nothing may be kept.
+    std::optional<std::uint64_t> version() override {
+        if (!listening_.load()) {
+            return std::nullopt;
+        }
+        return version_.load();
     }
 
     SubmitResult submit(const Submission& s) override {
@@ -161,6 +204,9 @@ class PostgresStore : public Store {
             try {
                 SubmitResult result = submitIn(c, s);
                 exec(c, result.outcome == Outcome::stored ? "COMMIT" : "ROLLBACK");
+                if (result.outcome == Outcome::stored) {
+                    ++version_; // the notice comes a moment later: the client reads at once
+                }
                 return result;
             } catch (...) {
                 PQclear(PQexec(c, "ROLLBACK"));
@@ -272,6 +318,52 @@ class PostgresStore : public Store {
     }
 
   private:
+    // Until closing: LISTEN on a connection of its own, and each notice moves the version on.
+    // A lost connection is made again every half second, the top not kept meanwhile.
+    void listen() {
+        Connection c;
+        while (!closing_) {
+            if (!c) {
+                try {
+                    c = connect();
+                    exec(c.get(), "LISTEN zendrak_runs");
+                    ++version_; // what changed while it was lost
+                    listening_ = true;
+                } catch (const StoreError&) {
+                    c.reset();
+                    wait(500);
+                    continue;
+                }
+            }
+            const int socket = PQsocket(c.get());
+            if (socket >= 0 && (!wait(-1, socket) || closing_)) {
+                continue;
+            }
+            bool told = false;
+            const bool read = socket >= 0 && PQconsumeInput(c.get()) == 1;
+            while (PGnotify* notice = PQnotifies(c.get())) {
+                PQfreemem(notice);
+                told = true;
+            }
+            if (told) {
+                ++version_;
+            }
+            if (!read || PQstatus(c.get()) != CONNECTION_OK) {
+                listening_ = false;
+                c.reset();
+            }
+        }
+        listening_ = false;
+    }
+
+    // Waits for the socket to be readable (true) or the store to close or the time to pass
+    // (false); -1 ms for no end.
+    bool wait(int ms, int socket = -1) {
+        pollfd fds[2] = {{wake_, POLLIN, 0}, {socket, POLLIN, 0}};
+        const int n = ::poll(fds, socket >= 0 ? 2 : 1, ms);
+        return n > 0 && socket >= 0 && fds[1].revents != 0;
+    }
+
     static void migrate(PGconn* c) {
         exec(c, sql::kSchemaTable);
         const std::int64_t version = exec(c, sql::kSchemaVersion).integer(0, 0);
@@ -361,6 +453,12 @@ class PostgresStore : public Store {
     std::string secret_;
     std::mutex lock_;
     std::vector<Connection> pool_;
+    std::atomic<std::uint64_t> version_{0};
+    std::atomic<bool> listening_{false};
+    std::atomic<bool> closing_{false};
+    int wake_ = -1; // the pipe that wakes the listening thread to close
+    int waker_ = -1;
+    std::thread listener_;
 };
 
 } // namespace
