@@ -361,6 +361,15 @@ def store_of_runs(binary, folder, runs, sqlite, pg, seconds, connections, wrk_th
         Server(binary, url, folder, "million-pg-schema").stop()
         log(f"filling PostgreSQL with {runs:,} runs")
         ids = fill_postgres(pg, "million", runs)
+        # Right after the load, before autovacuum has been through the table: counting the
+        # runs at a score visits each one's row; then as autovacuum leaves it.
+        server = Server(binary, url, folder, "million-pg-loaded")
+        try:
+            times, seen = places(server, ids)
+            results["PostgreSQL, before its vacuum"] = times, seen, None, server.status("VmHWM")
+        finally:
+            server.stop()
+        pg.sql("million", "VACUUM runs")
         results["PostgreSQL"] = read_runs(binary, url, folder, "million-pg", ids, seconds,
                                           connections, wrk_threads)
     return results
@@ -488,6 +497,8 @@ def main():
                      f"p50 {statistics.median(times):.1f} ms, max {max(times):.1f} ms "
                      f"(places {min(seen):,} to {max(seen):,}); {rss / 2**20:.0f} MB",
                      f"<= {GOALS['place_ms']} ms"))
+        if top is None:
+            continue
         rows.append((f"{engine}: GET /api/runs?limit=20, {args.runs:,} runs stored",
                      f"{top['rate']:,.0f}/s, p50 {ms(top['p50_us'])}, p99 {ms(top['p99_us'])}",
                      f">= {GOALS['top']:,}/s"))

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "hall/Crypto.h"
@@ -69,15 +70,8 @@ class Result {
     std::unique_ptr<PGresult, ResultEnd> r_;
 };
 
-// Runs the SQL with its parameters as text; throws StoreError with the server's words.
-Result exec(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const std::string& p : params) {
-        values.push_back(p.c_str());
-    }
-    PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0);
+// The result, or StoreError with the server's words.
+Result check(PGconn* c, PGresult* r) {
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         std::string why = PQresultErrorMessage(r);
@@ -91,6 +85,51 @@ Result exec(PGconn* c, const std::string& sql, const std::vector<std::string>& p
         throw StoreError("PostgreSQL: " + why);
     }
     return Result(r);
+}
+
+// Runs the SQL with its parameters as text; throws StoreError with the server's words.
+Result exec(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const std::string& p : params) {
+        values.push_back(p.c_str());
+    }
+    return check(c, PQexecParams(c, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                                 values.data(), nullptr, nullptr, 0));
+}
+
+// A pooled connection and the constant queries prepared on it (parsed and planned once).
+struct Link {
+    Connection conn;
+    std::unordered_map<const char*, std::string> prepared;
+    PGconn* get() const { return conn.get(); }
+};
+
+Result exec(Link& l, const std::string& sql, const std::vector<std::string>& params = {}) {
+    return exec(l.get(), sql, params);
+}
+
+// The name of one of the constant queries (the same pointer each time), prepared on l.
+const std::string& prepared(Link& l, const char* sql) {
+    auto it = l.prepared.find(sql);
+    if (it == l.prepared.end()) {
+        const std::string name = "zendrak_" + std::to_string(l.prepared.size());
+        check(l.get(), PQprepare(l.get(), name.c_str(), sql, 0, nullptr));
+        it = l.prepared.emplace(sql, name).first;
+    }
+    return it->second;
+}
+
+// One of the constant queries, prepared once for the connection.
+Result exec(Link& l, const char* sql, const std::vector<std::string>& params = {}) {
+    const std::string& name = prepared(l, sql);
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const std::string& p : params) {
+        values.push_back(p.c_str());
+    }
+    return check(l.get(), PQexecPrepared(l.get(), name.c_str(), static_cast<int>(params.size()),
+                                         values.data(), nullptr, nullptr, 0));
 }
 
 std::string str(std::int64_t v) {
@@ -121,14 +160,14 @@ class PostgresStore : public Store {
         return c;
     }
 
-    void give(Connection c) {
+    void give(std::unique_ptr<Link> c) {
         const std::lock_guard<std::mutex> hold(lock_);
         pool_.push_back(std::move(c));
     }
 
     // Runs f on a pooled connection; one that broke is dropped, not given back.
     template <class F> auto with(F&& f) {
-        Connection c;
+        std::unique_ptr<Link> c;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             if (!pool_.empty()) {
@@ -137,15 +176,16 @@ class PostgresStore : public Store {
             }
         }
         if (!c) {
-            c = connect();
+            c = std::make_unique<Link>(Link{connect(), {}});
         }
         try {
-            auto result = f(c.get());
+            auto result = f(*c);
             give(std::move(c));
             return result;
         } catch (const StoreError&) {
-            if (PQstatus(c.get()) == CONNECTION_OK &&
-                PQtransactionStatus(c.get()) == PQTRANS_IDLE) {
+            if (PQstatus(c->get()) == CONNECTION_OK &&
+                PQtransactionStatus(c->get()) == PQTRANS_IDLE &&
+                PQpipelineStatus(c->get()) == PQ_PIPELINE_OFF) {
                 give(std::move(c));
             }
             throw;
@@ -166,7 +206,7 @@ class PostgresStore : public Store {
             throw;
         }
         exec(c.get(), "SELECT pg_advisory_unlock($1)", {str(kMigrationLock)});
-        give(std::move(c));
+        give(std::make_unique<Link>(Link{std::move(c), {}}));
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
             throw StoreError("no pipe for the listening thread");
@@ -199,7 +239,14 @@ class PostgresStore : public Store {
     }
 
     SubmitResult submit(const Submission& s) override {
-        return with([&](PGconn* c) {
+        return with([&](Link& c) {
+            if (s.nonce.empty()) {
+                SubmitResult result = submitAtOnce(c, s);
+                if (result.outcome == Outcome::stored) {
+                    ++version_;
+                }
+                return result;
+            }
             exec(c, "BEGIN");
             try {
                 SubmitResult result = submitIn(c, s);
@@ -209,14 +256,14 @@ class PostgresStore : public Store {
                 }
                 return result;
             } catch (...) {
-                PQclear(PQexec(c, "ROLLBACK"));
+                PQclear(PQexec(c.get(), "ROLLBACK"));
                 throw;
             }
         });
     }
 
     std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
-        return with([&](PGconn* c) {
+        return with([&](Link& c) {
             std::vector<std::string> params;
             std::string query = std::string("SELECT ") + sql::kRunColumns + sql::kRunsJoined +
                                 where(filter, params) + sql::kOrder;
@@ -234,7 +281,7 @@ class PostgresStore : public Store {
     }
 
     std::int64_t count(const RunFilter& filter) override {
-        return with([&](PGconn* c) {
+        return with([&](Link& c) {
             if (!filter.speed && !filter.name) {
                 // The whole table: the runs at each score, committed with each run, sum to it
                 // (some hundreds of rows, where counting the runs scans them all).
@@ -252,7 +299,7 @@ class PostgresStore : public Store {
         if (!splitRunId(id, replayId, game)) {
             return std::nullopt;
         }
-        return with([&](PGconn* c) -> std::optional<StoredRun> {
+        return with([&](Link& c) -> std::optional<StoredRun> {
             const Result r = exec(c, sql::kRun, {replayId, std::to_string(game)});
             if (r.rows() == 0) {
                 return std::nullopt;
@@ -262,7 +309,7 @@ class PostgresStore : public Store {
     }
 
     std::int64_t place(const StoredRun& r) override {
-        return with([&](PGconn* c) {
+        return with([&](Link& c) {
             return exec(c, sql::kPlace,
                         {str(r.run.score), str(r.receivedUs), str(r.replayKey),
                          std::to_string(r.game)})
@@ -272,7 +319,7 @@ class PostgresStore : public Store {
     }
 
     std::optional<std::string> replayText(const std::string& replayId) override {
-        return with([&](PGconn* c) -> std::optional<std::string> {
+        return with([&](Link& c) -> std::optional<std::string> {
             const Result r = exec(c, sql::kReplayText, {replayId});
             if (r.rows() == 0) {
                 return std::nullopt;
@@ -283,7 +330,7 @@ class PostgresStore : public Store {
 
     void forEachReplay(const std::function<void(const std::string&, const std::vector<StoredRun>&)>&
                            visit) override {
-        with([&](PGconn* c) {
+        with([&](Link& c) {
             exec(c, "BEGIN");
             try {
                 exec(c,
@@ -304,7 +351,7 @@ class PostgresStore : public Store {
                 }
                 exec(c, "COMMIT");
             } catch (...) {
-                PQclear(PQexec(c, "ROLLBACK"));
+                PQclear(PQexec(c.get(), "ROLLBACK"));
                 throw;
             }
             return 0;
@@ -314,7 +361,7 @@ class PostgresStore : public Store {
     std::string secret() override { return secret_; }
 
     bool healthy() override {
-        return with([](PGconn* c) { return exec(c, "SELECT 1").rows() == 1; });
+        return with([](Link& c) { return exec(c, "SELECT 1").rows() == 1; });
     }
 
   private:
@@ -405,7 +452,7 @@ class PostgresStore : public Store {
         return clause;
     }
 
-    static std::vector<StoredRun> runsOf(PGconn* c, const std::string& replayId) {
+    static std::vector<StoredRun> runsOf(Link& c, const std::string& replayId) {
         const Result r = exec(c, sql::kRunsOfReplay, {replayId});
         std::vector<StoredRun> runs;
         for (int i = 0; i < r.rows(); ++i) {
@@ -414,7 +461,88 @@ class PostgresStore : public Store {
         return runs;
     }
 
-    static SubmitResult submitIn(PGconn* c, const Submission& s) {
+    // A submission without a token in one round trip: the replay, its runs and their counts
+    // sent at once in a pipeline, one transaction that commits at its end. A replay there
+    // already (or taken by another server meanwhile) makes its runs' keys collide, and the
+    // whole is rolled back: then it is read as it is stored.
+    static SubmitResult submitAtOnce(Link& c, const Submission& s) {
+        const std::int64_t received = s.runs.empty() ? 0 : s.runs.front().receivedUs;
+        std::vector<std::pair<const char*, std::vector<std::string>>> queries;
+        queries.push_back({sql::kInsertReplay, {s.replayId, s.text, str(received)}});
+        for (const StoredRun& r : s.runs) {
+            queries.push_back(
+                {sql::kInsertRunOf,
+                 {s.replayId, std::to_string(r.game), r.run.name, str(r.run.score),
+                  str(r.run.level), std::string(1, r.run.speed), std::to_string(r.run.keys),
+                  str(r.run.pacedNs), r.timed ? "1" : "0", str(r.receivedUs)}});
+            queries.push_back({sql::kCountScore, {str(r.run.score)}});
+        }
+        for (const auto& [sql, params] : queries) {
+            prepared(c, sql); // before the pipeline, which waits for no answer
+        }
+        PGconn* pg = c.get();
+        if (PQenterPipelineMode(pg) != 1) {
+            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+        }
+        for (const auto& [sql, params] : queries) {
+            std::vector<const char*> values;
+            for (const std::string& p : params) {
+                values.push_back(p.c_str());
+            }
+            if (PQsendQueryPrepared(pg, prepared(c, sql).c_str(), static_cast<int>(values.size()),
+                                    values.data(), nullptr, nullptr, 0) != 1) {
+                throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+            }
+        }
+        if (PQpipelineSync(pg) != 1) {
+            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+        }
+        std::string why;
+        std::int64_t key = 0;
+        for (std::size_t q = 0;; ++q) {
+            PGresult* r = PQgetResult(pg);
+            if (r == nullptr) {
+                if (PQstatus(pg) != CONNECTION_OK) {
+                    throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+                }
+                continue; // the end of one query's results
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (q == 0 && status == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+                key = std::stoll(PQgetvalue(r, 0, 0));
+            }
+            if (status == PGRES_FATAL_ERROR && why.empty()) {
+                why = PQresultErrorMessage(r);
+            }
+            PQclear(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                break;
+            }
+        }
+        if (PQexitPipelineMode(pg) != 1) {
+            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+        }
+        SubmitResult result;
+        if (!why.empty() || key == 0) {
+            result.runs = runsOf(c, s.replayId);
+            if (result.runs.empty()) {
+                while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) {
+                    why.pop_back();
+                }
+                throw StoreError("PostgreSQL: " + why);
+            }
+            result.outcome = Outcome::alreadyThere;
+            return result;
+        }
+        result.outcome = Outcome::stored;
+        result.runs = s.runs;
+        for (StoredRun& r : result.runs) {
+            r.replayKey = key;
+        }
+        return result;
+    }
+
+    static SubmitResult submitIn(Link& c, const Submission& s) {
         SubmitResult result;
         if (exec(c, sql::kFindReplay, {s.replayId}).rows() > 0) {
             result.outcome = Outcome::alreadyThere;
@@ -452,7 +580,7 @@ class PostgresStore : public Store {
     std::string conninfo_;
     std::string secret_;
     std::mutex lock_;
-    std::vector<Connection> pool_;
+    std::vector<std::unique_ptr<Link>> pool_;
     std::atomic<std::uint64_t> version_{0};
     std::atomic<bool> listening_{false};
     std::atomic<bool> closing_{false};

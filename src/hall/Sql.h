@@ -22,6 +22,13 @@ constexpr const char* kInsertReplay =
 constexpr const char* kInsertRun =
     "INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns, timed,"
     " received_us) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
+// The same, keyed by the replay's id (for PostgreSQL's pipeline, which sends it before the
+// replay's number is known).
+constexpr const char* kInsertRunOf =
+    "INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns, timed,"
+    " received_us) SELECT key, CAST($2 AS INTEGER), $3, CAST($4 AS BIGINT),"
+    " CAST($5 AS BIGINT), $6, CAST($7 AS BIGINT), CAST($8 AS BIGINT), CAST($9 AS INTEGER),"
+    " CAST($10 AS BIGINT) FROM replays WHERE id = $1";
 constexpr const char* kRunsOfReplay =
     "SELECT p.id, u.game, u.name, u.score, u.level, u.speed, u.keys, u.paced_ns, u.timed,"
     " u.received_us, u.replay FROM runs u JOIN replays p ON p.key = u.replay WHERE p.id = $1"
@@ -34,12 +41,11 @@ constexpr const char* kCountScore =
     "INSERT INTO score_counts (score, runs) VALUES ($1, 1)"
     " ON CONFLICT (score) DO UPDATE SET runs = score_counts.runs + 1";
 constexpr const char* kCountAll = "SELECT COALESCE(SUM(runs), 0) FROM score_counts";
-// The runs at the scores above, and those before it at its own score (a range of the index
-// runs_by_place).
+// The runs at the scores above, and those before it at its own score: a range of the index
+// runs_by_place (a row value bounds it), read from the index alone.
 constexpr const char* kPlace =
     "SELECT COALESCE((SELECT SUM(runs) FROM score_counts WHERE score > $1), 0) +"
-    " (SELECT COUNT(*) FROM runs WHERE score = $1 AND (received_us < $2 OR"
-    " (received_us = $2 AND (replay < $3 OR (replay = $3 AND game < $4)))))";
+    " (SELECT COUNT(*) FROM runs WHERE score = $1 AND (received_us, replay, game) < ($2, $3, $4))";
 constexpr const char* kReplayText = "SELECT text FROM replays WHERE id = $1";
 constexpr const char* kAllReplays = "SELECT id, text FROM replays ORDER BY key";
 // Best first: by score, then the run received first, then the replay the store took first,

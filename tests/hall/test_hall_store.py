@@ -243,7 +243,7 @@ def a_store_of_schema_2_is_upgraded(hall_binary, zendrak):
         check(done.returncode == 0 and done.stdout == "", f"reverify: {done}")
         with closing(sqlite3.connect(old)) as db:
             check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "integrity_check")
-            check(db.execute("SELECT MAX(version) FROM schema_version").fetchone()[0] == 3,
+            check(db.execute("SELECT MAX(version) FROM schema_version").fetchone()[0] == 4,
                   "schema version")
     shutil.rmtree(folder, ignore_errors=True)
 
