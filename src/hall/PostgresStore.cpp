@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "hall/Crypto.h"
+#include "hall/GroupCommit.h"
 #include "hall/Sql.h"
 #include "hall/Store.h"
 
@@ -214,9 +217,26 @@ class PostgresStore : public Store {
         wake_ = ends[0];
         waker_ = ends[1];
         listener_ = std::thread([this] { listen(); });
+        committer_ = std::make_unique<GroupCommit>(
+            GroupCommit::Steps{
+                [this](const GroupCommit::Batch& batch, std::vector<SubmitResult>& results) {
+                    commit(batch, results);
+                },
+                [this](const std::vector<SubmitResult>& results,
+                       const std::vector<std::exception_ptr>& failures) {
+                    for (std::size_t i = 0; i < results.size(); ++i) {
+                        if (!failures[i] && results[i].outcome == Outcome::stored) {
+                            ++version_; // the notice comes a moment later: the client reads at once
+                            return;
+                        }
+                    }
+                },
+                {}},
+            kCommitters);
     }
 
     ~PostgresStore() override {
+        committer_.reset();
         closing_ = true;
         const char byte = 0;
         [[maybe_unused]] const auto n = ::write(waker_, &byte, 1);
@@ -239,14 +259,10 @@ class PostgresStore : public Store {
     }
 
     SubmitResult submit(const Submission& s) override {
+        if (s.nonce.empty() && s.runs.size() <= kMostBatchedRuns) {
+            return committer_->submit(s);
+        }
         return with([&](Link& c) {
-            if (s.nonce.empty()) {
-                SubmitResult result = submitAtOnce(c, s);
-                if (result.outcome == Outcome::stored) {
-                    ++version_;
-                }
-                return result;
-            }
             exec(c, "BEGIN");
             try {
                 SubmitResult result = submitIn(c, s);
@@ -461,85 +477,169 @@ class PostgresStore : public Store {
         return runs;
     }
 
-    // A submission without a token in one round trip: the replay, its runs and their counts
-    // sent at once in a pipeline, one transaction that commits at its end. A replay there
-    // already (or taken by another server meanwhile) makes its runs' keys collide, and the
-    // whole is rolled back: then it is read as it is stored.
-    static SubmitResult submitAtOnce(Link& c, const Submission& s) {
-        const std::int64_t received = s.runs.empty() ? 0 : s.runs.front().receivedUs;
-        std::vector<std::pair<const char*, std::vector<std::string>>> queries;
-        queries.push_back({sql::kInsertReplay, {s.replayId, s.text, str(received)}});
-        for (const StoredRun& r : s.runs) {
-            queries.push_back(
-                {sql::kInsertRunOf,
-                 {s.replayId, std::to_string(r.game), r.run.name, str(r.run.score),
-                  str(r.run.level), std::string(1, r.run.speed), std::to_string(r.run.keys),
-                  str(r.run.pacedNs), r.timed ? "1" : "0", str(r.receivedUs)}});
-            queries.push_back({sql::kCountScore, {str(r.run.score)}});
-        }
-        for (const auto& [sql, params] : queries) {
-            prepared(c, sql); // before the pipeline, which waits for no answer
+    struct Query {
+        const char* sql; // one of the constant queries, or one of runsWithReplay's
+        std::vector<std::string> params;
+    };
+    struct Answer {
+        std::string error;               // "" when it ran
+        std::vector<std::string> column; // each row's first value
+    };
+
+    // The queries sent at once, prepared on c, with one synchronisation at their end: one
+    // round trip. Outside a transaction they make one of their own (an error rolls it all
+    // back); inside one, an error leaves it to roll back.
+    static std::vector<Answer> pipeline(Link& c, const std::vector<Query>& queries) {
+        for (const Query& q : queries) {
+            prepared(c, q.sql); // before the pipeline, which waits for no answer
         }
         PGconn* pg = c.get();
+        auto fail = [pg] { return StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg)); };
         if (PQenterPipelineMode(pg) != 1) {
-            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+            throw fail();
         }
-        for (const auto& [sql, params] : queries) {
+        for (const Query& q : queries) {
             std::vector<const char*> values;
-            for (const std::string& p : params) {
+            values.reserve(q.params.size());
+            for (const std::string& p : q.params) {
                 values.push_back(p.c_str());
             }
-            if (PQsendQueryPrepared(pg, prepared(c, sql).c_str(), static_cast<int>(values.size()),
+            if (PQsendQueryPrepared(pg, prepared(c, q.sql).c_str(), static_cast<int>(values.size()),
                                     values.data(), nullptr, nullptr, 0) != 1) {
-                throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+                throw fail();
             }
         }
         if (PQpipelineSync(pg) != 1) {
-            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+            throw fail();
         }
-        std::string why;
-        std::int64_t key = 0;
-        for (std::size_t q = 0;; ++q) {
+        std::vector<Answer> answers(queries.size());
+        for (std::size_t q = 0;;) {
             PGresult* r = PQgetResult(pg);
             if (r == nullptr) {
                 if (PQstatus(pg) != CONNECTION_OK) {
-                    throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+                    throw fail();
                 }
-                continue; // the end of one query's results
+                ++q; // the end of one query's results
+                continue;
             }
             const ExecStatusType status = PQresultStatus(r);
-            if (q == 0 && status == PGRES_TUPLES_OK && PQntuples(r) == 1) {
-                key = std::stoll(PQgetvalue(r, 0, 0));
-            }
-            if (status == PGRES_FATAL_ERROR && why.empty()) {
-                why = PQresultErrorMessage(r);
-            }
-            PQclear(r);
             if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
                 break;
             }
+            if (q < answers.size()) {
+                if (status == PGRES_TUPLES_OK) {
+                    for (int i = 0; i < PQntuples(r); ++i) {
+                        answers[q].column.emplace_back(PQgetvalue(r, i, 0));
+                    }
+                } else if (status != PGRES_COMMAND_OK) {
+                    std::string why = PQresultErrorMessage(r);
+                    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) {
+                        why.pop_back();
+                    }
+                    answers[q].error = "PostgreSQL: " + (why.empty() ? "not run" : why);
+                }
+            }
+            PQclear(r);
         }
         if (PQexitPipelineMode(pg) != 1) {
-            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(pg));
+            throw fail();
         }
-        SubmitResult result;
-        if (!why.empty() || key == 0) {
-            result.runs = runsOf(c, s.replayId);
-            if (result.runs.empty()) {
-                while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) {
-                    why.pop_back();
+        return answers;
+    }
+
+    // The query that stores a replay and its count of runs at once, unless the replay is
+    // there already; it answers the replay's number for each run stored.
+    const char* runsWithReplay(std::size_t runs) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        std::string& text = runsWithReplay_[runs];
+        if (text.empty()) {
+            text = "WITH p AS (INSERT INTO replays (id, text, received_us) VALUES ($1, $2,"
+                   " CAST($3 AS BIGINT)) ON CONFLICT DO NOTHING RETURNING key)"
+                   " INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns,"
+                   " timed, received_us) SELECT p.key, v.game, v.name, v.score, v.level, v.speed,"
+                   " v.keys, v.paced_ns, v.timed, v.received_us FROM p, (VALUES ";
+            int n = 4;
+            auto next = [&](const char* type) {
+                return std::string("CAST($") + std::to_string(n++) + " AS " + type + ")";
+            };
+            constexpr std::array<const char*, 9> kTypes = {"INTEGER", "TEXT",    "BIGINT",
+                                                           "BIGINT",  "TEXT",    "BIGINT",
+                                                           "BIGINT",  "INTEGER", "BIGINT"};
+            for (std::size_t i = 0; i < runs; ++i) {
+                for (std::size_t k = 0; k < kTypes.size(); ++k) {
+                    text += k == 0 ? (i == 0 ? "(" : ", (") : ", ";
+                    text += next(kTypes[k]);
                 }
-                throw StoreError("PostgreSQL: " + why);
+                text += ")";
             }
-            result.outcome = Outcome::alreadyThere;
-            return result;
+            text += ") AS v (game, name, score, level, speed, keys, paced_ns, timed, received_us)"
+                    " RETURNING replay";
         }
-        result.outcome = Outcome::stored;
-        result.runs = s.runs;
-        for (StoredRun& r : result.runs) {
-            r.replayKey = key;
-        }
-        return result;
+        return text.c_str();
+    }
+
+    // A batch of submissions without tokens in one transaction and two round trips: the
+    // replays and their runs, then the counts of the runs stored at each score (in the order
+    // of the scores, as every server takes them, so that two never wait for each other).
+    void commit(const GroupCommit::Batch& batch, std::vector<SubmitResult>& results) {
+        with([&](Link& c) {
+            std::vector<Query> first{{"BEGIN", {}}};
+            for (const Submission* s : batch) {
+                Query q{
+                    runsWithReplay(s->runs.size()),
+                    {s->replayId, s->text, str(s->runs.empty() ? 0 : s->runs.front().receivedUs)}};
+                for (const StoredRun& r : s->runs) {
+                    q.params.insert(q.params.end(),
+                                    {std::to_string(r.game), r.run.name, str(r.run.score),
+                                     str(r.run.level), std::string(1, r.run.speed),
+                                     std::to_string(r.run.keys), str(r.run.pacedNs),
+                                     r.timed ? "1" : "0", str(r.receivedUs)});
+                }
+                first.push_back(std::move(q));
+            }
+            std::map<std::int64_t, std::int64_t> counts;
+            try {
+                const std::vector<Answer> stored = pipeline(c, first);
+                for (const Answer& a : stored) {
+                    if (!a.error.empty()) {
+                        throw StoreError(a.error);
+                    }
+                }
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    const std::vector<std::string>& keys = stored[i + 1].column;
+                    results[i].outcome = keys.empty() ? Outcome::alreadyThere : Outcome::stored;
+                    if (!keys.empty()) {
+                        results[i].runs = batch[i]->runs;
+                        for (StoredRun& r : results[i].runs) {
+                            r.replayKey = std::stoll(keys.front());
+                            ++counts[r.run.score];
+                        }
+                    }
+                }
+                std::vector<Query> second;
+                for (const auto& [score, runs] : counts) {
+                    second.push_back({sql::kAddScore, {str(score), str(runs)}});
+                }
+                second.push_back({"COMMIT", {}});
+                for (const Answer& a : pipeline(c, second)) {
+                    if (!a.error.empty()) {
+                        throw StoreError(a.error);
+                    }
+                }
+            } catch (const StoreError&) {
+                if (PQpipelineStatus(c.get()) == PQ_PIPELINE_OFF) {
+                    PQclear(PQexec(c.get(), "ROLLBACK"));
+                }
+                throw;
+            }
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (results[i].outcome == Outcome::alreadyThere) {
+                    results[i].runs = runsOf(c, batch[i]->replayId);
+                }
+            }
+            return 0;
+        });
     }
 
     static SubmitResult submitIn(Link& c, const Submission& s) {
@@ -587,6 +687,17 @@ class PostgresStore : public Store {
     int wake_ = -1; // the pipe that wakes the listening thread to close
     int waker_ = -1;
     std::thread listener_;
+    // A batch's statement for each count of runs a replay has (under lock_; each made once).
+    std::map<std::size_t, std::string> runsWithReplay_;
+    // Batches committed at once, each on a connection of its own: the database's work for a
+    // batch's inserts (some 0.25 ms a submission in one server process) is then shared by
+    // that many of its processes. Each holds the rows of its scores' counts only from the
+    // counts to the commit.
+    static constexpr int kCommitters = 4;
+    // Submissions without a token and with up to this many runs go in batches (nine
+    // parameters a run, of PostgreSQL's 65,535 a statement).
+    static constexpr std::size_t kMostBatchedRuns = 1000;
+    std::unique_ptr<GroupCommit> committer_;
 };
 
 } // namespace

@@ -22,13 +22,6 @@ constexpr const char* kInsertReplay =
 constexpr const char* kInsertRun =
     "INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns, timed,"
     " received_us) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
-// The same, keyed by the replay's id (for PostgreSQL's pipeline, which sends it before the
-// replay's number is known).
-constexpr const char* kInsertRunOf =
-    "INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns, timed,"
-    " received_us) SELECT key, CAST($2 AS INTEGER), $3, CAST($4 AS BIGINT),"
-    " CAST($5 AS BIGINT), $6, CAST($7 AS BIGINT), CAST($8 AS BIGINT), CAST($9 AS INTEGER),"
-    " CAST($10 AS BIGINT) FROM replays WHERE id = $1";
 constexpr const char* kRunsOfReplay =
     "SELECT p.id, u.game, u.name, u.score, u.level, u.speed, u.keys, u.paced_ns, u.timed,"
     " u.received_us, u.replay FROM runs u JOIN replays p ON p.key = u.replay WHERE p.id = $1"
@@ -40,6 +33,9 @@ constexpr const char* kRun =
 constexpr const char* kCountScore =
     "INSERT INTO score_counts (score, runs) VALUES ($1, 1)"
     " ON CONFLICT (score) DO UPDATE SET runs = score_counts.runs + 1";
+constexpr const char* kAddScore =
+    "INSERT INTO score_counts (score, runs) VALUES ($1, $2)"
+    " ON CONFLICT (score) DO UPDATE SET runs = score_counts.runs + EXCLUDED.runs";
 constexpr const char* kCountAll = "SELECT COALESCE(SUM(runs), 0) FROM score_counts";
 // The runs at the scores above, and those before it at its own score: a range of the index
 // runs_by_place (a row value bounds it), read from the index alone.

@@ -22,6 +22,7 @@
 
 #include "hall/Crypto.h"
 #include "hall/Export.h"
+#include "hall/GroupCommit.h"
 #include "hall/Sql.h"
 #include "hall/Store.h"
 
@@ -343,16 +344,30 @@ class SqliteStore : public Store {
         checker_->exec("PRAGMA synchronous=FULL");
         sqlite3_wal_hook(writer_->get(), &SqliteStore::logGrew, this); // in place of the writer's
         checkThread_ = std::thread([this] { checkLoop(); });
-        thread_ = std::thread([this] { writeLoop(); });
+        // A savepoint for each submission of a batch would copy every page each touches into
+        // a statement journal first: a batch that fails is tried again one at a time instead.
+        committer_ = std::make_unique<GroupCommit>(GroupCommit::Steps{
+            [this](const GroupCommit::Batch& batch, std::vector<SubmitResult>& results) {
+                commit(batch, results);
+            },
+            [this](const std::vector<SubmitResult>& results,
+                   const std::vector<std::exception_ptr>& failures) {
+                bool added = false;
+                for (std::size_t i = 0; i < results.size(); ++i) {
+                    if (!failures[i] && results[i].outcome == Outcome::stored) {
+                        runs_ += static_cast<std::int64_t>(results[i].runs.size());
+                        added = true;
+                    }
+                }
+                if (added) {
+                    ++version_; // before the answers: a client told 201 reads its run at once
+                }
+            },
+            [this] { restartLog(); }});
     }
 
     ~SqliteStore() override {
-        {
-            const std::lock_guard<std::mutex> hold(queueLock_);
-            stopping_ = true;
-        }
-        queueReady_.notify_all();
-        thread_.join();
+        committer_.reset();
         {
             const std::lock_guard<std::mutex> hold(checkLock_);
             closing_ = true;
@@ -362,17 +377,7 @@ class SqliteStore : public Store {
     }
 
     SubmitResult submit(const Submission& submission) override {
-        Job job{&submission, {}};
-        std::future<SubmitResult> done = job.result.get_future();
-        {
-            const std::lock_guard<std::mutex> hold(queueLock_);
-            if (stopping_) {
-                throw StoreError("the store is closing");
-            }
-            queue_.push_back(std::move(job));
-        }
-        queueReady_.notify_one();
-        return done.get();
+        return committer_->submit(submission);
     }
 
     std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
@@ -464,11 +469,6 @@ class SqliteStore : public Store {
     std::optional<std::uint64_t> version() override { return version_.load(); }
 
   private:
-    struct Job {
-        const Submission* submission;
-        std::promise<SubmitResult> result;
-    };
-
     SubmitResult submitOne(const Submission& s) {
         Db& db = *writer_;
         SubmitResult result;
@@ -544,68 +544,17 @@ class SqliteStore : public Store {
                                   nullptr);
     }
 
-    // The batch's submissions in one transaction: each's result, or false when the
-    // transaction failed (nothing of it is stored).
-    bool commit(std::deque<Job>& batch, std::size_t first, std::size_t end,
-                std::vector<SubmitResult>& results, std::exception_ptr& failure) {
+    // The batch's submissions in one transaction.
+    void commit(const GroupCommit::Batch& batch, std::vector<SubmitResult>& results) {
         try {
             step(*writer_, "BEGIN IMMEDIATE");
-            for (std::size_t i = first; i < end; ++i) {
-                results[i] = submitOne(*batch[i].submission);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                results[i] = submitOne(*batch[i]);
             }
             step(*writer_, "COMMIT");
-            return true;
         } catch (const StoreError&) {
-            failure = std::current_exception();
             sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
-        }
-    }
-
-    void writeLoop() {
-        for (;;) {
-            std::deque<Job> batch;
-            {
-                std::unique_lock<std::mutex> hold(queueLock_);
-                queueReady_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) {
-                    return; // stopping, and every submission answered
-                }
-                batch.swap(queue_);
-            }
-            std::vector<SubmitResult> results(batch.size());
-            std::vector<std::exception_ptr> failures(batch.size());
-            // All in one transaction; when that fails, each in one of its own, so that one
-            // submission's failure is its own (a savepoint each would copy every page each
-            // touches into a statement journal first).
-            std::exception_ptr failure;
-            if (!commit(batch, 0, batch.size(), results, failure)) {
-                if (batch.size() == 1) {
-                    failures[0] = failure;
-                } else {
-                    for (std::size_t i = 0; i < batch.size(); ++i) {
-                        commit(batch, i, i + 1, results, failures[i]);
-                    }
-                }
-            }
-            bool added = false;
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                if (!failures[i] && results[i].outcome == Outcome::stored) {
-                    runs_ += static_cast<std::int64_t>(results[i].runs.size());
-                    added = true;
-                }
-            }
-            if (added) {
-                ++version_; // before the answers: a client told 201 reads its run at once
-            }
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                if (failures[i]) {
-                    batch[i].result.set_exception(failures[i]);
-                } else {
-                    batch[i].result.set_value(std::move(results[i]));
-                }
-            }
-            restartLog();
+            throw;
         }
     }
 
@@ -618,18 +567,14 @@ class SqliteStore : public Store {
     std::atomic<std::uint64_t> version_{0};
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Db>> readers_;
-    std::mutex queueLock_;
-    std::condition_variable queueReady_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
-    std::thread thread_;
     std::unique_ptr<Db> checker_;
     std::mutex checkLock_;
     std::condition_variable checkReady_;
     bool logFull_ = false;
     bool closing_ = false;
-    std::atomic<bool> copied_{false}; // the checkpointer has copied the log since restartLog
-    int logPages_ = 0;                // the writer's thread only
+    std::atomic<bool> copied_{false};        // the checkpointer has copied the log since restartLog
+    int logPages_ = 0;                       // the writer's thread only
+    std::unique_ptr<GroupCommit> committer_; // last: it ends first, using all above
     std::thread checkThread_;
 };
 
