@@ -14,7 +14,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hall import REPLAYS, Hall, check, read, run_tests, with_name  # noqa: E402
+from hall import REPLAYS, Hall, Schema2, check, read, run_tests, with_name  # noqa: E402
 from postgres import Postgres  # noqa: E402
 
 WHOLE_GAME = os.path.join(os.path.dirname(REPLAYS[0]), "whole-game-a.zr")
@@ -134,5 +134,16 @@ def a_stopped_database_answers_503_and_comes_back(hall_binary, zendrak):
             check(status == 200, f"{run_id} answered 201 is lost: {status}")
 
 
+def a_database_of_schema_2_is_upgraded(hall_binary, zendrak):
+    old = Schema2(hall_binary)
+    with Postgres() as pg:
+        pg.sql(old.script)
+        with Hall(hall_binary, pg.url, NO_LIMIT) as hall:
+            old.check_upgraded(hall, pg.url)
+        check(pg.sql("SELECT MAX(version) FROM schema_version").strip() == "4",
+              "schema version")
+
+
 if __name__ == "__main__":
-    run_tests(two_servers_serve_one_table, a_stopped_database_answers_503_and_comes_back)
+    run_tests(two_servers_serve_one_table, a_stopped_database_answers_503_and_comes_back,
+              a_database_of_schema_2_is_upgraded)

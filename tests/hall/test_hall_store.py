@@ -16,7 +16,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hall import REPLAYS, Hall, check, read, run_tests, with_name  # noqa: E402
+from hall import REPLAYS, Hall, Schema2, check, read, run_tests, with_name  # noqa: E402
 
 WHOLE_GAME = os.path.join(os.path.dirname(REPLAYS[0]), "whole-game-a.zr")
 NO_LIMIT = ["--rate", "0"]
@@ -171,80 +171,16 @@ def a_full_disk_answers_503_and_the_table_stays_whole(hall_binary, zendrak):
         os.rmdir(folder)
 
 
-# The schema as the stores of schema version 2 hold it: text ids as the keys of both tables.
-SCHEMA_2 = """
-CREATE TABLE schema_version (version INTEGER NOT NULL);
-INSERT INTO schema_version (version) VALUES (1), (2);
-CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE replays (id TEXT PRIMARY KEY, text TEXT NOT NULL, received_us BIGINT NOT NULL);
-CREATE TABLE runs (id TEXT PRIMARY KEY, replay_id TEXT NOT NULL REFERENCES replays(id),
-  game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, level BIGINT NOT NULL,
-  speed TEXT NOT NULL, keys BIGINT NOT NULL, paced_ns BIGINT NOT NULL, timed INTEGER NOT NULL,
-  received_us BIGINT NOT NULL);
-CREATE INDEX runs_by_place ON runs (score DESC, received_us, id);
-CREATE INDEX runs_by_speed ON runs (speed, score DESC, received_us, id);
-CREATE INDEX runs_by_name ON runs (name, score DESC, received_us, id);
-CREATE INDEX runs_of_replay ON runs (replay_id, game);
-CREATE TABLE used_tokens (nonce TEXT PRIMARY KEY, replay_id TEXT NOT NULL);
-CREATE TABLE score_counts (score BIGINT PRIMARY KEY, runs BIGINT NOT NULL);
-"""
-
-
 def a_store_of_schema_2_is_upgraded(hall_binary, zendrak):
-    """A file of the old schema, holding the committed replays' runs as a hall answered them,
-    opened by this server: every run, place, id and replay reads back as it was answered."""
-    with Hall(hall_binary, args=NO_LIMIT) as hall:
-        token = hall.token()
-        answers = [hall.post(with_name(read(WHOLE_GAME), [84]), token=token)]
-        answers += [hall.post(read(path)) for path in REPLAYS]
-        check(sum(status == 201 for status, _ in answers) >= 3, f"stored: {answers}")
-        runs = [run for status, body in answers if status == 201 for run in body["runs"]]
-        check(any(run["id"].endswith("-2") for run in runs), "no replay of two games")
-        listing = hall.get("/api/runs?limit=100")[1]
-        runs = [hall.get(run["link"])[1] for run in runs]
-        texts = {run["replay"]: hall.request("GET", run["link"] + "/replay")[2] for run in runs}
-        with closing(sqlite3.connect(hall.path)) as db:
-            secret = db.execute("SELECT value FROM meta WHERE key = 'secret'").fetchone()[0]
-            replays = db.execute("SELECT id, text, received_us FROM replays").fetchall()
-            rows = db.execute(
-                "SELECT p.id || CASE WHEN u.game = 1 THEN '' ELSE '-' || u.game END, p.id,"
-                " u.game, u.name, u.score, u.level, u.speed, u.keys, u.paced_ns, u.timed,"
-                " u.received_us FROM runs u JOIN replays p ON p.key = u.replay").fetchall()
+    old = Schema2(hall_binary)
     folder = tempfile.mkdtemp(prefix="zendrak-hall-old-")
-    old = os.path.join(folder, "hall.sqlite")
-    with closing(sqlite3.connect(old)) as db:
-        db.executescript(SCHEMA_2)
-        db.execute("INSERT INTO meta (key, value) VALUES ('secret', ?)", (secret,))
-        db.execute("INSERT INTO used_tokens VALUES (?, ?)",
-                   (token.split(".")[2], runs[0]["replay"]))
-        # In the order of their ids, not the order they came: the upgrade orders them.
-        db.executemany("INSERT INTO replays VALUES (?, ?, ?)", sorted(replays))
-        db.executemany("INSERT INTO runs VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", sorted(rows))
-        db.execute("INSERT INTO score_counts SELECT score, COUNT(*) FROM runs GROUP BY score")
-        db.commit()
+    path = os.path.join(folder, "hall.sqlite")
+    with closing(sqlite3.connect(path)) as db:
+        db.executescript(old.script)
     with Hall(hall_binary, args=NO_LIMIT, folder=folder) as hall:
-        check(hall.get("/api/runs?limit=100")[1] == listing, "the listing differs after the upgrade")
-        for run in runs:
-            status, seen = hall.get(run["link"])
-            check(status == 200 and seen == run, f"{run['id']}: {status} {seen} != {run}")
-            status, _, text = hall.request("GET", run["link"] + "/replay")
-            check(status == 200 and text == texts[run["replay"]], f"{run['id']}'s replay")
-        check(hall.get("/api/runs/" + runs[0]["replay"] + "-1")[0] == 404, "game 1 as -1")
-        status, again = hall.post(with_name(read(WHOLE_GAME), [84]))
-        check(status == 200 and [r["id"] for r in again["runs"]] ==
-              [r["id"] for r in answers[0][1]["runs"]], f"again: {again}")
-        check(hall.post(with_name(read(WHOLE_GAME), [90, 90]), token=token)[0] == 409,
-              "the token used before the upgrade is good again")
-        status, fresh = hall.post(with_name(read(WHOLE_GAME), [90, 90]))
-        check(status == 201 and fresh["runs"][0]["place"] == hall.get(
-            fresh["runs"][0]["link"])[1]["place"], f"a new run: {fresh}")
-        hall.stop(signal.SIGTERM)
-        done = hall_command(hall_binary, "reverify", "--store", "sqlite:" + old)
-        check(done.returncode == 0 and done.stdout == "", f"reverify: {done}")
-        with closing(sqlite3.connect(old)) as db:
-            check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "integrity_check")
-            check(db.execute("SELECT MAX(version) FROM schema_version").fetchone()[0] == 4,
-                  "schema version")
+        old.check_upgraded(hall, "sqlite:" + path)
+    with closing(sqlite3.connect(path)) as db:
+        check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "integrity_check")
     shutil.rmtree(folder, ignore_errors=True)
 
 
