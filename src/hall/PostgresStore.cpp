@@ -209,7 +209,14 @@ class PostgresStore : public Store {
             throw;
         }
         exec(c.get(), "SELECT pg_advisory_unlock($1)", {str(kMigrationLock)});
-        give(std::make_unique<Link>(Link{std::move(c), {}}));
+        // The reads' queries prepared before the first request: the first preparing of each
+        // in a server process also reads the tables' descriptions, some milliseconds.
+        auto first = std::make_unique<Link>(Link{std::move(c), {}});
+        for (const char* query :
+             {sql::kRun, sql::kPlace, sql::kRunsOfReplay, sql::kReplayText, sql::kCountAll}) {
+            prepared(*first, query);
+        }
+        give(std::move(first));
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
             throw StoreError("no pipe for the listening thread");
