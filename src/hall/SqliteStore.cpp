@@ -497,6 +497,10 @@ class SqliteStore : public Store {
 
     // The pages a checkpoint copies at once: SQLite's own default.
     static constexpr int kCheckpointPages = 1000;
+    // The log's pages past which the writer copies the rest itself, so that the log starts
+    // over: 32 MB. Each time holds a batch for 6 to 13 ms (the last pages and a sync of the
+    // file), every 70 batches or so under a steady load (every 9 at 1,000 pages).
+    static constexpr int kRestartPages = 8000;
 
     // After each of the writer's commits, with the pages now in the log.
     static int logGrew(void* self, sqlite3*, const char*, int pages) {
@@ -537,7 +541,7 @@ class SqliteStore : public Store {
     // copies the few pages since (between two batches, every submission answered): the next
     // write then overwrites the log from its start.
     void restartLog() {
-        if (logPages_ < kCheckpointPages || !copied_.exchange(false)) {
+        if (logPages_ < kRestartPages || !copied_.exchange(false)) {
             return;
         }
         sqlite3_wal_checkpoint_v2(writer_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
