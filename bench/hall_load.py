@@ -4,6 +4,10 @@ fast it answers, beside the goals. A benchmark, not a test: it asserts nothing b
 parts ran.
 
     bench/hall_load.py [--build build] [--seconds 10] [--connections 64] [--runs 1000000]
+                       [--engines sqlite,postgresql] [--parts submit,top,million]
+
+--engines and --parts keep one store or one part of the measures (each load is a few seconds
+of the whole machine: measure one at a time).
 
 - It records a few whole games of about ten levels with the scripted player
   (build/tools/zendrak_replay_player --speed i --skill 95 --seed K --games 1), and wrk
@@ -14,7 +18,9 @@ parts ran.
   /usr/lib/postgresql/*/bin has one.
 - Then GET /api/runs?limit=20, the table's top, at the same connections.
 - Then a store of --runs runs, filled through SQL, and GET /api/runs/ID for runs all down the
-  table (the place is counted in the store at each request), and the top's reads again.
+  table (the place is counted in the store at each request), and the top's reads again; on
+  PostgreSQL the places both right after the load and after a VACUUM (as autovacuum leaves a
+  table in service).
 - The server's peak resident memory (VmHWM) in each, and where the submissions' time goes: the
   server's own histograms of playing a replay and of storing it (/metrics), and the cores it used.
 
@@ -290,8 +296,8 @@ def submissions(server, games_lua, args):
 
 # A thousand stand-in replays, then runs of them with the scores of real games (multiples of 50
 # from -40,000 to 0, so that many share one), received a microsecond apart.
-FILL_REPLAYS = ("{prefix}INSERT INTO replays (id, text, received_us) SELECT {hex}, 'zendrak replay 1',"
-                " i FROM {series}")
+FILL_REPLAYS = ("{prefix}INSERT INTO replays (id, text, received_us)"
+                " SELECT {hex}, 'zendrak replay 1', i FROM {series}")
 FILL = ("{prefix}INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns,"
         " timed, received_us) SELECT (SELECT MIN(key) FROM replays) + i % 1000, 1 + i / 1000,"
         " 'Filler', -50 * ({random} % 800), 1 + {random} % 20, 'I', 5000, 30000000000, 0,"
