@@ -4,6 +4,10 @@ fast it answers, beside the goals. A benchmark, not a test: it asserts nothing b
 parts ran.
 
     bench/hall_load.py [--build build] [--seconds 10] [--connections 64] [--runs 1000000]
+                       [--engines sqlite,postgresql] [--parts submit,top,million]
+
+--engines and --parts keep one store or one part of the measures (each load is a few seconds
+of the whole machine: measure one at a time).
 
 - It records a few whole games of about ten levels with the scripted player
   (build/tools/zendrak_replay_player --speed i --skill 95 --seed K --games 1), and wrk
@@ -14,7 +18,9 @@ parts ran.
   /usr/lib/postgresql/*/bin has one.
 - Then GET /api/runs?limit=20, the table's top, at the same connections.
 - Then a store of --runs runs, filled through SQL, and GET /api/runs/ID for runs all down the
-  table (the place is counted in the store at each request), and the top's reads again.
+  table (the place is counted in the store at each request), and the top's reads again; on
+  PostgreSQL the places both right after the load and after a VACUUM (as autovacuum leaves a
+  table in service).
 - The server's peak resident memory (VmHWM) in each, and where the submissions' time goes: the
   server's own histograms of playing a replay and of storing it (/metrics), and the cores it used.
 
@@ -288,29 +294,33 @@ def submissions(server, games_lua, args):
     return figures
 
 
-# Runs of one stand-in replay with the scores of real games (multiples of 50 from -40,000 to 0,
-# so that many share one), received a microsecond apart; then the runs to time: the first
-# place, the last, and some between.
-FILL_REPLAY = "INSERT INTO replays (id, text, received_us) VALUES ('fill', 'zendrak replay 1', 0)"
-FILL = ("{prefix}INSERT INTO runs (id, replay_id, game, name, score, level, speed, keys, paced_ns,"
-        " timed, received_us) SELECT {id}, 'fill', i, 'Filler', -50 * ({random} % 800),"
-        " 1 + {random} % 20, 'I', 5000, 30000000000, 0, 1000000 + i FROM {series}")
+# A thousand stand-in replays, then runs of them with the scores of real games (multiples of 50
+# from -40,000 to 0, so that many share one), received a microsecond apart.
+FILL_REPLAYS = ("{prefix}INSERT INTO replays (id, text, received_us)"
+                " SELECT {hex}, 'zendrak replay 1', i FROM {series}")
+FILL = ("{prefix}INSERT INTO runs (replay, game, name, score, level, speed, keys, paced_ns,"
+        " timed, received_us) SELECT (SELECT MIN(key) FROM replays) + i % 1000, 1 + i / 1000,"
+        " 'Filler', -50 * ({random} % 800), 1 + {random} % 20, 'I', 5000, 30000000000, 0,"
+        " 1000000 + i FROM {series}")
 # The store keeps the runs at each score beside the runs (schema 2).
 RECOUNT = ["DELETE FROM score_counts",
            "INSERT INTO score_counts (score, runs) SELECT score, COUNT(*) FROM runs GROUP BY score"]
-SAMPLE = ["SELECT id FROM runs ORDER BY score DESC, received_us, id LIMIT 1",
-          "SELECT id FROM runs ORDER BY score, received_us DESC, id DESC LIMIT 1",
-          "SELECT id FROM runs ORDER BY random() LIMIT 48"]
+# The runs to time: the first place, the last, and some between.
+RUN_ID = ("SELECT p.id || CASE WHEN u.game = 1 THEN '' ELSE '-' || u.game END"
+          " FROM runs u JOIN replays p ON p.key = u.replay")
+SAMPLE = [RUN_ID + " ORDER BY u.score DESC, u.received_us, u.replay, u.game LIMIT 1",
+          RUN_ID + " ORDER BY u.score, u.received_us DESC, u.replay DESC, u.game DESC LIMIT 1",
+          RUN_ID + " ORDER BY random() LIMIT 48"]
 
 
 def fill_sqlite(path, runs):
     db = sqlite3.connect(path)
     with db:
-        db.execute(FILL_REPLAY)
-        db.execute(FILL.format(
-            prefix=("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                    f" WHERE i < {runs}) "),
-            id="lower(hex(randomblob(32)))", random="abs(random())", series="n"))
+        series = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+        db.execute(FILL_REPLAYS.format(prefix=series.format(999), hex="printf('%064x', i)",
+                                       series="n"))
+        db.execute(FILL.format(prefix=series.format(runs - 1), random="abs(random())",
+                               series="n"))
         if db.execute("SELECT 1 FROM sqlite_master WHERE name = 'score_counts'").fetchone():
             for query in RECOUNT:
                 db.execute(query)
@@ -320,10 +330,10 @@ def fill_sqlite(path, runs):
 
 
 def fill_postgres(pg, database, runs):
-    pg.sql(database, FILL_REPLAY)
-    pg.sql(database, FILL.format(prefix="", id="md5(i::text) || md5(random()::text)",
-                                 random="floor(random() * 1e9)::bigint",
-                                 series=f"generate_series(1, {runs}) AS i"))
+    pg.sql(database, FILL_REPLAYS.format(prefix="", hex="lpad(to_hex(i), 64, '0')",
+                                         series="generate_series(0, 999) AS i"))
+    pg.sql(database, FILL.format(prefix="", random="floor(random() * 1e9)::bigint",
+                                 series=f"generate_series(0, {runs - 1}) AS i"))
     if pg.sql(database, "SELECT to_regclass('score_counts') IS NOT NULL").strip() == "t":
         pg.sql(database, "; ".join(RECOUNT))
     pg.sql(database, "ANALYZE runs")
@@ -342,33 +352,43 @@ def places(server, ids, rounds=3):
     return times, seen
 
 
-def store_of_runs(binary, folder, runs, pg, seconds, connections, wrk_threads):
+def store_of_runs(binary, folder, runs, sqlite, pg, seconds, connections, wrk_threads):
     """Place times and the top's reads with runs stored: {engine: (times, places, top, rss)}."""
     results = {}
-    path = os.path.join(folder, "million.sqlite")
-    Server(binary, "sqlite:" + path, folder, "million-schema").stop()
-    log(f"filling SQLite with {runs:,} runs")
-    ids = fill_sqlite(path, runs)
-    server = Server(binary, "sqlite:" + path, folder, "million")
-    try:
-        times, seen = places(server, ids)
-        top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
-        results["SQLite"] = (times, seen, top, server.status("VmHWM"))
-    finally:
-        server.stop()
+    if sqlite:
+        path = os.path.join(folder, "million.sqlite")
+        Server(binary, "sqlite:" + path, folder, "million-schema").stop()
+        log(f"filling SQLite with {runs:,} runs")
+        ids = fill_sqlite(path, runs)
+        results["SQLite"] = read_runs(binary, "sqlite:" + path, folder, "million", ids, seconds,
+                                      connections, wrk_threads)
     if pg:
         url = pg.database("million")
         Server(binary, url, folder, "million-pg-schema").stop()
         log(f"filling PostgreSQL with {runs:,} runs")
         ids = fill_postgres(pg, "million", runs)
-        server = Server(binary, url, folder, "million-pg")
+        # Right after the load, before autovacuum has been through the table: counting the
+        # runs at a score visits each one's row; then as autovacuum leaves it.
+        server = Server(binary, url, folder, "million-pg-loaded")
         try:
             times, seen = places(server, ids)
-            top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
-            results["PostgreSQL"] = (times, seen, top, server.status("VmHWM"))
+            results["PostgreSQL, before its vacuum"] = times, seen, None, server.status("VmHWM")
         finally:
             server.stop()
+        pg.sql("million", "VACUUM runs")
+        results["PostgreSQL"] = read_runs(binary, url, folder, "million-pg", ids, seconds,
+                                          connections, wrk_threads)
     return results
+
+
+def read_runs(binary, store, folder, name, ids, seconds, connections, wrk_threads):
+    server = Server(binary, store, folder, name)
+    try:
+        times, seen = places(server, ids)
+        top = wrk(server.url + "/api/runs?limit=20", seconds, connections, wrk_threads)
+        return times, seen, top, server.status("VmHWM")
+    finally:
+        server.stop()
 
 
 def ms(us):
@@ -382,11 +402,20 @@ def main():
     parser.add_argument("--connections", type=int, default=64)
     parser.add_argument("--wrk-threads", type=int, default=4)
     parser.add_argument("--runs", type=int, default=1000000, help="the store for the places")
+    parser.add_argument("--engines", default="sqlite,postgresql",
+                        help="the stores to measure, of sqlite,postgresql")
+    parser.add_argument("--parts", default="submit,top,million",
+                        help="what to measure, of submit,top,million")
     args = parser.parse_args()
     if not 1 <= args.seconds <= 120 or not 1 <= args.connections <= 1000 or \
             not 1 <= args.wrk_threads <= 26 or not 1 <= args.runs <= 10000000:
         parser.error("--seconds 1 to 120, --connections 1 to 1000, --wrk-threads 1 to 26, "
                      "--runs 1 to 10,000,000")
+    engines = set(args.engines.split(","))
+    parts = set(args.parts.split(","))
+    if not engines or not engines <= {"sqlite", "postgresql"} or not parts or \
+            not parts <= {"submit", "top", "million"}:
+        parser.error("--engines of sqlite,postgresql; --parts of submit,top,million")
     binary = os.path.join(args.build, "src", "hall", "zendrak-hall")
     player = os.path.join(args.build, "tools", "zendrak_replay_player")
     for program in [binary, player]:
@@ -408,31 +437,39 @@ def main():
         log(f"{len(games)} games of 9 to 11 levels, {reads:.0f} reads and {size / 1000:.1f} kB "
             "on average")
 
-        stores = [("SQLite", lambda: "sqlite:" + os.path.join(folder, "load.sqlite"))]
-        try:
-            pg = Postgres(folder)
-            pg.start()
-            stores.append(("PostgreSQL", lambda: pg.database("load")))
-        except FileNotFoundError as e:
-            log(f"PostgreSQL left out: {e}")
-            pg = None
+        stores = []
+        if "sqlite" in engines:
+            stores.append(("SQLite", lambda: "sqlite:" + os.path.join(folder, "load.sqlite")))
+        if "postgresql" in engines:
+            try:
+                pg = Postgres(folder)
+                pg.start()
+                stores.append(("PostgreSQL", lambda: pg.database("load")))
+            except FileNotFoundError as e:
+                log(f"PostgreSQL left out: {e}")
+                pg = None
         loads = {}
-        for engine, store in stores:
+        for engine, store in stores if parts & {"submit", "top"} else []:
             server = Server(binary, store(), folder, engine)
             servers.append(server)
-            log(f"{engine}: {args.seconds} s of submissions at {args.connections} connections")
-            loads[engine] = submissions(server, games_lua, args)
-            log(f"{engine}: {args.seconds} s of GET /api/runs?limit=20")
-            cpu = server.cpu_seconds()
-            top = wrk(server.url + "/api/runs?limit=20", args.seconds, args.connections,
-                      args.wrk_threads)
-            top["cores"] = (server.cpu_seconds() - cpu) / (top["duration_us"] / 1e6)
-            loads[engine]["top"] = top
+            loads[engine] = {"load": os.getloadavg()[0]}
+            if "submit" in parts:
+                log(f"{engine}: {args.seconds} s of submissions at {args.connections} connections")
+                loads[engine] = submissions(server, games_lua, args)
+            if "top" in parts:
+                log(f"{engine}: {args.seconds} s of GET /api/runs?limit=20")
+                cpu = server.cpu_seconds()
+                top = wrk(server.url + "/api/runs?limit=20", args.seconds, args.connections,
+                          args.wrk_threads)
+                top["cores"] = (server.cpu_seconds() - cpu) / (top["duration_us"] / 1e6)
+                loads[engine]["top"] = top
             loads[engine]["rss"] = server.status("VmHWM")
             server.stop()
             servers.remove(server)
-        million = store_of_runs(binary, folder, args.runs, pg, args.seconds, args.connections,
-                                args.wrk_threads)
+        million = {}
+        if "million" in parts:
+            million = store_of_runs(binary, folder, args.runs, "sqlite" in engines, pg,
+                                    args.seconds, args.connections, args.wrk_threads)
     finally:
         for server in servers:
             server.stop()
@@ -440,23 +477,25 @@ def main():
             pg.stop()
         shutil.rmtree(folder, ignore_errors=True)
 
-    sqlite_rate = loads["SQLite"]["rate"]
+    sqlite_rate = loads.get("SQLite", {}).get("rate", 0)
     for engine, f in loads.items():
         goal = (f">= {GOALS['submit']:,}/s, p99 <= {GOALS['submit_p99_ms']} ms"
                 if engine == "SQLite" else
                 f">= {sqlite_rate / GOALS['postgresql']:,.0f}/s (SQLite's / 1.5)")
-        rows.append((f"{engine}: verified submissions at {args.connections} connections",
-                     f"{f['rate']:,.0f}/s, p50 {ms(f['p50_us'])}, p99 {ms(f['p99_us'])} "
-                     f"({f['bad_status']} refused, {f['stored']:,} runs stored)", goal))
-        rows.append((f"{engine}: where a submission's time goes",
-                     f"play {f.get('verify_ms', 0):.1f} ms (with the wait for a core), store "
-                     f"{f.get('store_ms', 0):.1f} ms; the server used {f['cores']:.1f} cores, "
-                     f"its busiest thread {f['busiest']:.2f}",
-                     ""))
-        t = f["top"]
-        rows.append((f"{engine}: GET /api/runs?limit=20 at {args.connections} connections",
-                     f"{t['rate']:,.0f}/s, p50 {ms(t['p50_us'])}, p99 {ms(t['p99_us'])}; "
-                     f"the server used {t['cores']:.1f} cores", f">= {GOALS['top']:,}/s"))
+        if "rate" in f:
+            rows.append((f"{engine}: verified submissions at {args.connections} connections",
+                         f"{f['rate']:,.0f}/s, p50 {ms(f['p50_us'])}, p99 {ms(f['p99_us'])} "
+                         f"({f['bad_status']} refused, {f['stored']:,} runs stored)", goal))
+            rows.append((f"{engine}: where a submission's time goes",
+                         f"play {f.get('verify_ms', 0):.1f} ms (with the wait for a core), store "
+                         f"{f.get('store_ms', 0):.1f} ms; the server used {f['cores']:.1f} cores, "
+                         f"its busiest thread {f['busiest']:.2f}",
+                         ""))
+        if "top" in f:
+            t = f["top"]
+            rows.append((f"{engine}: GET /api/runs?limit=20 at {args.connections} connections",
+                         f"{t['rate']:,.0f}/s, p50 {ms(t['p50_us'])}, p99 {ms(t['p99_us'])}; "
+                         f"the server used {t['cores']:.1f} cores", f">= {GOALS['top']:,}/s"))
         rows.append((f"{engine}: the server's peak memory (VmHWM)",
                      f"{f['rss'] / 2**20:.0f} MB", f"<= {GOALS['memory_mb']} MB"))
     for engine, (times, seen, top, rss) in million.items():
@@ -464,12 +503,15 @@ def main():
                      f"p50 {statistics.median(times):.1f} ms, max {max(times):.1f} ms "
                      f"(places {min(seen):,} to {max(seen):,}); {rss / 2**20:.0f} MB",
                      f"<= {GOALS['place_ms']} ms"))
+        if top is None:
+            continue
         rows.append((f"{engine}: GET /api/runs?limit=20, {args.runs:,} runs stored",
                      f"{top['rate']:,.0f}/s, p50 {ms(top['p50_us'])}, p99 {ms(top['p99_us'])}",
                      f">= {GOALS['top']:,}/s"))
     width = max(len(r[0]) for r in rows)
+    first = next(iter(loads.values()), {"load": os.getloadavg()[0]})
     print(f"zendrak-hall on 127.0.0.1, {os.cpu_count()} cores, load before the submissions "
-          f"{loads['SQLite']['load']:.1f}; {args.seconds} s each, wrk -t {args.wrk_threads}")
+          f"{first['load']:.1f}; {args.seconds} s each, wrk -t {args.wrk_threads}")
     print(f"| {'What'.ljust(width)} | Figure | Goal |")
     print(f"|{'-' * (width + 2)}|---|---|")
     for what, figure, goal in rows:

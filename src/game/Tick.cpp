@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 
 #include "console/Console.h"
@@ -222,10 +223,9 @@ void Game::countIdleTicks() {
 // passes, none below 1. Each pass lasts kPacePass on the console's clock, all of one call slept
 // in one pause, which shows the screen first so the player sees each missile move.
 void Game::paceDelay(double n) {
-    Nanos passes = 0;
-    for (double count = 1; count <= n; count += 1) {
-        ++passes;
-    }
+    // Counted at once, not pass by pass: a headless play (the hall's verdict) spent a quarter
+    // of its time in this loop.
+    const Nanos passes = n >= 1 ? static_cast<Nanos>(std::floor(n)) : 0;
     if (passes > 0) {
         con_.pause(passes * kPacePass);
     }

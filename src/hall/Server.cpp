@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <atomic>
@@ -695,6 +696,15 @@ int serve(Store& store, const ServerOptions& options) {
     server.set_keep_alive_timeout(options.idleTimeout);
     server.set_keep_alive_max_count(static_cast<std::size_t>(options.keepAliveRequests));
     server.set_tcp_nodelay(true);
+    // The library listens with a backlog of 5: a burst of new connections beyond that, while
+    // the accepting thread waits for a core, is dropped, and each client tries again a second
+    // later (under a load of submissions, 1 to 3 s answers). Its socket is listened on again
+    // with the system's bound, once bound.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     if (!options.pageDir.empty() && !server.set_mount_point("/play", options.pageDir)) {
         std::fprintf(stderr, "zendrak-hall: %s: not a folder to serve\n",
                      safeLine(options.pageDir).c_str());
@@ -703,6 +713,9 @@ int serve(Store& store, const ServerOptions& options) {
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.host)
                          : (server.bind_to_port(options.host, options.port) ? options.port : -1);
+    if (port > 0 && listening >= 0) {
+        ::listen(listening, SOMAXCONN);
+    }
     if (port <= 0) {
         std::fprintf(stderr, "zendrak-hall: cannot listen on %s:%d\n",
                      safeLine(options.host).c_str(), options.port);

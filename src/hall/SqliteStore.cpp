@@ -16,11 +16,13 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
 #include "hall/Crypto.h"
 #include "hall/Export.h"
+#include "hall/GroupCommit.h"
 #include "hall/Sql.h"
 #include "hall/Store.h"
 
@@ -95,9 +97,9 @@ class Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int i, const std::string& text) {
-        check(sqlite3_bind_text(st_, i, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT));
+    // The text is not copied: it must outlive the statement's step.
+    Statement& bind(int i, std::string_view text) {
+        check(sqlite3_bind_text(st_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
     Statement& bind(int i, std::int64_t value) {
@@ -124,18 +126,19 @@ class Statement {
     }
     StoredRun run() {
         StoredRun r;
-        r.id = text(0);
-        r.replayId = text(1);
-        r.game = static_cast<int>(integer(2));
-        r.run.name = text(3);
-        r.run.score = integer(4);
-        r.run.level = integer(5);
-        const std::string speed = text(6);
+        r.replayId = text(0);
+        r.game = static_cast<int>(integer(1));
+        r.id = runId(r.replayId, r.game);
+        r.run.name = text(2);
+        r.run.score = integer(3);
+        r.run.level = integer(4);
+        const std::string speed = text(5);
         r.run.speed = speed.empty() ? '?' : speed[0];
-        r.run.keys = static_cast<std::uint64_t>(integer(7));
-        r.run.pacedNs = integer(8);
-        r.timed = integer(9) != 0;
-        r.receivedUs = integer(10);
+        r.run.keys = static_cast<std::uint64_t>(integer(6));
+        r.run.pacedNs = integer(7);
+        r.timed = integer(8) != 0;
+        r.receivedUs = integer(9);
+        r.replayKey = integer(10);
         return r;
     }
 
@@ -174,7 +177,7 @@ void migrate(Db& db) {
             version = st.integer(0);
         }
     }
-    const auto& steps = migrations();
+    const std::vector<std::string> steps = migrations(Engine::sqlite);
     if (version > static_cast<std::int64_t>(steps.size())) {
         throw StoreError("the store's schema is version " + std::to_string(version) +
                          ", newer than this program's " + std::to_string(steps.size()));
@@ -192,28 +195,37 @@ void migrate(Db& db) {
     }
 }
 
-void insertRuns(Db& db, const Submission& s) {
-    Statement(db, sql::kInsertReplay)
-        .bind(1, s.replayId)
-        .bind(2, s.text)
-        .bind(3, s.runs.empty() ? 0 : s.runs.front().receivedUs)
-        .step();
-    for (const StoredRun& r : s.runs) {
+// The replay and its runs, new to the store: the runs as stored (with the replay's number).
+std::vector<StoredRun> insertRuns(Db& db, const Submission& s) {
+    std::int64_t key = 0;
+    {
+        Statement st(db, sql::kInsertReplay);
+        st.bind(1, s.replayId)
+            .bind(2, s.text)
+            .bind(3, s.runs.empty() ? 0 : s.runs.front().receivedUs);
+        if (!st.step()) {
+            throw StoreError("the replay " + s.replayId + " is stored already");
+        }
+        key = st.integer(0);
+    }
+    std::vector<StoredRun> stored = s.runs;
+    for (StoredRun& r : stored) {
+        r.replayKey = key;
         Statement(db, sql::kInsertRun)
-            .bind(1, r.id)
-            .bind(2, r.replayId)
-            .bind(3, static_cast<std::int64_t>(r.game))
-            .bind(4, r.run.name)
-            .bind(5, r.run.score)
-            .bind(6, r.run.level)
-            .bind(7, std::string(1, r.run.speed))
-            .bind(8, static_cast<std::int64_t>(r.run.keys))
-            .bind(9, r.run.pacedNs)
-            .bind(10, static_cast<std::int64_t>(r.timed ? 1 : 0))
-            .bind(11, r.receivedUs)
+            .bind(1, key)
+            .bind(2, static_cast<std::int64_t>(r.game))
+            .bind(3, r.run.name)
+            .bind(4, r.run.score)
+            .bind(5, r.run.level)
+            .bind(6, std::string_view(&r.run.speed, 1))
+            .bind(7, static_cast<std::int64_t>(r.run.keys))
+            .bind(8, r.run.pacedNs)
+            .bind(9, static_cast<std::int64_t>(r.timed ? 1 : 0))
+            .bind(10, r.receivedUs)
             .step();
         Statement(db, sql::kCountScore).bind(1, r.run.score).step();
     }
+    return stored;
 }
 
 void makeFolders(const std::string& path) {
@@ -227,11 +239,11 @@ void makeFolders(const std::string& path) {
 std::string whereClause(const RunFilter& filter, int& next) {
     std::string where;
     if (filter.speed) {
-        where += " WHERE speed = $" + std::to_string(next++);
+        where += " WHERE u.speed = $" + std::to_string(next++);
     }
     if (filter.name) {
-        where +=
-            (where.empty() ? " WHERE" : " AND") + std::string(" name = $") + std::to_string(next++);
+        where += (where.empty() ? " WHERE" : " AND") + std::string(" u.name = $") +
+                 std::to_string(next++);
     }
     return where;
 }
@@ -256,10 +268,10 @@ const FilteredQueries& filteredQueries() {
             }
             int next = 1;
             const std::string where = whereClause(filter, next);
-            q.top[k] = std::string("SELECT ") + sql::kRunColumns + " FROM runs" + where +
+            q.top[k] = std::string("SELECT ") + sql::kRunColumns + sql::kRunsJoined + where +
                        sql::kOrder + " LIMIT $" + std::to_string(next) + " OFFSET $" +
                        std::to_string(next + 1);
-            q.count[k] = "SELECT COUNT(*) FROM runs" + where;
+            q.count[k] = "SELECT COUNT(*) FROM runs u" + where;
         }
         return q;
     }();
@@ -273,7 +285,7 @@ int filterKind(const RunFilter& filter) {
 void bindFilter(Statement& st, const RunFilter& filter) {
     int i = 1;
     if (filter.speed) {
-        st.bind(i++, std::string(1, *filter.speed));
+        st.bind(i++, std::string_view(&*filter.speed, 1));
     }
     if (filter.name) {
         st.bind(i++, *filter.name);
@@ -332,16 +344,30 @@ class SqliteStore : public Store {
         checker_->exec("PRAGMA synchronous=FULL");
         sqlite3_wal_hook(writer_->get(), &SqliteStore::logGrew, this); // in place of the writer's
         checkThread_ = std::thread([this] { checkLoop(); });
-        thread_ = std::thread([this] { writeLoop(); });
+        // A savepoint for each submission of a batch would copy every page each touches into
+        // a statement journal first: a batch that fails is tried again one at a time instead.
+        committer_ = std::make_unique<GroupCommit>(GroupCommit::Steps{
+            [this](const GroupCommit::Batch& batch, std::vector<SubmitResult>& results) {
+                commit(batch, results);
+            },
+            [this](const std::vector<SubmitResult>& results,
+                   const std::vector<std::exception_ptr>& failures) {
+                bool added = false;
+                for (std::size_t i = 0; i < results.size(); ++i) {
+                    if (!failures[i] && results[i].outcome == Outcome::stored) {
+                        runs_ += static_cast<std::int64_t>(results[i].runs.size());
+                        added = true;
+                    }
+                }
+                if (added) {
+                    ++version_; // before the answers: a client told 201 reads its run at once
+                }
+            },
+            [this] { restartLog(); }});
     }
 
     ~SqliteStore() override {
-        {
-            const std::lock_guard<std::mutex> hold(queueLock_);
-            stopping_ = true;
-        }
-        queueReady_.notify_all();
-        thread_.join();
+        committer_.reset();
         {
             const std::lock_guard<std::mutex> hold(checkLock_);
             closing_ = true;
@@ -351,17 +377,7 @@ class SqliteStore : public Store {
     }
 
     SubmitResult submit(const Submission& submission) override {
-        Job job{&submission, {}};
-        std::future<SubmitResult> done = job.result.get_future();
-        {
-            const std::lock_guard<std::mutex> hold(queueLock_);
-            if (stopping_) {
-                throw StoreError("the store is closing");
-            }
-            queue_.push_back(std::move(job));
-        }
-        queueReady_.notify_one();
-        return done.get();
+        return committer_->submit(submission);
     }
 
     std::vector<StoredRun> top(const RunFilter& filter, int limit, std::int64_t offset) override {
@@ -391,9 +407,14 @@ class SqliteStore : public Store {
     }
 
     std::optional<StoredRun> run(const std::string& id) override {
+        std::string replayId;
+        int game = 0;
+        if (!splitRunId(id, replayId, game)) {
+            return std::nullopt;
+        }
         return withReader([&](Db& db) -> std::optional<StoredRun> {
             Statement st(db, sql::kRun);
-            st.bind(1, id);
+            st.bind(1, replayId).bind(2, static_cast<std::int64_t>(game));
             if (st.step()) {
                 return st.run();
             }
@@ -404,7 +425,10 @@ class SqliteStore : public Store {
     std::int64_t place(const StoredRun& run) override {
         return withReader([&](Db& db) {
             Statement st(db, sql::kPlace);
-            st.bind(1, run.run.score).bind(2, run.receivedUs).bind(3, run.id);
+            st.bind(1, run.run.score)
+                .bind(2, run.receivedUs)
+                .bind(3, run.replayKey)
+                .bind(4, static_cast<std::int64_t>(run.game));
             // (SQLite numbers $1 once however often it stands.)
             return (st.step() ? st.integer(0) : 0) + 1;
         });
@@ -426,7 +450,8 @@ class SqliteStore : public Store {
         withReader([&](Db& db) {
             Statement st(db, sql::kAllReplays);
             while (st.step()) {
-                visit(st.text(1), runsOfReplay(db, st.text(0)));
+                const std::string replayId = st.text(0);
+                visit(st.text(1), runsOfReplay(db, replayId));
             }
             return 0;
         });
@@ -444,11 +469,6 @@ class SqliteStore : public Store {
     std::optional<std::uint64_t> version() override { return version_.load(); }
 
   private:
-    struct Job {
-        const Submission* submission;
-        std::promise<SubmitResult> result;
-    };
-
     SubmitResult submitOne(const Submission& s) {
         Db& db = *writer_;
         SubmitResult result;
@@ -470,18 +490,22 @@ class SqliteStore : public Store {
             }
             Statement(db, sql::kUseToken).bind(1, s.nonce).bind(2, s.replayId).step();
         }
-        insertRuns(db, s);
         result.outcome = Outcome::stored;
-        result.runs = s.runs;
+        result.runs = insertRuns(db, s);
         return result;
     }
 
     // The pages a checkpoint copies at once: SQLite's own default.
     static constexpr int kCheckpointPages = 1000;
+    // The log's pages past which the writer copies the rest itself, so that the log starts
+    // over: 32 MB. Each time holds a batch for 6 to 13 ms (the last pages and a sync of the
+    // file), every 70 batches or so under a steady load (every 9 at 1,000 pages).
+    static constexpr int kRestartPages = 8000;
 
     // After each of the writer's commits, with the pages now in the log.
     static int logGrew(void* self, sqlite3*, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(self);
+        store->logPages_ = pages;
         if (pages >= kCheckpointPages) {
             {
                 const std::lock_guard<std::mutex> hold(store->checkLock_);
@@ -506,60 +530,35 @@ class SqliteStore : public Store {
             // fails (busy, a full disk) leaves the log as it was, for the next.
             sqlite3_wal_checkpoint_v2(checker_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                       nullptr);
+            copied_ = true;
         }
     }
 
-    void writeLoop() {
-        for (;;) {
-            std::deque<Job> batch;
-            {
-                std::unique_lock<std::mutex> hold(queueLock_);
-                queueReady_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) {
-                    return; // stopping, and every submission answered
-                }
-                batch.swap(queue_);
-            }
-            std::vector<SubmitResult> results(batch.size());
-            std::vector<std::exception_ptr> failures(batch.size());
-            try {
-                step(*writer_, "BEGIN IMMEDIATE");
-                for (std::size_t i = 0; i < batch.size(); ++i) {
-                    step(*writer_, "SAVEPOINT one");
-                    try {
-                        results[i] = submitOne(*batch[i].submission);
-                        step(*writer_, "RELEASE one");
-                    } catch (const StoreError&) {
-                        failures[i] = std::current_exception();
-                        step(*writer_, "ROLLBACK TO one");
-                        step(*writer_, "RELEASE one");
-                    }
-                }
-                step(*writer_, "COMMIT");
-            } catch (const StoreError&) {
-                sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                for (Job& job : batch) {
-                    job.result.set_exception(std::current_exception());
-                }
-                continue;
-            }
-            bool added = false;
+    // The log starts over from its beginning only when a write begins with all of it copied
+    // into the file. Under a steady load the checkpointer never catches up with the writer, so
+    // the log would grow without end, and each commit's sync, growing the file, would cost
+    // the file system's journal too. Once the checkpointer has copied most of it, the writer
+    // copies the few pages since (between two batches, every submission answered): the next
+    // write then overwrites the log from its start.
+    void restartLog() {
+        if (logPages_ < kRestartPages || !copied_.exchange(false)) {
+            return;
+        }
+        sqlite3_wal_checkpoint_v2(writer_->get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+    }
+
+    // The batch's submissions in one transaction.
+    void commit(const GroupCommit::Batch& batch, std::vector<SubmitResult>& results) {
+        try {
+            step(*writer_, "BEGIN IMMEDIATE");
             for (std::size_t i = 0; i < batch.size(); ++i) {
-                if (!failures[i] && results[i].outcome == Outcome::stored) {
-                    runs_ += static_cast<std::int64_t>(results[i].runs.size());
-                    added = true;
-                }
+                results[i] = submitOne(*batch[i]);
             }
-            if (added) {
-                ++version_; // before the answers: a client told 201 reads its run at once
-            }
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                if (failures[i]) {
-                    batch[i].result.set_exception(failures[i]);
-                } else {
-                    batch[i].result.set_value(std::move(results[i]));
-                }
-            }
+            step(*writer_, "COMMIT");
+        } catch (const StoreError&) {
+            sqlite3_exec(writer_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
     }
 
@@ -572,22 +571,29 @@ class SqliteStore : public Store {
     std::atomic<std::uint64_t> version_{0};
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Db>> readers_;
-    std::mutex queueLock_;
-    std::condition_variable queueReady_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
-    std::thread thread_;
     std::unique_ptr<Db> checker_;
     std::mutex checkLock_;
     std::condition_variable checkReady_;
     bool logFull_ = false;
     bool closing_ = false;
+    std::atomic<bool> copied_{false};        // the checkpointer has copied the log since restartLog
+    int logPages_ = 0;                       // the writer's thread only
+    std::unique_ptr<GroupCommit> committer_; // last: it ends first, using all above
     std::thread checkThread_;
 };
 
 } // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    // SQLite counts the memory it takes under one mutex for all connections by default: with
+    // a connection for each reading thread and the writer, every allocation waited for it.
+    static const bool kConfigured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    if (!kConfigured) {
+        throw StoreError("SQLite cannot start");
+    }
     return std::make_unique<SqliteStore>(path);
 }
 

@@ -7,27 +7,107 @@ namespace zendrak::hall {
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 std::unique_ptr<Store> openPostgresStore(const std::string& conninfo);
 
-const std::vector<std::string>& migrations() {
-    static const std::vector<std::string> kMigrations = {
-        // 1: the replays, their runs, the secret and the tokens used.
-        "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-        "CREATE TABLE replays (id TEXT PRIMARY KEY, text TEXT NOT NULL,"
-        " received_us BIGINT NOT NULL);"
-        "CREATE TABLE runs (id TEXT PRIMARY KEY, replay_id TEXT NOT NULL REFERENCES replays(id),"
-        " game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL,"
-        " level BIGINT NOT NULL, speed TEXT NOT NULL, keys BIGINT NOT NULL,"
-        " paced_ns BIGINT NOT NULL, timed INTEGER NOT NULL, received_us BIGINT NOT NULL);"
-        "CREATE INDEX runs_by_place ON runs (score DESC, received_us, id);"
-        "CREATE INDEX runs_by_speed ON runs (speed, score DESC, received_us, id);"
-        "CREATE INDEX runs_by_name ON runs (name, score DESC, received_us, id);"
-        "CREATE INDEX runs_of_replay ON runs (replay_id, game);"
-        "CREATE TABLE used_tokens (nonce TEXT PRIMARY KEY, replay_id TEXT NOT NULL);",
-        // 2: the runs at each score, so that a place is a sum over the scores above it (far
-        // fewer than the runs) rather than a count over the runs above it.
-        "CREATE TABLE score_counts (score BIGINT PRIMARY KEY, runs BIGINT NOT NULL);"
-        "INSERT INTO score_counts (score, runs) SELECT score, COUNT(*) FROM runs GROUP BY score;",
-    };
-    return kMigrations;
+namespace {
+
+struct Migration {
+    const char* sqlite;
+    const char* postgresql; // nullptr: the same as SQLite's
+};
+
+// 3: the replays numbered in the order they came, and the runs keyed by that number and the
+// game: a submission's inserts then touch one page of a hashed key (the replay's id, in one
+// unique index) instead of four, and the indexes hold eight bytes of key instead of 64 digits.
+// The replays are numbered by the order the table already had (received, then id).
+#define ZENDRAK_HALL_MIGRATION_3(KEY, WITHOUT_ROWID)                                               \
+    "CREATE TABLE replays_3 (key " KEY ", id TEXT NOT NULL UNIQUE, text TEXT NOT NULL,"            \
+    " received_us BIGINT NOT NULL);"                                                               \
+    "INSERT INTO replays_3 (id, text, received_us) SELECT id, text, received_us FROM replays"      \
+    " ORDER BY received_us, id;"                                                                   \
+    "CREATE TABLE runs_3 (replay BIGINT NOT NULL REFERENCES replays_3(key), game INTEGER NOT "     \
+    "NULL,"                                                                                        \
+    " name TEXT NOT NULL, score BIGINT NOT NULL, level BIGINT NOT NULL, speed TEXT NOT NULL,"      \
+    " keys BIGINT NOT NULL, paced_ns BIGINT NOT NULL, timed INTEGER NOT NULL,"                     \
+    " received_us BIGINT NOT NULL, PRIMARY KEY (replay, game))" WITHOUT_ROWID ";"                  \
+    "INSERT INTO runs_3 (replay, game, name, score, level, speed, keys, paced_ns, timed,"          \
+    " received_us) SELECT p.key, u.game, u.name, u.score, u.level, u.speed, u.keys, u.paced_ns,"   \
+    " u.timed, u.received_us FROM runs u JOIN replays_3 p ON p.id = u.replay_id;"                  \
+    "DROP TABLE runs;"                                                                             \
+    "DROP TABLE replays;"                                                                          \
+    "ALTER TABLE replays_3 RENAME TO replays;"                                                     \
+    "ALTER TABLE runs_3 RENAME TO runs;"                                                           \
+    "CREATE INDEX runs_by_place ON runs (score DESC, received_us, replay, game);"                  \
+    "CREATE INDEX runs_by_speed ON runs (speed, score DESC, received_us, replay, game);"           \
+    "CREATE INDEX runs_by_name ON runs (name, score DESC, received_us, replay, game);"
+
+const Migration kMigrations[] = {
+    // 1: the replays, their runs, the secret and the tokens used.
+    {"CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+     "CREATE TABLE replays (id TEXT PRIMARY KEY, text TEXT NOT NULL,"
+     " received_us BIGINT NOT NULL);"
+     "CREATE TABLE runs (id TEXT PRIMARY KEY, replay_id TEXT NOT NULL REFERENCES replays(id),"
+     " game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL,"
+     " level BIGINT NOT NULL, speed TEXT NOT NULL, keys BIGINT NOT NULL,"
+     " paced_ns BIGINT NOT NULL, timed INTEGER NOT NULL, received_us BIGINT NOT NULL);"
+     "CREATE INDEX runs_by_place ON runs (score DESC, received_us, id);"
+     "CREATE INDEX runs_by_speed ON runs (speed, score DESC, received_us, id);"
+     "CREATE INDEX runs_by_name ON runs (name, score DESC, received_us, id);"
+     "CREATE INDEX runs_of_replay ON runs (replay_id, game);"
+     "CREATE TABLE used_tokens (nonce TEXT PRIMARY KEY, replay_id TEXT NOT NULL);",
+     nullptr},
+    // 2: the runs at each score, so that a place is a sum over the scores above it (far
+    // fewer than the runs) rather than a count over the runs above it.
+    {"CREATE TABLE score_counts (score BIGINT PRIMARY KEY, runs BIGINT NOT NULL);"
+     "INSERT INTO score_counts (score, runs) SELECT score, COUNT(*) FROM runs GROUP BY score;",
+     nullptr},
+    // SQLite's rowid is its INTEGER PRIMARY KEY, numbered as rows go in; PostgreSQL's is an
+    // identity column. A table keyed by its primary key alone needs no rowid.
+    {ZENDRAK_HALL_MIGRATION_3("INTEGER PRIMARY KEY", " WITHOUT ROWID"),
+     ZENDRAK_HALL_MIGRATION_3("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY", "")},
+    // 4: PostgreSQL tells every server listening when the runs change, whoever changed them, so
+    // that each keeps the table's top until then (SQLite has one server: nothing to tell). And
+    // its runs are vacuumed after each hundredth of the table added, not each fifth: a place
+    // counts runs in the index, which it reads alone only on the pages a vacuum has marked
+    // all visible (else each run counted is a visit to its row, some 1,000 at a busy score).
+    {"", "ALTER TABLE runs SET (autovacuum_vacuum_insert_scale_factor = 0.01);"
+         "CREATE FUNCTION zendrak_runs_changed() RETURNS trigger LANGUAGE plpgsql AS"
+         " $$ BEGIN PERFORM pg_notify('zendrak_runs', ''); RETURN NULL; END $$;"
+         "CREATE TRIGGER runs_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON runs"
+         " FOR EACH STATEMENT EXECUTE FUNCTION zendrak_runs_changed();"},
+};
+
+#undef ZENDRAK_HALL_MIGRATION_3
+
+} // namespace
+
+std::vector<std::string> migrations(Engine engine) {
+    std::vector<std::string> steps;
+    for (const Migration& m : kMigrations) {
+        steps.emplace_back(engine == Engine::postgresql && m.postgresql != nullptr ? m.postgresql
+                                                                                   : m.sqlite);
+    }
+    return steps;
+}
+
+std::string runId(const std::string& replayId, int game) {
+    return game == 1 ? replayId : replayId + "-" + std::to_string(game);
+}
+
+bool splitRunId(const std::string& id, std::string& replayId, int& game) {
+    constexpr std::size_t kDigits = 64;
+    if (id.size() < kDigits || (id.size() > kDigits && id[kDigits] != '-')) {
+        return false;
+    }
+    replayId = id.substr(0, kDigits);
+    game = 1;
+    if (id.size() > kDigits) {
+        const std::string number = id.substr(kDigits + 1);
+        if (number.empty() || number.size() > 6 || number[0] == '0' ||
+            number.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        game = std::stoi(number);
+    }
+    return runId(replayId, game) == id; // "-1" is not game 1's id
 }
 
 std::string defaultStore() {

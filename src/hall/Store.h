@@ -26,7 +26,13 @@ struct StoredRun {
     Run run;              // name in UTF-8
     bool timed = false;
     std::int64_t receivedUs = 0; // microseconds since 1970 when the store first took it
+    std::int64_t replayKey = 0;  // the store's number for the replay, in the order it took them
 };
+
+// A run's id: the replay's id, with "-2", "-3", ... for its later games.
+std::string runId(const std::string& replayId, int game);
+// The replay's id and the game of a run's id as runId makes it; false for any other text.
+bool splitRunId(const std::string& id, std::string& replayId, int& game);
 
 struct Submission {
     std::string replayId;
@@ -84,8 +90,10 @@ std::unique_ptr<Store> openStore(const std::string& where);
 // or not absolute).
 std::string defaultStore();
 
+enum class Engine { sqlite, postgresql };
+
 // The numbered migrations: migration k (1..) brings the schema from version k - 1 to k. Plain
-// SQL that SQLite and PostgreSQL both take.
-const std::vector<std::string>& migrations();
+// SQL, the same for both engines where they take the same.
+std::vector<std::string> migrations(Engine engine);
 
 } // namespace zendrak::hall

@@ -6,6 +6,7 @@ HTTP from the standard library, and the committed replays.
 
 Every server is killed when its block ends; waits have deadlines."""
 
+from contextlib import closing
 import http.client
 import json
 import os
@@ -13,6 +14,7 @@ import queue
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -24,6 +26,7 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__))
 REPLAYS = [os.path.join(SOURCE, "tests", "replays", name)
            for name in sorted(os.listdir(os.path.join(SOURCE, "tests", "replays")))
            if name.endswith(".zr")] + [os.path.join(SOURCE, "dist", "demo.zr")]
+WHOLE_GAME = os.path.join(SOURCE, "tests", "replays", "whole-game-a.zr")
 
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
@@ -199,6 +202,90 @@ def zendrak_verify(zendrak, text):
     words = done.stdout.split()
     check(len(words) == 6, f"--verify said {done.stdout!r} {done.stderr!r}")
     return int(words[1]), int(words[3]), int(words[5])
+
+
+# The schema as the stores of schema version 2 held it: text ids as the keys of both tables.
+SCHEMA_2 = """
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+INSERT INTO schema_version (version) VALUES (1), (2);
+CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE replays (id TEXT PRIMARY KEY, text TEXT NOT NULL, received_us BIGINT NOT NULL);
+CREATE TABLE runs (id TEXT PRIMARY KEY, replay_id TEXT NOT NULL REFERENCES replays(id),
+  game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, level BIGINT NOT NULL,
+  speed TEXT NOT NULL, keys BIGINT NOT NULL, paced_ns BIGINT NOT NULL, timed INTEGER NOT NULL,
+  received_us BIGINT NOT NULL);
+CREATE INDEX runs_by_place ON runs (score DESC, received_us, id);
+CREATE INDEX runs_by_speed ON runs (speed, score DESC, received_us, id);
+CREATE INDEX runs_by_name ON runs (name, score DESC, received_us, id);
+CREATE INDEX runs_of_replay ON runs (replay_id, game);
+CREATE TABLE used_tokens (nonce TEXT PRIMARY KEY, replay_id TEXT NOT NULL);
+CREATE TABLE score_counts (score BIGINT PRIMARY KEY, runs BIGINT NOT NULL);
+"""
+
+
+def sql_literal(value):
+    return str(value) if isinstance(value, int) else "'" + str(value).replace("'", "''") + "'"
+
+
+class Schema2:
+    """A store of schema version 2 as SQL (script), holding the committed replays' runs as a
+    hall of today answered them (made on an SQLite file of its own, its rows written in the
+    old schema's tables), and the checks that a store made from it and opened by this server
+    reads back every run, place, id, replay and token as they were answered."""
+
+    def __init__(self, hall_binary):
+        with Hall(hall_binary, args=["--rate", "0"]) as hall:
+            self.token = hall.token()
+            self.game = with_name(read(WHOLE_GAME), [84])
+            answers = [hall.post(self.game, token=self.token)]
+            answers += [hall.post(read(path)) for path in REPLAYS]
+            check(sum(status == 201 for status, _ in answers) >= 3, f"stored: {answers}")
+            self.first = [run["id"] for run in answers[0][1]["runs"]]
+            runs = [run for status, body in answers if status == 201 for run in body["runs"]]
+            check(any(run["id"].endswith("-2") for run in runs), "no replay of two games")
+            self.listing = hall.get("/api/runs?limit=100")[1]
+            self.runs = [hall.get(run["link"])[1] for run in runs]
+            self.texts = {run["replay"]: hall.request("GET", run["link"] + "/replay")[2]
+                          for run in self.runs}
+            with closing(sqlite3.connect(hall.path)) as db:
+                secret = db.execute("SELECT value FROM meta WHERE key = 'secret'").fetchone()
+                replays = db.execute("SELECT id, text, received_us FROM replays").fetchall()
+                rows = db.execute(
+                    "SELECT p.id || CASE WHEN u.game = 1 THEN '' ELSE '-' || u.game END, p.id,"
+                    " u.game, u.name, u.score, u.level, u.speed, u.keys, u.paced_ns, u.timed,"
+                    " u.received_us FROM runs u JOIN replays p ON p.key = u.replay").fetchall()
+        inserts = [("meta", ("secret", secret[0])),
+                   ("used_tokens", (self.token.split(".")[2], self.runs[0]["replay"]))]
+        # In the order of their ids, not the order they came: the upgrade orders them.
+        inserts += [("replays", row) for row in sorted(replays)]
+        inserts += [("runs", row) for row in sorted(rows)]
+        self.script = SCHEMA_2 + "".join(
+            f"INSERT INTO {table} VALUES ({', '.join(sql_literal(v) for v in row)});\n"
+            for table, row in inserts) + \
+            "INSERT INTO score_counts SELECT score, COUNT(*) FROM runs GROUP BY score;\n"
+
+    def check_upgraded(self, hall, store):
+        check(hall.get("/api/runs?limit=100")[1] == self.listing,
+              "the listing differs after the upgrade")
+        for run in self.runs:
+            status, seen = hall.get(run["link"])
+            check(status == 200 and seen == run, f"{run['id']}: {status} {seen} != {run}")
+            status, _, text = hall.request("GET", run["link"] + "/replay")
+            check(status == 200 and text == self.texts[run["replay"]], f"{run['id']}'s replay")
+        check(hall.get("/api/runs/" + self.runs[0]["replay"] + "-1")[0] == 404, "game 1 as -1")
+        status, again = hall.post(self.game)
+        check(status == 200 and [r["id"] for r in again["runs"]] == self.first,
+              f"again: {again}")
+        other = with_name(read(WHOLE_GAME), [90, 90])
+        check(hall.post(other, token=self.token)[0] == 409,
+              "the token used before the upgrade is good again")
+        status, fresh = hall.post(other)
+        check(status == 201 and fresh["runs"][0]["place"] ==
+              hall.get(fresh["runs"][0]["link"])[1]["place"], f"a new run: {fresh}")
+        hall.stop(signal.SIGTERM)
+        done = subprocess.run([hall.binary, "reverify", "--store", store], capture_output=True,
+                              text=True, timeout=120)
+        check(done.returncode == 0 and done.stdout == "", f"reverify: {done}")
 
 
 def free_port():

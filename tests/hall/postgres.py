@@ -40,14 +40,20 @@ class Postgres:
         self.port = free_port()
         self.url = f"postgresql://hall@127.0.0.1:{self.port}/hall"
 
-    def _run(self, program, *args, check=True):
+    def _run(self, program, *args, check=True, input=None):
         command = [os.path.join(self.bin, program), *args]
         kwargs = {}
         if self.user is not None:
             kwargs = {"user": self.user.pw_uid, "group": self.user.pw_gid, "extra_groups": []}
         return subprocess.run(command, capture_output=True, text=True, check=check, timeout=120,
                               cwd=self.folder, env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"},
-                              **kwargs)
+                              input=input, **kwargs)
+
+    def sql(self, script, database="hall"):
+        """Runs the SQL script with psql, stopping at its first error; psql's output."""
+        return self._run("psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "hall", "-d",
+                         database, "-v", "ON_ERROR_STOP=1", "-q", "-X", "-A", "-t", "-f", "-",
+                         input=script).stdout
 
     def __enter__(self):
         self._run("initdb", "-D", self.data, "-U", "hall", "--auth=trust", "-E", "UTF8",

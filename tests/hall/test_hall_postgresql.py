@@ -14,11 +14,30 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hall import REPLAYS, Hall, check, read, run_tests, with_name  # noqa: E402
+from hall import REPLAYS, Hall, Schema2, check, read, run_tests, with_name  # noqa: E402
 from postgres import Postgres  # noqa: E402
 
 WHOLE_GAME = os.path.join(os.path.dirname(REPLAYS[0]), "whole-game-a.zr")
 NO_LIMIT = ["--rate", "0"]
+
+
+def sees_new_runs(writer, reader, replay, seconds=10):
+    """A new run stored through writer (once the database answers) is in reader's top 20
+    within seconds: the run stands first as the best score at its first submission."""
+    deadline = time.monotonic() + seconds
+    while True:
+        status, stored = writer.post(replay)
+        if status in (200, 201):
+            break
+        check(status == 503 and time.monotonic() < deadline, f"storing: {status} {stored}")
+        time.sleep(0.1)
+    run = stored["runs"][0]
+    while True:
+        status, top = reader.get("/api/runs?limit=20")
+        if status == 200 and run["id"] in [r["id"] for r in top["runs"]]:
+            return
+        check(time.monotonic() < deadline, f"{run['id']} not in the other's top: {top}")
+        time.sleep(0.02)
 
 
 def two_servers_serve_one_table(hall_binary, zendrak):
@@ -38,6 +57,15 @@ def two_servers_serve_one_table(hall_binary, zendrak):
         check(status == 201, f"one's token at two: {status} {body}")
         status, body = one.post(with_name(text, [67]), token=token)
         check(status == 409, f"the token again at one: {status} {body}")
+        # Each keeps the table's top until the other's notice: two reads it, one adds a run
+        # that belongs in it, and two shows it soon (the notice, not a time, moves it on).
+        check(two.get("/api/runs?limit=20")[0] == 200, "two's top")
+        sees_new_runs(one, two, with_name(text, [68]))
+        # The database restarted: each listens again, and until then keeps nothing.
+        pg.stop("fast")
+        pg.start()
+        sees_new_runs(two, one, with_name(text, [69]))
+        sees_new_runs(one, two, with_name(text, [70]))
         for path in REPLAYS:
             one.post(read(path))
         status, listed = two.get("/api/runs?limit=100")
@@ -106,5 +134,16 @@ def a_stopped_database_answers_503_and_comes_back(hall_binary, zendrak):
             check(status == 200, f"{run_id} answered 201 is lost: {status}")
 
 
+def a_database_of_schema_2_is_upgraded(hall_binary, zendrak):
+    old = Schema2(hall_binary)
+    with Postgres() as pg:
+        pg.sql(old.script)
+        with Hall(hall_binary, pg.url, NO_LIMIT) as hall:
+            old.check_upgraded(hall, pg.url)
+        check(pg.sql("SELECT MAX(version) FROM schema_version").strip() == "4",
+              "schema version")
+
+
 if __name__ == "__main__":
-    run_tests(two_servers_serve_one_table, a_stopped_database_answers_503_and_comes_back)
+    run_tests(two_servers_serve_one_table, a_stopped_database_answers_503_and_comes_back,
+              a_database_of_schema_2_is_upgraded)

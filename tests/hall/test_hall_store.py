@@ -6,6 +6,7 @@ the commands say their usage."""
 
 import os
 from contextlib import closing
+import shutil
 import signal
 import socket
 import sqlite3
@@ -15,7 +16,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hall import REPLAYS, Hall, check, read, run_tests, with_name  # noqa: E402
+from hall import REPLAYS, Hall, Schema2, check, read, run_tests, with_name  # noqa: E402
 
 WHOLE_GAME = os.path.join(os.path.dirname(REPLAYS[0]), "whole-game-a.zr")
 NO_LIMIT = ["--rate", "0"]
@@ -44,7 +45,9 @@ def reverify_finds_a_changed_score(hall_binary, zendrak):
         check(done.returncode == 0 and done.stdout == "", f"reverify: {done}")
         changed = listed["runs"][2]["id"]
         with closing(sqlite3.connect(hall.path)) as db:
-            db.execute("UPDATE runs SET score = score + 1000 WHERE id = ?", (changed,))
+            db.execute("UPDATE runs SET score = score + 1000 WHERE game = ? AND replay ="
+                       " (SELECT key FROM replays WHERE id = ?)",
+                       (int(changed[65:] or 1), changed[:64]))
             db.commit()
         done = hall_command(hall_binary, "reverify", "--store", store)
         lines = done.stdout.splitlines()
@@ -159,12 +162,26 @@ def a_full_disk_answers_503_and_the_table_stays_whole(hall_binary, zendrak):
             with closing(sqlite3.connect(hall.path)) as db:
                 check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok",
                       "integrity_check")
-                stored = {row[0] for row in db.execute("SELECT id FROM runs")}
+                stored = {row[0] for row in db.execute(
+                    "SELECT p.id FROM runs u JOIN replays p ON p.key = u.replay")}
             check(set(answered) <= stored, "a run answered 201 is lost")
     finally:
         if subprocess.run(["umount", folder]).returncode != 0:
             subprocess.run(["umount", "-l", folder])
         os.rmdir(folder)
+
+
+def a_store_of_schema_2_is_upgraded(hall_binary, zendrak):
+    old = Schema2(hall_binary)
+    folder = tempfile.mkdtemp(prefix="zendrak-hall-old-")
+    path = os.path.join(folder, "hall.sqlite")
+    with closing(sqlite3.connect(path)) as db:
+        db.executescript(old.script)
+    with Hall(hall_binary, args=NO_LIMIT, folder=folder) as hall:
+        old.check_upgraded(hall, "sqlite:" + path)
+    with closing(sqlite3.connect(path)) as db:
+        check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "integrity_check")
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 def commands_say_their_usage(hall_binary, zendrak):
@@ -207,6 +224,6 @@ def submit_prints_the_place_and_the_reason(hall_binary, zendrak):
 
 if __name__ == "__main__":
     run_tests(reverify_finds_a_changed_score, kill_9_in_a_load_loses_no_answered_run,
-              term_lets_the_request_in_flight_finish,
+              term_lets_the_request_in_flight_finish, a_store_of_schema_2_is_upgraded,
               a_full_disk_answers_503_and_the_table_stays_whole, commands_say_their_usage,
               submit_prints_the_place_and_the_reason)
