@@ -29,8 +29,13 @@ await runWithHall('the hall of fame as a web page', async ({ browser, hall }) =>
   const typed = await hall.post(withName(game, '<script>a'));
   check(typed.status === 201, `a name with HTML: ${typed.status}`);
   ids.push(typed.body.runs[0].id);
-  const sql = hostile.map((name, i) => `UPDATE runs SET name = '${name.replace(/'/g, "''")}' ` +
-                                       `WHERE id = '${ids[20 + i]}';`).join('\n');
+  // A run's id is its replay's hash, with -N after it for the replay's game over N past the first.
+  const sql = hostile.map((name, i) => {
+    const id = ids[20 + i];
+    return `UPDATE runs SET name = '${name.replace(/'/g, "''")}' WHERE game = ` +
+           `${Number(id.slice(65)) || 1} AND replay = ` +
+           `(SELECT key FROM replays WHERE id = '${id.slice(0, 64)}');`;
+  }).join('\n');
   execFileSync('sqlite3', [hall.store], { input: sql });
   const names = ids.map((id, i) => (i >= 20 ? hostile[i - 20] : `P${String(i + 1).padStart(2, '0')}`));
   names[24] = '<script>a';
