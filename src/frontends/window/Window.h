@@ -121,11 +121,11 @@ class Window : public FrontEnd {
     SDL_Surface* source_ = nullptr;  // the rasteriser's pixels
     SDL_Surface* picture_ = nullptr; // the same in the window's pixel format, to stretch
     WindowKeys mapper_;
-    KeyBuffer* keys_ = nullptr;          // the console's, where the keys go
-    std::vector<Key> fed_;               // keys of one event, reused
-    ShownScreen last_;                   // what the game last showed
-    Prompt prompt_ = Prompt::kPlay;      // what the game waits for
-    std::function<void()> muteToggle_;   // Alt+M's, when the sound can be muted
+    KeyBuffer* keys_ = nullptr;        // the console's, where the keys go
+    std::vector<Key> fed_;             // keys of one event, reused
+    ShownScreen last_;                 // what the game last showed
+    Prompt prompt_ = Prompt::kPlay;    // what the game waits for
+    std::function<void()> muteToggle_; // Alt+M's, when the sound can be muted
     bool pauseOnFocusLoss_ = false;
     bool unfocused_ = false;                 // the keyboard's focus went elsewhere
     std::vector<_SDL_GameController*> pads_; // the gamepads open, grown as one is plugged in
