@@ -28,7 +28,10 @@ play   the whole process's processor time (its threads' schedstat) and the audio
 floor  bench/pcm_floor of the same build folder: what the device costs on its own, with no
        speaker and no audio thread, on ALSA's null device and through the private PulseAudio
        server: open and idle, the sound of play written in the fewest calls (a burst of tones
-       1.3 times a second, each a stream of its own), and silence kept streaming.
+       1.3 times a second, each a stream of its own), and silence kept streaming; and, where
+       pcm_floor was built with libpulse, the same through PulseAudio's own client library
+       (bursts on one stream corked between them, on one stream left to run dry, on a stream
+       each), beside the plugin's figures.
 --busy N runs N busy loops meanwhile (the pulse figures under load).
 
 With no figure named, prints them all. The game runs on a terminal of the script's own (a pty),
@@ -315,16 +318,37 @@ def measure_floor(binary, span=10):
     if not os.path.exists(floor):
         print(f"floor: no {floor} (cmake --build build --target pcm_floor)")
         return
+
+    def run(device, mode, env=None):
+        """pcm_floor's line, passed on; its process CPU (% of a core), None when not run."""
+        done = subprocess.run([floor, device, mode, str(span)], env=env, capture_output=True,
+                              text=True)
+        print(done.stdout.strip() or done.stderr.strip())
+        if done.returncode != 0 or "process CPU " not in done.stdout:
+            return None
+        return float(done.stdout.split("process CPU ", 1)[1].split()[0])
+
     modes = ("idle", "bursts", "silence")
     for mode in modes:
-        subprocess.run([floor, "null", mode, str(span)], check=True)
+        run("null", mode)
     if pulse.missing():
         print(f"floor through PulseAudio: not measured ({pulse.missing()})")
         return
     with pulse.PulseServer() as server:
-        for mode in modes:
-            subprocess.run([floor, "default", mode, str(span)],
-                           env=dict(os.environ, **server.env()), check=True)
+        env = dict(os.environ, **server.env())
+        plugin = {mode: run("default", mode, env) for mode in modes}
+        native = {mode: run("libpulse", mode, env)
+                  for mode in ("idle", "bursts", "dry", "fresh", "silence")}
+    if native["idle"] is None:
+        return  # pcm_floor said why: built without libpulse
+    for what, ours, theirs in (
+            ("the bursts of play, a stream a burst", native["fresh"], plugin["bursts"]),
+            ("the bursts of play, one stream corked between them", native["bursts"],
+             plugin["bursts"]),
+            ("the bursts of play, one stream run dry", native["dry"], plugin["bursts"]),
+            ("silence kept streaming", native["silence"], plugin["silence"])):
+        if ours is not None and theirs is not None:
+            print(f"{what}: libpulse {ours:.3f} %, ALSA's pulse plugin {theirs:.3f} % of a core")
 
 
 def sound_thread_wakeups(pid):
