@@ -20,6 +20,7 @@
 
 #include "hall/Crypto.h"
 #include "hall/GroupCommit.h"
+#include "hall/Pool.h"
 #include "hall/Sql.h"
 #include "hall/Store.h"
 
@@ -163,33 +164,21 @@ class PostgresStore : public Store {
         return c;
     }
 
-    void give(std::unique_ptr<Link> c) {
-        const std::lock_guard<std::mutex> hold(lock_);
-        pool_.push_back(std::move(c));
-    }
-
     // Runs f on a pooled connection; one that broke is dropped, not given back.
     template <class F> auto with(F&& f) {
-        std::unique_ptr<Link> c;
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            if (!pool_.empty()) {
-                c = std::move(pool_.back());
-                pool_.pop_back();
-            }
-        }
+        std::unique_ptr<Link> c = pool_.take();
         if (!c) {
             c = std::make_unique<Link>(Link{connect(), {}});
         }
         try {
             auto result = f(*c);
-            give(std::move(c));
+            pool_.give(std::move(c));
             return result;
         } catch (const StoreError&) {
             if (PQstatus(c->get()) == CONNECTION_OK &&
                 PQtransactionStatus(c->get()) == PQTRANS_IDLE &&
                 PQpipelineStatus(c->get()) == PQ_PIPELINE_OFF) {
-                give(std::move(c));
+                pool_.give(std::move(c));
             }
             throw;
         }
@@ -216,7 +205,7 @@ class PostgresStore : public Store {
              {sql::kRun, sql::kPlace, sql::kRunsOfReplay, sql::kReplayText, sql::kCountAll}) {
             prepared(*first, query);
         }
-        give(std::move(first));
+        pool_.give(std::move(first));
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
             throw StoreError("no pipe for the listening thread");
@@ -687,7 +676,7 @@ class PostgresStore : public Store {
     std::string conninfo_;
     std::string secret_;
     std::mutex lock_;
-    std::vector<std::unique_ptr<Link>> pool_;
+    Pool<Link> pool_;
     std::atomic<std::uint64_t> version_{0};
     std::atomic<bool> listening_{false};
     std::atomic<bool> closing_{false};

@@ -23,6 +23,7 @@
 #include "hall/Crypto.h"
 #include "hall/Export.h"
 #include "hall/GroupCommit.h"
+#include "hall/Pool.h"
 #include "hall/Sql.h"
 #include "hall/Store.h"
 
@@ -295,14 +296,7 @@ void bindFilter(Statement& st, const RunFilter& filter) {
 class SqliteStore : public Store {
     // Runs f on a reading connection of its own: taken from the pool, or a new one.
     template <class F> auto withReader(F&& f) {
-        std::unique_ptr<Db> db;
-        {
-            const std::lock_guard<std::mutex> hold(readersLock_);
-            if (!readers_.empty()) {
-                db = std::move(readers_.back());
-                readers_.pop_back();
-            }
-        }
+        std::unique_ptr<Db> db = readers_.take();
         if (!db) {
             db = std::make_unique<Db>(path_, true);
             // A reader for each thread that reads at once: a small cache each, as the
@@ -310,8 +304,7 @@ class SqliteStore : public Store {
             db->exec("PRAGMA cache_size=-512");
         }
         auto result = f(*db);
-        const std::lock_guard<std::mutex> hold(readersLock_);
-        readers_.push_back(std::move(db));
+        readers_.give(std::move(db));
         return result;
     }
 
@@ -569,8 +562,7 @@ class SqliteStore : public Store {
     // read, so the count stays true while it runs.
     std::atomic<std::int64_t> runs_{0};
     std::atomic<std::uint64_t> version_{0};
-    std::mutex readersLock_;
-    std::vector<std::unique_ptr<Db>> readers_;
+    Pool<Db> readers_;
     std::unique_ptr<Db> checker_;
     std::mutex checkLock_;
     std::condition_variable checkReady_;
