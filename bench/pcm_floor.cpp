@@ -204,8 +204,8 @@ class NativePulse {
     // server asking for more once 15 ms have played (every 3 ms made twice its wake-ups).
     bool makeStream(bool corked) {
         pa_threaded_mainloop_lock(loop_);
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
-        stream_ = pa_stream_new(context_, "floor", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kSampleRate, 1};
+        stream_ = pa_stream_new(context_, "floor", &format, nullptr);
         pa_stream_set_state_callback(stream_, &NativePulse::signal, this);
         pa_stream_set_underflow_callback(stream_, &NativePulse::underflow, this);
         const auto bytes = [](int ms) {

@@ -21,7 +21,7 @@ import time
 SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "serve.py")
 
 # The registered media types (IANA; text/javascript by RFC 9239, application/wasm by the
-# WebAssembly specification, application/manifest+json by the Web App Manifest); a replay is a
+# WebAssembly standard, application/manifest+json by the Web App Manifest); a replay is a
 # text file (docs/replays.md).
 EXPECTED_TYPES = {
     ".html": "text/html",
